@@ -1,0 +1,212 @@
+#pragma once
+
+// Test doubles for the web remote: a console's pipe end (a local server of its own name that
+// records every byte), a reply folder, a clock the tests move, and a small HTTP client with a
+// cookie jar.
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QUuid>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace webremote_test {
+
+inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+  QDeadlineTimer deadline(timeoutMs);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(1);
+  }
+  return true;
+}
+
+// The console's end of the pipe, under a name no other test or program uses.
+class ConsolePipe {
+ public:
+  ConsolePipe() : name_("vqltest-" + QUuid::createUuid().toString(QUuid::Id128)) {
+    QObject::connect(&server_, &QLocalServer::newConnection, [this] {
+      while (QLocalSocket* s = server_.nextPendingConnection()) {
+        sockets_.push_back(s);
+        QObject::connect(s, &QLocalSocket::readyRead, [this, s] {
+          const QByteArray bytes = s->readAll();
+          bytes_ += bytes;
+          if (onBytes) onBytes(bytes);
+        });
+      }
+    });
+  }
+  ~ConsolePipe() { stop(); }
+
+  bool start() { return server_.listen(name_); }
+  // Stops listening and drops every connection (the console's pipe server made inactive).
+  void stop() {
+    server_.close();
+    for (QLocalSocket* s : sockets_) {
+      s->abort();
+      s->deleteLater();
+    }
+    sockets_.clear();
+  }
+  QString name() const { return name_; }
+  int connections() const { return int(sockets_.size()); }
+  int openConnections() const {
+    int n = 0;
+    for (QLocalSocket* s : sockets_) n += s->state() == QLocalSocket::ConnectedState;
+    return n;
+  }
+  const QByteArray& bytes() const { return bytes_; }
+  void clear() { bytes_.clear(); }
+  // The messages received so far, decoded and split at CR LF.
+  QStringList messages() const {
+    QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes_.constData()), bytes_.size() / 2);
+    QStringList lines = text.split("\r\n");
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+  }
+  bool waitForMessages(int count, int timeoutMs = 5000) {
+    return waitUntil([&] { return messages().size() >= count; }, timeoutMs);
+  }
+  std::function<void(const QByteArray&)> onBytes;
+
+ private:
+  QString name_;
+  QLocalServer server_;
+  std::vector<QLocalSocket*> sockets_;
+  QByteArray bytes_;
+};
+
+// The UTF-16LE bytes of `text`, written out the long way.
+inline QByteArray utf16le(const QString& text) {
+  QByteArray bytes;
+  for (QChar c : text) {
+    bytes += char(c.unicode() & 0xFF);
+    bytes += char(c.unicode() >> 8);
+  }
+  return bytes;
+}
+
+inline void writeReplyFile(const QString& folder, const QByteArray& line) {
+  QFile f(folder + "/read.txt");
+  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(line + "\r\n\r\n");
+}
+
+struct ManualClock {
+  qint64 now = 1000;
+  std::function<qint64()> fn() {
+    return [this] { return now; };
+  }
+};
+
+struct HttpResult {
+  int status = 0;
+  QByteArray body;
+  QList<QNetworkReply::RawHeaderPair> headers;
+  QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
+  QByteArray header(const QByteArray& name) const {
+    for (const auto& [k, v] : headers)
+      if (k.compare(name, Qt::CaseInsensitive) == 0) return v;
+    return {};
+  }
+};
+
+// A browser without a page: requests over real HTTP, cookies kept between them.
+class HttpClient {
+ public:
+  explicit HttpClient(quint16 port) : base_(QString("http://127.0.0.1:%1").arg(port)) {
+    manager_.setCookieJar(new QNetworkCookieJar(&manager_));
+    manager_.setProxy(QNetworkProxy::NoProxy);
+  }
+  HttpResult get(const QString& path) { return run(manager_.get(request(path))); }
+  HttpResult post(const QString& path, const QByteArray& body,
+                  const QByteArray& contentType = "application/json") {
+    QNetworkRequest r = request(path);
+    r.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    return run(manager_.post(r, body));
+  }
+  // One browser event: the control clicked and the texts of the page's three edits.
+  HttpResult event(const QString& control, const QJsonObject& texts = {}) {
+    QJsonObject e = texts;
+    e["control"] = control;
+    return post("/event", QJsonDocument(e).toJson(QJsonDocument::Compact));
+  }
+  void forgetCookies() { manager_.setCookieJar(new QNetworkCookieJar(&manager_)); }
+
+ private:
+  QNetworkRequest request(const QString& path) {
+    QNetworkRequest r(QUrl(base_ + path));
+    r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    return r;
+  }
+  HttpResult run(QNetworkReply* reply) {
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    if (!reply->isFinished()) loop.exec();
+    HttpResult r;
+    r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    r.body = reply->readAll();
+    r.headers = reply->rawHeaderPairs();
+    reply->deleteLater();
+    return r;
+  }
+  QString base_;
+  QNetworkAccessManager manager_;
+};
+
+// The browser tests: Debian's chromium driven by tests/browser/web_remote_browser.mjs.
+inline const QString kChromium = QStringLiteral("/usr/bin/chromium");
+inline const QString kBrowserTests = QStringLiteral(VQ_SOURCE_DIR "/tests/browser");
+
+inline bool chromiumInstalled() { return QFileInfo::exists(kChromium); }
+
+// Empty when node and playwright-core are ready; otherwise what is missing.
+inline std::string browserDriverProblem() {
+  if (QStandardPaths::findExecutable("node").isEmpty()) return "node is missing: run scripts/install-deps.sh";
+  if (!QFileInfo::exists(kBrowserTests + "/node_modules/playwright-core/package.json"))
+    return "playwright-core is missing: run scripts/install-deps.sh";
+  return {};
+}
+
+// Runs one scenario of the driver script against the page on `port`; events keep running here
+// meanwhile (the server, the pipe, a console). "ok" when the scenario saw what it expected.
+inline std::string runBrowserScenario(const QString& scenario, quint16 port) {
+  QProcess node;
+  node.setProcessChannelMode(QProcess::MergedChannels);
+  node.setWorkingDirectory(kBrowserTests);
+  node.start("node", {kBrowserTests + "/web_remote_browser.mjs", scenario,
+                      QString("http://127.0.0.1:%1/").arg(port)});
+  if (!node.waitForStarted(10000)) return "node did not start";
+  waitUntil([&] { return node.state() == QProcess::NotRunning; }, 90000);
+  if (node.state() != QProcess::NotRunning) {
+    node.kill();
+    node.waitForFinished(5000);
+    return "timed out: " + node.readAll().toStdString();
+  }
+  return node.readAll().trimmed().toStdString();
+}
+
+}  // namespace webremote_test
