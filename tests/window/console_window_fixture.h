@@ -2,20 +2,26 @@
 
 // A whole main window in the test process: its own settings file and show in a temporary folder
 // (side files follow the show), the USB Pro widget simulator on a pseudo-terminal as its interface,
-// dialogs answered by a recorder. Ticks of the fade timer are driven by hand.
+// dialogs answered by a recorder. The window's waits and timers run on a test clock, in virtual time:
+// its timers fire only as the test advances the clock (or a wait of the window does); tick() runs
+// one fade tick by hand.
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <memory>
 #include <vector>
 
 #include "console/engine/cue_record.h"
+#include "console/output/serial_widget_port.h"
 #include "console/window/main_window.h"
-#include "tests/engine/cue_test_util.h"
 #include "platform/file_dialog.h"
+#include "tests/engine/cue_test_util.h"
 #include "tests/support/dialog_recorder.h"
+#include "tests/support/test_clock.h"
 #include "tools/usbpro_sim/widget_simulator.h"
 
 struct ConsoleWindow {
@@ -24,13 +30,17 @@ struct ConsoleWindow {
   WidgetSimulator widget;
   ConsoleState S;
   DialogRecorder dialogs;
+  TestClock clock;
   std::unique_ptr<Tform1> form;
+  // The web remote's pipe: one of the test process's own unless a test needs the real name.
+  QString pipeName = QString("vqlighting-window-test-%1").arg(QCoreApplication::applicationPid());
   // The console's file choosers, answered by the test (unset: cancelled).
   std::function<QString(const FileDialogSpec&)> chooseFile;
 
   ConsoleWindow() {
     dialogs.answerDefaults = true;
-    setFileDialogHandler([this](const FileDialogSpec& spec) { return chooseFile ? chooseFile(spec) : QString(); });
+    setFileDialogHandler(
+        [this](const FileDialogSpec& spec) { return chooseFile ? chooseFile(spec) : QString(); });
   }
   ~ConsoleWindow() {
     if (form && form->dmx()) form->dmx()->CloseDMXInterface();
@@ -52,8 +62,11 @@ struct ConsoleWindow {
     return c;
   }
 
-  // Starts the window as the program does: settings, grid, interface, show, first activation.
+  // Starts the window as the program does: settings, grid, interface, show, first activation. The
+  // start-up dialogs (the show's missing side files) get their default answers and are recorded;
+  // from then on a dialog the test did not queue an answer for fails the test.
   void start(const QString& extraSettings = {}, int channels = 16) {
+    dialogs.answerDefaults = true;
     QFile ini(path("vqlighting.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write(QString("[Settings]\nMaxChannels=%1\nDMXdevice=4\nComPort=%2\nFileSource=0\nFSPort="
@@ -63,21 +76,45 @@ struct ConsoleWindow {
                   .toUtf8());
     ini.close();
     S.MainIniFile = path("vqlighting.ini");
-    S.RemotePort = 0;  // the fixed remote port belongs to the whole-program tests
-    form = std::make_unique<Tform1>(S, QStringList{"vqlighting"}, nullptr);
+    S.RemotePort = 0;  // the fixed remote port and pipe name belong to the whole-program tests
+    S.ArtNetPort = 0;  // and so does the Art-Net port
+    S.RemotePipeName = pipeName;
+    form = std::make_unique<Tform1>(S, QStringList{"vqlighting"}, nullptr, nullptr, &clock);
     form->StartupStage2();
     form->FormActivate();
+    dialogs.answerDefaults = false;
+  }
+
+  // Starts with the show's missing side files made new, without an existing file as their base,
+  // so that later opening and saving ask nothing more about them.
+  void startWithNewSideFiles(const QString& extraSettings = {}, int channels = 16) {
+    for (int i = 0; i < 8; ++i) dialogs.answer(DialogResult::No);
+    start(extraSettings, channels);
+    dialogs.answers.clear();
   }
 
   // The last DMX frame the widget received (its slots after the start code).
   QByteArray lastLevels() {
-    widget.waitForFrames(widget.frames().size() + 1, 200);
+    settle();
     for (auto it = widget.frames().rbegin(); it != widget.frames().rend(); ++it)
       if (it->label == 100 || it->label == 6) return it->payload.mid(1);
     return {};
   }
-  // Lets the frames written so far arrive at the simulator.
-  void settle() { widget.waitForFrames(widget.frames().size() + 1000, 100); }
+  // Lets the frames written so far arrive at the simulator: returns once the console has no byte
+  // waiting to go out and the simulator has read every byte the console handed the device.
+  void settle() {
+    SerialWidgetPort* port =
+        form && form->dmx() ? dynamic_cast<SerialWidgetPort*>(&form->dmx()->serialPort()) : nullptr;
+    const QDeadlineTimer limit(5000);
+    ::pumpEvents();
+    // Once either end is closed (an unplugged widget, a closed interface) nothing more arrives.
+    auto inFlight = [&] {
+      return port && port->isOpen() && widget.isOpen() &&
+             (port->writesPending() || widget.bytesRead() < port->bytesDelivered());
+    };
+    while (inFlight() && !limit.hasExpired()) ::waitPumped(1);
+    EXPECT_FALSE(limit.hasExpired()) << "the console's output did not arrive";
+  }
 
   void tick(int n = 1) {
     for (int i = 0; i < n; ++i) form->fadeTimerTimer();
