@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
+#include <functional>
+#include <vector>
 
 #include "console/patch/fixture_channel_table.h"
 #include "console/patch/fixture_library.h"
@@ -89,4 +91,91 @@ TEST(TypedColourCode, AGelCodeTypedOnAFixtureChannelPutsItsColoursOnTheWire) {
   }
   EXPECT_EQ(f.ChannelEdits[99]->text(), "27");
   EXPECT_EQ(f.ChannelEdits[100]->text(), "27");
+}
+
+// Shift pressed anywhere in a typed level with a colour code, as an operator types a capital R:
+// the level and the code both land, once, and no code is left in the edits.
+TEST(TypedColourCode, ShiftWithinATypedCodeKeepsTheLevelAndTheCode) {
+  ConsoleWindow w;
+  w.writeShow({ConsoleWindow::cue(100, {})}, 64);
+  w.start({}, 64);
+  Tform1& f = *w.form;
+  ConsoleState& S = f.state();
+  w.dialogs.shown.clear();
+
+  ProgramFolderFiles owned;
+  ASSERT_TRUE(writeChannelTable(owned.own("lcsv/zzShiftCodeRGBI.lcsv"), FixtureChannelTable::blank()).ok());
+  FixtureTypeRecord rgbi;
+  rgbi.name = "zzShiftCodeRGBI";
+  rgbi.id = 7;
+  rgbi.channelCount = 4;
+  rgbi.red = 1, rgbi.green = 2, rgbi.blue = 3, rgbi.intensity = 4;
+  S.FixtureLibraryFile = w.path("show.lfix");
+  ASSERT_TRUE(writeFixtureLibrary(S.FixtureLibraryFile, {rgbi}).ok());
+  FixtureMap::Table starts{}, warm{}, types{}, roles{};
+  for (int k = 0; k < 4; ++k) {
+    starts[size_t(20 + k)] = 20;
+    types[size_t(20 + k)] = 7;
+    warm[size_t(20 + k)] = k < 3 ? -1 : 0;
+    roles[size_t(20 + k)] = k < 3 ? int16_t(k + 1) : int16_t(99);
+    if (k < 3) S.RawChannels[size_t(20 + k)] = true;
+  }
+  ASSERT_TRUE(writeFixtureMapFile(S.FixtureMapFile, starts, warm, types, roles));
+  f.reloadFixtureMap();
+  // Channel 30 names the fixture at 20; its intensity is address 23 (edit 22).
+  S.Patch.PatchTable.set(30, "||", 64);
+  S.Patch.ChannelFixture[30] = 20;
+  S.Patch.IntensityChannel[30] = int16_t(f.ledintens(20));
+  S.Patch.IntensityOwner[size_t(f.ledintens(20))] = 30;
+  f.clearSelection();
+  f.selectChannel(29);
+  auto wire = [&](int address) { return int(uint8_t(w.lastLevels().at(address - 1))); };
+
+  struct Case {
+    const char* name;
+    std::function<void(QLineEdit*)> keys;
+    int intensity;  // on the wire at address 23 after the commit
+  };
+  const auto shiftR = [](QLineEdit* e) { QTest::keyClick(e, Qt::Key_R, Qt::ShiftModifier); };
+  const auto shift = [](QLineEdit* e) {
+    QTest::keyPress(e, Qt::Key_Shift, Qt::ShiftModifier);
+    QTest::keyRelease(e, Qt::Key_Shift);
+  };
+  const std::vector<Case> cases{
+      {"50r27", [](QLineEdit* e) { QTest::keyClicks(e, "50r27"); }, 127},
+      {"50 Shift+R 27",
+       [&](QLineEdit* e) {
+         QTest::keyClicks(e, "50");
+         shiftR(e);
+         QTest::keyClicks(e, "27");
+       },
+       127},
+      {"30 Shift R 27",
+       [&](QLineEdit* e) {
+         QTest::keyClicks(e, "30");
+         shift(e);
+         QTest::keyClicks(e, "r27");
+       },
+       76},
+      {"40r27 then Shift",
+       [&](QLineEdit* e) {
+         QTest::keyClicks(e, "40r27");
+         shift(e);
+       },
+       102},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    f.ChannelEdits[29]->setFocus();
+    c.keys(f.levelEditor());
+    w.clock.advance(1500);  // the typed level's commit
+    EXPECT_TRUE(w.dialogs.shown.empty());
+    EXPECT_EQ(wire(20), 190) << "the gel's red";
+    EXPECT_EQ(wire(22), 10) << "the gel's blue";
+    EXPECT_EQ(wire(23), c.intensity) << "the typed level";
+    for (int i : {22, 29})
+      EXPECT_FALSE(f.ChannelEdits[size_t(i)]->text().contains(QChar('R'), Qt::CaseInsensitive))
+          << i << " shows " << f.ChannelEdits[size_t(i)]->text().toStdString();
+    EXPECT_TRUE(S.TypedText.isEmpty());
+  }
 }
