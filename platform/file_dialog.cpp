@@ -22,7 +22,9 @@ void setFileDialogPresenter(FileDialogHandler p) { presenter() = std::move(p); }
 
 QString chooseFile(const FileDialogSpec& spec) {
   if (handler()) return handler()(spec);
-  // A run whose message dialogs answer themselves (tests, VQ_DIALOG_LOG) has no one to choose a file.
-  if (dialogsAnsweredWithoutWindows() || !presenter()) return {};
+  if (!presenter()) return {};
+  // Questions shown as real windows and answered late (VQ_DIALOG_DELAY_MS): the chooser is shown too,
+  // and cancelled as late. A run whose questions answer themselves at once has no one to choose a file.
+  if (dialogAnswerDelayMs() <= 0 && dialogsAnsweredWithoutWindows()) return {};
   return presenter()(spec);
 }

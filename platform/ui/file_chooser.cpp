@@ -1,8 +1,10 @@
 #include "platform/ui/file_chooser.h"
 
 #include <QFileDialog>
+#include <QTimer>
 
 #include "platform/file_dialog.h"
+#include "platform/message_dialog.h"
 #include "platform/ui/dialog_owner.h"
 
 namespace {
@@ -26,6 +28,8 @@ QString showFileDialog(const FileDialogSpec& spec) {
   }
   if (!spec.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(spec.defaultSuffix);
   if (!spec.fileName.isEmpty()) dialog.selectFile(spec.fileName);
+  if (const int delay = dialogAnswerDelayMs(); delay > 0)
+    QTimer::singleShot(delay, &dialog, &QDialog::reject);  // cancelled as late as questions are answered
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().first();
 }

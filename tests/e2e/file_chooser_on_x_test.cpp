@@ -1,0 +1,115 @@
+// The show's file chooser, opened from the File menu as an operator does on a real X display (Xvfb,
+// with and without a window manager), while commands arrive over TCP: nothing runs and nothing is
+// written while it is open; cancelled, the commands run in the order they came. A signal while it is
+// open ends the console in order.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <csignal>
+
+#include "console/engine/cue_record.h"
+#include "tests/e2e/driven_console.h"
+#include "tests/e2e/x_display.h"
+
+namespace {
+
+CueRecord cue(int number, int channel) {
+  CueRecord c;
+  c.cueNumber = number;
+  c.setDescriptionText("cue " + QString::number(number / 100));
+  c.channelCountField = 640;  // 64 channels, side files following the program
+  c.cueKind = kCueNormalDmx;
+  c.levels[channel - 1] = char(255);
+  return c;
+}
+
+constexpr int kAnsweredAfterMs = 10000;
+
+struct FileChooserOnX : ::testing::TestWithParam<bool> {
+  XDisplay x;
+  DrivenConsole d;
+  QString window;
+
+  void SetUp() override {
+    const bool withWindowManager = GetParam();
+    const QString missing = XDisplay::missingPrograms(withWindowManager);
+    ASSERT_TRUE(missing.isEmpty()) << "not installed: " << missing.toStdString();
+    ASSERT_TRUE(x.start(withWindowManager));
+    d.console.writeFile("show.lcue", cue(100, 1).encode() + cue(200, 2).encode() + cue(300, 3).encode());
+    d.console.setEnvironment("QT_QPA_PLATFORM", "xcb");
+    d.console.setEnvironment("DISPLAY", x.name());
+    // Questions and the file chooser are real windows, answered (the chooser cancelled) this late.
+    d.console.setDialogDelay(kAnsweredAfterMs);
+    d.startOn("show.lcue", 64);
+    ASSERT_TRUE(ConsoleProcess::waitFor([&] {
+      for (const QString& w : x.windowsOf(d.console.process().processId()))
+        if (x.xdotool({"getwindowname", w}).contains("Lighting")) window = w;
+      return !window.isEmpty();
+    }));
+    ConsoleProcess::settle(500);
+  }
+  void TearDown() override { EXPECT_TRUE(d.console.stop()); }
+
+  QByteArray show() {
+    QFile f(d.console.path("show.lcue"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  // File > Load Show from the keyboard (the menu opens on "New Show"); the chooser's window.
+  QString openChooser() {
+    x.xdotool({"windowactivate", "--sync", window});
+    x.xdotool({"windowfocus", "--sync", window});
+    x.xdotool({"key", "--delay", "150", "alt+f", "Down", "Return"});
+    QString open;
+    ConsoleProcess::waitFor([&] { return !(open = chooser()).isEmpty(); }, kAnsweredAfterMs / 2);
+    return open;
+  }
+  QString chooser() {
+    for (const QString& w : x.windowsOf(d.console.process().processId()))
+      if (x.xdotool({"getwindowname", w}) == "Select Cue file") return w;
+    return {};
+  }
+};
+
+TEST_P(FileChooserOnX, NothingRunsOrIsWrittenWhileItIsOpenAndTheCommandsRunAfterIt) {
+  d.send("goto 2\r\nread 2\r\n");
+  ASSERT_TRUE(d.waitForReply("read")) << d.received.toStdString();
+  const QByteArray before = show();
+  ASSERT_EQ(before.size(), 3 * kCueRecordSize);
+
+  ASSERT_FALSE(openChooser().isEmpty()) << "the file chooser did not open";
+
+  d.received.clear();
+  d.send("set 7@33\r\nrecord\r\nread 7\r\n");
+  ConsoleProcess::settle(1500);
+  d.received += d.client.readAll();
+  EXPECT_TRUE(d.received.isEmpty()) << "a command ran under the open chooser: " << d.received.toStdString();
+  EXPECT_EQ(show(), before) << "the show changed under the open chooser";
+
+  // Cancelled: the commands run.
+  ASSERT_TRUE(d.waitForReply("read33\r\n")) << d.received.toStdString();
+  EXPECT_TRUE(chooser().isEmpty());
+  // The held record ran after the chooser closed, on the cue that was current: cue 2.
+  const QByteArray after = show();
+  ASSERT_EQ(after.size(), 3 * kCueRecordSize);
+  const CueRecord two = CueRecord::decode(after.mid(kCueRecordSize, kCueRecordSize));
+  EXPECT_EQ(two.cueNumber, 200);
+  EXPECT_EQ(uint8_t(two.levels[6]), 84);
+  EXPECT_EQ(after.left(kCueRecordSize), before.left(kCueRecordSize));
+  EXPECT_EQ(after.mid(2 * kCueRecordSize), before.mid(2 * kCueRecordSize));
+}
+
+TEST_P(FileChooserOnX, ASignalWhileItIsOpenEndsTheConsoleInOrder) {
+  const QByteArray before = show();
+  ASSERT_FALSE(openChooser().isEmpty()) << "the file chooser did not open";
+  d.send("set 7@33\r\nrecord\r\n");
+  d.console.signal(SIGTERM);
+  ASSERT_TRUE(ConsoleProcess::waitFor([&] { return !d.console.running(); }));
+  EXPECT_EQ(d.console.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(show(), before) << "a command held by the chooser ran during the close";
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManager, FileChooserOnX, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "openbox" : "none"; });
+
+}  // namespace
