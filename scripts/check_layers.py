@@ -91,6 +91,14 @@ WINDOW_RULE_EXEMPT = {"platform/message_dialog.h", "platform/message_dialog.cpp"
 # (an entry that no longer does fails the check, so this list only shrinks); empty it as they land.
 WINDOW_RULE_PENDING = set()
 
+# The settings file is opened only by the module that knows its keys; every other part of the program
+# reads and keeps settings through it. Opening it is an INI file (or a QSettings) made from its path.
+SETTINGS_MODULE = {"console/engine/console_settings.h", "console/engine/console_settings.cpp"}
+SETTINGS_RULE_LAYERS = [layer for layer in LAYERS if layer.split("/")[0] in ("platform", "console", "webremote")]
+_SETTINGS_PATH = r"\b(MainIniFile|MainIniPath|settingsFile|settingsPath)\b"
+OPENS_SETTINGS = re.compile(
+    r"\bIniFile\b\s*(?:\w+\s*)?[({][^;]*" + _SETTINGS_PATH + r"|\.load\s*\([^;]*" + _SETTINGS_PATH + r"|\bQSettings\b")
+
 DIRECTIVE = re.compile(r"^\s*#\s*(include_next|include|import)\b(.*)$")
 QUOTED = re.compile(r'^\s*"([^"]*)"')
 ANGLED = re.compile(r"^\s*<([^>]*)>")
@@ -234,6 +242,11 @@ def breaches(root, path):
                 window_breach = True
                 if rel not in WINDOW_RULE_PENDING:
                     found.append((number, f"{layer} shows no window: {m.group(1)}"))
+    if layer in SETTINGS_RULE_LAYERS and rel not in SETTINGS_MODULE:
+        code = code_only(text)
+        for m in OPENS_SETTINGS.finditer(code):
+            found.append((code.count("\n", 0, m.start()) + 1,
+                          "the settings file is opened only in console_settings: use SettingsFile"))
     return found, window_breach
 
 
@@ -302,6 +315,15 @@ BREACHES = [
     ("console/loose.cpp", '#include "console/editors/cue_editor.h"\n', ["in no layer"]),
     ("console/newpart/x.cpp", '#include "console/editors/cue_editor.h"\n', ["in no layer"]),
     ("elsewhere/y.h", "#pragma once\n", ["in no layer"]),
+    # The settings file opened outside its module.
+    ("console/window/keeps.cpp", "void f() {\n  IniFile ini(S.MainIniFile);\n  ini.save();\n}\n",
+     ["opened only in console_settings"]),
+    ("console/editors/reads.cpp", 'int f() { return IniFile(host_.settingsFile()).readInteger("a", "b", 0); }\n',
+     ["opened only in console_settings"]),
+    ("console/engine/loads.cpp", "void f(IniFile& ini) { ini.load(\n  state.MainIniFile); }\n",
+     ["opened only in console_settings"]),
+    ("platform/qt_settings.cpp", "#include <QSettings>\nvoid f() { QSettings s; }\n",
+     ["opened only in console_settings", "opened only in console_settings"]),
     # Windows below the window.
     ("console/remote/asks.cpp", "#include <QMessageBox>\n", ["window or dialog header"]),
     ("console/engine/widgets.cpp", "#include <QtWidgets>\n", ["window or dialog header"]),

@@ -10,7 +10,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 
-#include "console/editors/bulk_channel_change.h"
+#include "console/engine/bulk_channel_change.h"
 #include "console/engine/console_state.h"
 #include "console/engine/cue_file.h"
 #include "console/engine/tavro_utils.h"

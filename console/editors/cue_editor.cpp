@@ -21,11 +21,11 @@
 #include <algorithm>
 #include <map>
 
-#include "console/editors/cue_file_restructure.h"
-#include "console/editors/loop_file_list.h"
 #include "console/engine/console_colours.h"
 #include "console/engine/console_state.h"
 #include "console/engine/cue_file.h"
+#include "console/engine/cue_file_restructure.h"
+#include "console/engine/loop_file_list.h"
 #include "console/engine/tavro_utils.h"
 #include "platform/message_dialog.h"
 #include "platform/pumped_wait.h"

@@ -17,7 +17,6 @@
 #include "console/editors/fixtures_window.h"
 #include "console/engine/console_state.h"
 #include "console/engine/tavro_utils.h"
-#include "platform/ini_file.h"
 #include "platform/message_dialog.h"
 #include "platform/program_folder.h"
 #include "platform/pumped_wait.h"
@@ -295,7 +294,7 @@ bool TAddlight::Saveform() {
         }
       if (!replaced) library.push_back(record);
     } else {
-      IniFile ini(S.MainIniFile);
+      SettingsFile ini(S.MainIniFile);
       record.id = nextFixtureTypeId(library, ini.readInteger("Settings", "NextLight", 0));
       ini.writeInteger("Settings", "NextLight", record.id);
       if (!S.MainIniFile.isEmpty()) ini.save();

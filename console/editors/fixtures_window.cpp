@@ -27,7 +27,6 @@
 #include "console/engine/console_state.h"
 #include "console/patch/gel_palettes.h"
 #include "platform/clock.h"
-#include "platform/ini_file.h"
 #include "platform/message_dialog.h"
 
 namespace {
@@ -358,7 +357,7 @@ void Tfixtures::setScrollerLayout(bool mover) {
 
 void Tfixtures::refresh() {
   loading_ = true;
-  scrollers->setPlainText(IniFile(settingsPath()).readString("Scrollers", "Last", ""));
+  scrollers->setPlainText(SettingsFile(settingsPath()).readString("Scrollers", "Last", ""));
   pickfixture->setCurrentIndex(rowOfType(SelectedFixtureType));
   fixlist->clear();
   fixlist->clearEditText();
@@ -467,7 +466,7 @@ void Tfixtures::btnSaveClick() {
       if (saved.result.status != PatchFileResult::Status::Refused) host_.reportError(saved.result.error);
       return;
     }
-    IniFile ini(settingsPath());
+    SettingsFile ini(settingsPath());
     ini.writeString("Scrollers", "Last", scrollers->toPlainText().trimmed());
     if (!settingsPath().isEmpty() && !ini.save())
       host_.reportError(settingsPath() + ": the settings could not be saved");
@@ -800,7 +799,7 @@ void Tfixtures::showEvent(QShowEvent* event) {
     fixlist->clear();
     fixgroup->clear();
   }
-  Vqsoft->setChecked(IniFile(settingsPath()).readBool("Settings", "HonorPatch", false));
+  Vqsoft->setChecked(SettingsFile(settingsPath()).readBool("Settings", "HonorPatch", false));
   SaveGelPending = false;
   if (FixtureFromChannel) {
     shownow->setChecked(true);
@@ -817,7 +816,7 @@ void Tfixtures::showEvent(QShowEvent* event) {
 
 void Tfixtures::done(int result) {
   // Every way out (Exit, Escape, the title bar) keeps the check box and leaves no previewed bytes.
-  IniFile ini(settingsPath());
+  SettingsFile ini(settingsPath());
   ini.writeBool("Settings", "HonorPatch", Vqsoft->isChecked());
   if (!settingsPath().isEmpty()) ini.save();
   if (restorePreviewedBytes()) host_.sendDMX();

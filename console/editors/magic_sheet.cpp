@@ -17,7 +17,6 @@
 #include "console/engine/console_state.h"
 #include "console/engine/tavro_utils.h"
 #include "platform/clock.h"
-#include "platform/ini_file.h"
 #include "platform/message_dialog.h"
 
 namespace {
@@ -87,7 +86,7 @@ void TMagical::buildMenus() {
 }
 
 void TMagical::FormCreate() {
-  const IniFile ini(host_.settingsFile());
+  const SettingsFile ini(host_.settingsFile());
   MagicTop = ini.readInteger("Magic", "Top", 10);
   MagicLeft = ini.readInteger("Magic", "Left", 10);
   resize(ini.readInteger("Magic", "Width", 900), ini.readInteger("Magic", "Height", 730));
@@ -440,7 +439,7 @@ void TMagical::ChnlPick(QPushButton* b) {
 
 bool TMagical::SaveMagic() {
   if (!isVisible()) return true;
-  IniFile ini(host_.settingsFile());
+  SettingsFile ini(host_.settingsFile());
   if (height() > 28) {
     const QRect r = clientRect(*this);
     ini.writeInteger("Magic", "Top", r.y());

@@ -11,8 +11,8 @@
 #include <functional>
 #include <vector>
 
-#include "console/editors/lamp_hunt.h"
-#include "console/editors/magic_layout.h"
+#include "console/engine/lamp_hunt.h"
+#include "console/engine/magic_layout.h"
 
 class QActionGroup;
 class QFrame;

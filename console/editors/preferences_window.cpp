@@ -17,7 +17,6 @@
 #include "console/engine/console_state.h"
 #include "console/engine/preference_rules.h"
 #include "console/engine/tavro_utils.h"
-#include "platform/ini_file.h"
 #include "platform/message_dialog.h"
 
 namespace {
@@ -320,8 +319,8 @@ bool TPreferences::btnexitClick() {
   const int channels = numberOf(maxchannels->text());
   // The channel count typed holds from the next start.
   S.SettingsMaxChannels = channels;
-  IniFile ini(S.MainIniFile);
-  writePreferenceSettings(ini, S, oscportnum->text(),
+  SettingsFile ini(S.MainIniFile);
+  writePreferenceSettings(ini.values(), S, oscportnum->text(),
                           host_.displayInterval ? host_.displayInterval() : S.DisplayInterval);
   if (channels != S.MaxChannels && !RestartPending) {
     showMessage("Channel count change", "Changing the number of channels requires a restart.",

@@ -10,7 +10,6 @@
 #include "console/engine/console_settings.h"
 #include "console/engine/console_state.h"
 #include "console/patch/gel_palettes.h"
-#include "platform/ini_file.h"
 #include "platform/message_dialog.h"
 
 Tusers::Tusers(ConsoleState& state, const QString& folder, QWidget* parent)
@@ -94,8 +93,8 @@ void Tusers::selectClick() {
   if (name.isEmpty() || letter.isEmpty()) return;
   S.UserName = name;
   S.UserLetter = letter;
-  IniFile settings(S.MainIniFile);
-  writeUserSettings(settings, S);
+  SettingsFile settings(S.MainIniFile);
+  writeUserSettings(settings.values(), S);
   if (!settings.save())
     showMessage("File Error",
                 "The settings file " + S.MainIniFile + " could not be written.\n" + settings.errorString(),

@@ -17,7 +17,6 @@
 #include "console/engine/console_state.h"
 #include "console/engine/tavro_utils.h"
 #include "console/patch/patch_editing.h"
-#include "platform/ini_file.h"
 #include "platform/message_dialog.h"
 
 namespace {
@@ -162,7 +161,7 @@ TPatch::TPatch(ConsoleState& state, SoftPatchHost host, QWidget* parent)
   });
 
   // The geometry is read once; every showing puts the window back where it was created.
-  const IniFile ini(S.MainIniFile);
+  const SettingsFile ini(S.MainIniFile);
   const QWidget* main = parentWidget();
   created_ = QRect(ini.readInteger("Settings", "patchLeft", 500),
                    ini.readInteger("Settings", "patchTop", main ? main->y() : 0),
@@ -215,7 +214,7 @@ void TPatch::FormShow() {
 }
 
 void TPatch::closeEvent(QCloseEvent* event) {
-  IniFile ini(S.MainIniFile);
+  SettingsFile ini(S.MainIniFile);
   ini.writeInteger("Settings", "patchTop", created_.y());
   ini.writeInteger("Settings", "patchLeft", created_.x());
   ini.writeInteger("Settings", "patchWidth", created_.width());

@@ -13,7 +13,6 @@
 #include "console/editors/window_placement.h"
 #include "console/engine/console_state.h"
 #include "console/engine/tavro_utils.h"
-#include "platform/ini_file.h"
 #include "platform/message_dialog.h"
 
 // The sheet's first column alone.
@@ -162,7 +161,7 @@ void TSpreadsheet::closeEvent(QCloseEvent* event) {
   SpreadLeft = r.x();
   SpreadWidth = r.width();
   SpreadHeight = r.height();
-  IniFile ini(host_.settingsFile());
+  SettingsFile ini(host_.settingsFile());
   ini.writeInteger("Settings", "spreadTop", SpreadTop);
   ini.writeInteger("Settings", "spreadLeft", SpreadLeft);
   ini.writeInteger("Settings", "spreadWidth", SpreadWidth);

@@ -4,14 +4,57 @@
 // ".ini") holds for the next start, and the one place that knows its sections, keys and value forms.
 // Start-up reads them all at once; closing writes them back; the few windows that keep a setting at
 // once (the style, the keypad's place, the designer, the preferences) write it through here too.
+// No other file opens the settings file: every window reads and keeps its keys through SettingsFile.
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 
 #include "console/engine/tavro_utils.h"
+#include "platform/ini_file.h"
 
-class IniFile;
+// The settings file, opened: its named keys are read and changed in memory, and save() writes the
+// whole file at once through a temporary file renamed into place. Keys and lines it does not change
+// are written back byte for byte.
+class SettingsFile {
+ public:
+  explicit SettingsFile(const QString& path) : ini_(path) {}
+
+  const QString& path() const { return ini_.path(); }
+  QString readString(const QString& section, const QString& key, const QString& def) const {
+    return ini_.readString(section, key, def);
+  }
+  int readInteger(const QString& section, const QString& key, int def) const {
+    return ini_.readInteger(section, key, def);
+  }
+  bool readBool(const QString& section, const QString& key, bool def) const {
+    return ini_.readBool(section, key, def);
+  }
+  void writeString(const QString& section, const QString& key, const QString& value) {
+    ini_.writeString(section, key, value);
+  }
+  void writeInteger(const QString& section, const QString& key, int value) {
+    ini_.writeInteger(section, key, value);
+  }
+  void writeBool(const QString& section, const QString& key, bool value) {
+    ini_.writeBool(section, key, value);
+  }
+
+  // False when the file could not be written (or has no path); errorString() says why.
+  bool save() { return ini_.save(); }
+  // Writes only when a key was changed since opening.
+  bool saveIfModified() { return ini_.saveIfModified(); }
+  QString errorString() const { return ini_.errorString(); }
+  // The size of a file refused unread as too large; 0 otherwise. Such a file is never written.
+  qint64 refusedSize() const { return ini_.refusedSize(); }
+
+  // The keys as one INI text, for the readers and writers of the whole settings below.
+  IniFile& values() { return ini_; }
+  const IniFile& values() const { return ini_; }
+
+ private:
+  IniFile ini_;
+};
 
 // The recent shows, newest first, at most eight (section "MRU List", keys "1".."8").
 class RecentShows {

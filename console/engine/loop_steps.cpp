@@ -23,7 +23,7 @@ int findStepRow(const LoopTables& loops, int from, int target) {
   return 0;
 }
 
-void computeStepTargets(ConsoleState& S, const LoopTables& loops, int b, bool subLoop, bool loopRunning,
+void computeStepTargets(EngineState& S, const LoopTables& loops, int b, bool subLoop, bool loopRunning,
                         double scale) {
   const auto& T = loops.LoopTable;
   const int timingMode = T[LoopColumn::TimingMode][size_t(b)];
@@ -57,7 +57,7 @@ void computeStepTargets(ConsoleState& S, const LoopTables& loops, int b, bool su
   }
 }
 
-std::optional<SubLoopLoad> ReadSubloopCues(ConsoleState& S, const QString& path, LoopTables& loops,
+std::optional<SubLoopLoad> ReadSubloopCues(EngineState& S, const QString& path, LoopTables& loops,
                                            Operator& op) {
   const auto problem = [&path, &op]() {
     op.ask("Cue File problem", "Cannot read the cue's file:\n\r" + path, DialogIcon::Error,

@@ -21,7 +21,7 @@ int findStepRow(const LoopTables& loops, int from, int target);
 // channel already at its target keeps its step and delays; a raw channel is never taken below its
 // warm-up level. S.CueLevels becomes the step's levels, except in a submaster loop, which leaves the
 // selected cue's levels for GO.
-void computeStepTargets(ConsoleState& S, const LoopTables& loops, int b, bool subLoop, bool loopRunning,
+void computeStepTargets(EngineState& S, const LoopTables& loops, int b, bool subLoop, bool loopRunning,
                         double scale);
 
 // A submaster's loop file: every channel above its warm-up level in any step takes part; the other
@@ -32,7 +32,7 @@ struct SubLoopLoad {
 };
 // `ReadSubloopCues`: loads `path` into `loops` and S.SubFlags. When it cannot be read: the error box
 // "Cue File problem" put to `op`, nothing loaded, and no result.
-std::optional<SubLoopLoad> ReadSubloopCues(ConsoleState& S, const QString& path, LoopTables& loops,
+std::optional<SubLoopLoad> ReadSubloopCues(EngineState& S, const QString& path, LoopTables& loops,
                                            Operator& op);
 
 // Length in ticks of a submaster loop step (`smFadetiming`): never shorter than what was left of

@@ -15,7 +15,6 @@
 #include "console/engine/console_settings.h"
 #include "console/engine/tavro_utils.h"
 #include "console/window/main_window.h"
-#include "platform/ini_file.h"
 #include "platform/message_dialog.h"
 #include "platform/program_folder.h"
 
@@ -42,8 +41,8 @@ class Tform1::KeypadHostAdapter : public KeypadHost {
   void saveKeypadOffsets(int top, int left) override {
     f.S.KeyEntryTop = top;
     f.S.KeyEntryLeft = left;
-    IniFile ini(f.S.MainIniFile);
-    writeKeypadOffsets(ini, f.S);
+    SettingsFile ini(f.S.MainIniFile);
+    writeKeypadOffsets(ini.values(), f.S);
     ini.save();
   }
   QPoint keypadOffsets() const override { return {f.S.KeyEntryLeft, f.S.KeyEntryTop}; }

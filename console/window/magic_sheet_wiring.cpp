@@ -19,7 +19,6 @@
 #include "console/editors/spreadsheet_window.h"
 #include "console/engine/cue_file.h"
 #include "console/window/main_window.h"
-#include "platform/ini_file.h"
 #include "platform/timer_list.h"
 
 void Tform1::createMagicSheet() {
@@ -86,7 +85,7 @@ void Tform1::createMagicSheet() {
   sheet.focusCueList = [this] { cuelist->setFocus(); };
   sheet.exceptionHandler = [this](const QString& error) { MyExceptionHandler(error); };
   Spreadsheet = new TSpreadsheet(std::move(sheet), this);
-  const IniFile ini(S.MainIniFile);
+  const SettingsFile ini(S.MainIniFile);
   Spreadsheet->SpreadTop = ini.readInteger("Settings", "spreadTop", y());
   Spreadsheet->SpreadLeft = ini.readInteger("Settings", "spreadLeft", x());
   Spreadsheet->SpreadWidth = ini.readInteger("Settings", "spreadWidth", width());

@@ -47,7 +47,6 @@
 #include "console/window/styles.h"
 #include "platform/atomic_file.h"
 #include "platform/file_limits.h"
-#include "platform/ini_file.h"
 #include "platform/message_dialog.h"
 #include "platform/operator.h"
 #include "platform/program_folder.h"
@@ -323,7 +322,7 @@ void Tform1::FormCreate() {
 
   if (S.MainIniFile.isEmpty()) S.MainIniFile = MainIniPath();
   removeStaleTempFile(S.MainIniFile);  // left by a save the console was killed in
-  IniFile ini(S.MainIniFile);
+  SettingsFile ini(S.MainIniFile);
   if (ini.refusedSize() > 0) {
     // Every setting takes its default and the file is never written; the operator is told once the
     // window runs, where SIGTERM still ends the console while the message is open.
@@ -335,7 +334,7 @@ void Tform1::FormCreate() {
   S.CueListFont = TFont();
   S.CueListFont.Name = cuelist->font().family();
   S.CueListFont.Size = qMax(1, cuelist->font().pointSize());
-  readSettings(ini, S);
+  readSettings(ini.values(), S);
 
   // The channel count indexes every per-channel table: it is kept within what they hold.
   S.MaxChannels = qBound(1, S.SettingsMaxChannels, kMaxChannelLimit);

@@ -12,7 +12,6 @@
 #include "console/output/output_host.h"
 #include "console/output/widget_port.h"
 #include "console/window/main_window.h"
-#include "platform/ini_file.h"
 #include "platform/message_dialog.h"
 #include "platform/operator.h"
 
@@ -88,8 +87,8 @@ void Tform1::openInterfaceAtStartup() {
 void Tform1::applyMenuChange(const InterfaceChange& change) {
   if (change.showInspectionTool && showInspectionTool_) showInspectionTool_();
   applyInterfaceChange(change, S);
-  IniFile ini(S.MainIniFile);
-  writeInterfaceSettings(change, ini);
+  SettingsFile ini(S.MainIniFile);
+  writeInterfaceSettings(change, ini.values());
   ini.saveIfModified();
   announceRestart(operator_);
   close();

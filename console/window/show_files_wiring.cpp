@@ -14,7 +14,6 @@
 #include "console/engine/tavro_utils.h"
 #include "console/window/main_window.h"
 #include "platform/file_dialog.h"
-#include "platform/ini_file.h"
 #include "platform/message_dialog.h"
 #include "platform/program_folder.h"
 #include "platform/pumped_wait.h"
@@ -48,8 +47,8 @@ void Tform1::rebuildRecentMenu() {
 void Tform1::addRecentShow(const QString& path) {
   S.MostRecentFiles1.AddFile(path);
   // Kept at once, so a show opened just before a crash is still in the list.
-  IniFile ini(S.MainIniFile);
-  S.MostRecentFiles1.write(ini);
+  SettingsFile ini(S.MainIniFile);
+  S.MostRecentFiles1.write(ini.values());
   ini.saveIfModified();
   rebuildRecentMenu();
 }
@@ -162,7 +161,7 @@ void Tform1::btnNewClick() {
   if (!QFileInfo::exists(S.SoftPatchFile)) NewPatch(ctx, S.Patch, &PatchGrid_);
   if (!QFileInfo::exists(S.FixtureMapFile)) Newmapfile(ctx);
   if (!S.FileSource) {
-    const QString scrollers = IniFile(S.MainIniFile).readString("Scrollers", "Last", QString());
+    const QString scrollers = SettingsFile(S.MainIniFile).readString("Scrollers", "Last", QString());
     if (!scrollers.trimmed().isEmpty() &&
         showMessage("Color scroller channels",
                     "Would you like to use the existing\n\rscroller channels for this show?",

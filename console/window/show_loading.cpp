@@ -15,7 +15,6 @@
 #include "console/window/main_window.h"
 #include "console/window/splash_window.h"
 #include "platform/file_dialog.h"
-#include "platform/ini_file.h"
 #include "platform/message_dialog.h"
 #include "platform/operator.h"
 #include "platform/program_folder.h"
@@ -70,8 +69,8 @@ class Tform1::ShowHost : public CueReadHost, public CueOpenHost {
   }
   void settingsQuestionAnswered() override {
     f.cuelist->setRowCount(0);
-    IniFile ini(f.S.MainIniFile);
-    writeLastCueFile(ini, f.S);
+    SettingsFile ini(f.S.MainIniFile);
+    writeLastCueFile(ini.values(), f.S);
     ini.saveIfModified();
     if (f.Form6) f.Form6->close();
   }

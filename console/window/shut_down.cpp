@@ -18,7 +18,6 @@
 #include "console/remote/remote_dispatcher.h"
 #include "console/window/main_window.h"
 #include "console/window/splash_window.h"
-#include "platform/ini_file.h"
 #include "platform/message_dialog.h"
 #include "platform/processes.h"
 #include "platform/pumped_wait.h"
@@ -160,7 +159,7 @@ void Tform1::closeOutsideWindow(const QString& caption, const QString& warning) 
 }
 
 void Tform1::writeSettingsBack() {
-  IniFile ini(S.MainIniFile);
+  SettingsFile ini(S.MainIniFile);
   closeLog("Recent files saved");
   // What the settings keep of the windows is taken from them as they are now.
   S.mainWindowNormal = windowState() == Qt::WindowNoState;
@@ -177,7 +176,7 @@ void Tform1::writeSettingsBack() {
   S.CueListFont.Style = (font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0) |
                         (font.strikeOut() ? 8 : 0);
   S.SplitPos = cuelist->height();
-  writeSettings(ini, S);
+  writeSettings(ini.values(), S);
   // The submaster window and the keypad line left open reopen where they stand now.
   if (Form3_ && Form3_->isVisible()) {
     const QRect r = clientRect(*Form3_);
@@ -191,7 +190,7 @@ void Tform1::writeSettingsBack() {
     const QPoint offsets = clientRect(*KeyEntry).topLeft() - clientRect(*this).topLeft();
     S.KeyEntryTop = offsets.y();
     S.KeyEntryLeft = offsets.x();
-    writeKeypadOffsets(ini, S);
+    writeKeypadOffsets(ini.values(), S);
   }
   // A settings file refused as far too large was reported at start-up and is left as it is.
   if (!ini.saveIfModified() && ini.refusedSize() == 0)

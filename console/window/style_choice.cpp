@@ -5,7 +5,6 @@
 #include "console/engine/console_settings.h"
 #include "console/window/main_window.h"
 #include "console/window/styles.h"
-#include "platform/ini_file.h"
 
 void Tform1::scComboBox1Change(const QString& name) {
   if (name == activeStyleName() || !applyStyle(name)) return;
@@ -13,8 +12,8 @@ void Tform1::scComboBox1Change(const QString& name) {
   // The tool bar's box names the style in use, wherever it was chosen.
   if (auto* box = findChild<QComboBox*>("scComboBox1")) box->setCurrentText(name);
   // The choice holds for the next start as well.
-  IniFile ini(S.MainIniFile);
-  writeStyleSetting(ini, S);
+  SettingsFile ini(S.MainIniFile);
+  writeStyleSetting(ini.values(), S);
   ini.saveIfModified();
   // A cue list drawn in the style's skin colour follows the new style.
   SetColor();

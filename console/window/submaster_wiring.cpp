@@ -14,7 +14,6 @@
 #include "console/engine/tavro_utils.h"
 #include "console/remote/midi_control.h"
 #include "console/window/main_window.h"
-#include "platform/ini_file.h"
 #include "platform/message_dialog.h"
 #include "platform/operator.h"
 #include "platform/program_folder.h"
@@ -55,14 +54,14 @@ class Tform1::SubmasterHostAdapter : public SubmasterHost, public SceneHost {
     if (!r.ok()) f.MyExceptionHandler(r.error);
   }
   void saveWindowSettings(int top, int left, bool useRep) override {
-    IniFile ini(f.S.MainIniFile);
+    SettingsFile ini(f.S.MainIniFile);
     ini.writeInteger("Settings", "subTop", top);
     ini.writeInteger("Settings", "subLeft", left);
     ini.writeBool("Settings", "UseRep", useRep);
     ini.saveIfModified();
   }
-  int savedTop() override { return IniFile(f.S.MainIniFile).readInteger("Settings", "subTop", 0); }
-  int savedLeft() override { return IniFile(f.S.MainIniFile).readInteger("Settings", "subLeft", 0); }
+  int savedTop() override { return SettingsFile(f.S.MainIniFile).readInteger("Settings", "subTop", 0); }
+  int savedLeft() override { return SettingsFile(f.S.MainIniFile).readInteger("Settings", "subLeft", 0); }
   void fileError(const QString& message) override {
     // Titled by what failed (a full disk while saving a strip shows as the submaster file's
     // problem), not as an error of the program.

@@ -12,7 +12,7 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "console/editors/loop_file_list.h"
+#include "console/engine/loop_file_list.h"
 #include "tests/editors/editor_test_support.h"
 
 namespace {

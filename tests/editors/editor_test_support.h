@@ -27,25 +27,9 @@ using cue_test::cue;
 using cue_test::readBytes;
 using cue_test::writeCueFile;
 
-// A cue with a level on channel 1 and, when given, a loop target.
-inline CueRecord levelCue(int number, const QString& description, int level = 0, int loopTarget = 0) {
-  CueRecord c = cue(number, description);
-  c.levels[0] = char(level);
-  c.loopTarget = loopTarget;
-  return c;
-}
-
-inline std::vector<int> numbersIn(const QString& path) {
-  const QByteArray all = readBytes(path);
-  std::vector<int> numbers;
-  for (int at = 0; at + kCueRecordSize <= all.size(); at += kCueRecordSize)
-    numbers.push_back(CueRecord::decode(all.mid(at, kCueRecordSize)).cueNumber);
-  return numbers;
-}
-
-inline CueRecord recordIn(const QString& path, int index) {
-  return CueRecord::decode(readBytes(path).mid(index * kCueRecordSize, kCueRecordSize));
-}
+using cue_test::levelCue;
+using cue_test::numbersIn;
+using cue_test::recordIn;
 
 class FakeMainWindow : public CueEditorHost, public CueListHost {
  public:

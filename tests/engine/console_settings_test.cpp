@@ -300,3 +300,60 @@ TEST(ConsoleSettings, TheSettingsKeptAtOnce) {
             QByteArray("[CueFile]\r\nLast=/shows/a.lcue\r\n[Settings]\r\nStyle=Light\r\n"
                        "KeyentryTop=30\r\nKeyentryLeft=-4\r\n[User]\r\nName=Ann\r\nLetter=A\r\n"));
 }
+
+// A window keeps its own keys through the opened settings file: the keys it changes are written, every
+// other line comes back byte for byte, and a file it did not change is not written at all.
+TEST(ConsoleSettings, TheOpenedSettingsFileKeepsWhatItDoesNotChange) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("vqlighting.ini");
+  const QByteArray before =
+      "\xEF\xBB\xBF; kept\r\n[Settings]\r\nStyle=Light\r\nPATCHTOP=7\r\n[Other]\r\nx = 1\r\n";
+  auto writeFile = [&](const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  };
+  auto fileBytes = [&] {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+  };
+  writeFile(before);
+
+  SettingsFile read(path);
+  EXPECT_EQ(read.path(), path);
+  EXPECT_EQ(read.readString("settings", "style", "none"), "Light");
+  EXPECT_EQ(read.readInteger("Settings", "patchTop", 0), 7);
+  EXPECT_TRUE(read.readBool("Settings", "HonorPatch", true));
+  EXPECT_TRUE(read.saveIfModified());
+  EXPECT_EQ(fileBytes(), before);
+
+  SettingsFile changed(path);
+  changed.writeInteger("Settings", "patchTop", 12);
+  changed.writeBool("Settings", "HonorPatch", true);
+  changed.writeString("Magic", "Grid", "5");
+  ASSERT_TRUE(changed.saveIfModified()) << changed.errorString().toStdString();
+  EXPECT_EQ(fileBytes().toStdString(),
+            QByteArray("\xEF\xBB\xBF; kept\r\n[Settings]\r\nStyle=Light\r\nPATCHTOP=12\r\n"
+                       "HonorPatch=1\r\n[Other]\r\nx = 1\r\n\r\n[Magic]\r\nGrid=5\r\n")
+                .toStdString());
+  // The whole-file writers reach the same keys.
+  SettingsFile whole(path);
+  ConsoleSettings s;
+  readSettings(whole.values(), s);
+  EXPECT_EQ(s.Style, "Light");
+}
+
+TEST(ConsoleSettings, AnOpenedSettingsFileThatCannotBeWrittenSaysSo) {
+  QTemporaryDir dir;
+  // No path at all (a window opened without the console), and a path in a folder that is not there.
+  for (const QString& path : {QString(), dir.filePath("gone/vqlighting.ini")}) {
+    SettingsFile settings(path);
+    EXPECT_EQ(settings.readInteger("Settings", "subTop", -3), -3);
+    settings.writeInteger("Settings", "subTop", 4);
+    EXPECT_FALSE(settings.save()) << path.toStdString();
+    EXPECT_FALSE(settings.saveIfModified()) << path.toStdString();
+    EXPECT_EQ(settings.errorString().isEmpty(), path.isEmpty()) << path.toStdString();
+  }
+  EXPECT_FALSE(QFile::exists(dir.filePath("gone/vqlighting.ini")));
+}

@@ -1,4 +1,4 @@
-#include "console/editors/loop_file_list.h"
+#include "console/engine/loop_file_list.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "console/editors/magic_layout.h"
+#include "console/engine/magic_layout.h"
 
 #include <QFile>
 #include <QFileInfo>

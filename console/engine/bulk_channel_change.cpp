@@ -1,4 +1,4 @@
-#include "console/editors/bulk_channel_change.h"
+#include "console/engine/bulk_channel_change.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +31,7 @@ std::vector<CueRange> parseCueList(const QString& text) {
   return out;
 }
 
-BulkOutcome applyBulkChange(CueFile& file, const ConsoleState& S, const BulkChangeRequest& q) {
+BulkOutcome applyBulkChange(CueFile& file, const EngineState& S, const BulkChangeRequest& q) {
   BulkOutcome out;
   if (q.channel.isEmpty() || !file.isOpen()) return out;
   const int offset = q.universe2 ? 512 : 0;

@@ -1,15 +1,16 @@
-#include "console/editors/cue_file_restructure.h"
+#include "console/engine/cue_file_restructure.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "tests/editors/editor_test_support.h"
+#include "console/engine/cue_file.h"
+#include "tests/engine/cue_test_util.h"
 
 namespace {
 
-using namespace editor_test;
+using namespace cue_test;
 
 struct Show {
   QTemporaryDir dir;

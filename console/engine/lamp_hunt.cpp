@@ -1,4 +1,4 @@
-#include "console/editors/lamp_hunt.h"
+#include "console/engine/lamp_hunt.h"
 
 #include "console/engine/console_state.h"
 #include "console/engine/dmx_out_writer.h"

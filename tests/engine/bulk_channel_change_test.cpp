@@ -1,4 +1,4 @@
-#include "console/editors/bulk_channel_change.h"
+#include "console/engine/bulk_channel_change.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "console/editors/magic_layout.h"
+#include "console/engine/magic_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "console/editors/lamp_hunt.h"
 #include "console/engine/console_state.h"
+#include "console/engine/lamp_hunt.h"
 #include "platform/ini_file.h"
 #include "tests/engine/cue_test_util.h"
 

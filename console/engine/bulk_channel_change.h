@@ -10,7 +10,7 @@
 #include <vector>
 
 class CueFile;
-struct ConsoleState;
+struct EngineState;
 
 enum class BulkMode { AddTo, Move, Change };
 
@@ -52,4 +52,4 @@ struct BulkOutcome {
 // Checks the request against the show and, when it holds, rewrites the listed cues in `file`
 // (the first `S.Cues.CueCount` records). Nothing is written unless the status is Done. A failing
 // write throws CueFileError; records written before it stay written, the others are untouched.
-BulkOutcome applyBulkChange(CueFile& file, const ConsoleState& S, const BulkChangeRequest& request);
+BulkOutcome applyBulkChange(CueFile& file, const EngineState& S, const BulkChangeRequest& request);
