@@ -45,7 +45,7 @@ class CueListHost {
   // `FadeTimer` runs; stopping it.
   virtual bool fadeRunning() = 0;
   virtual void stopFadeTimer() = 0;
-  // A typed level waits for its commit (the "Keytimer" event is armed).
+  // A typed level waits for its commit pause.
   virtual bool typedLevelPending() = 0;
   // The cue of row `row` is the one that last finished.
   virtual bool cuePlayed(int row) = 0;

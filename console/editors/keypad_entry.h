@@ -26,7 +26,7 @@ class KeypadHost {
   virtual QString levelText(int index) const = 0;
   // An ordinary edit of the level text: the level path commits it.
   virtual void setLevelText(int index, const QString& text) = 0;
-  // The text shown without a commit, then the channel's output set at once (`SetDmx`).
+  // The text shown without a commit, then the channel's output set at once (`ChannelLevels::applyDirect`).
   virtual void setLevelDirect(int index, const QString& text) = 0;
   virtual void groupset(int group) = 0;
   virtual void sendDMX() = 0;

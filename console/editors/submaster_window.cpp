@@ -117,10 +117,8 @@ TForm3::~TForm3() {
 Submasters::Hooks TForm3::hooks() {
   Submasters::Hooks h;
   h.send = [this] { host_.sendDMX(); };
-  h.levelEditText = [this](int ch) { return host_.levelEditText(ch); };
-  h.showLevelText = [this](int ch, const QString& text) { host_.showLevelText(ch, text); };
+  h.levels = &host_.levels();
   h.channelMarked = [this](int ch, bool visible) { host_.setSubmasterMark(ch, visible); };
-  h.levelEditColour = [this](int ch, int bgr) { host_.setLevelEditColour(ch, bgr); };
   h.focusCueList = [this] { host_.focusCueList(); };
   h.programFolder = [this] { return host_.programFolder(); };
   h.midiActive = [this] { return host_.midiActive(); };

@@ -28,14 +28,10 @@ class SubmasterHost {
  public:
   virtual ~SubmasterHost() = default;
   virtual ConsoleState& state() = 0;
-  // The text of channel ch's level edit (1-based).
-  virtual QString levelEditText(int ch) = 0;
-  // Channel ch's level edit shows `text` (not committed).
-  virtual void showLevelText(int ch, const QString& text) = 0;
+  // The channels' levels: a strip records them, shows its mix in them and colours its channels.
+  virtual ChannelLevels& levels() = 0;
   // Channel ch's grid mark shows the submaster marker (visible) or is hidden.
   virtual void setSubmasterMark(int ch, bool visible) = 0;
-  // Channel ch's level edit text colour (0x00BBGGRR).
-  virtual void setLevelEditColour(int /*ch*/, int /*bgr*/) {}
   virtual void sendDMX() = 0;
   virtual void focusCueList() {}
   virtual QString programFolder() = 0;

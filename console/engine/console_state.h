@@ -148,12 +148,6 @@ struct SessionState {
   QString SceneFile;
   QString GroupFile;
 
-  // Typing into a level edit.
-  bool TypingLevel = false;
-  int TypedEdit = 0;
-  QString TypedText;
-  int ChangedEdit = 0;
-
   // What the cue editor's Save does.
   CueEditorMode EditorMode = CueEditorMode::EditSelected;
 

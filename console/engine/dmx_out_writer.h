@@ -19,8 +19,8 @@
 namespace dmxout {
 
 enum class Writer : uint8_t {
-  TypedLevel,    // a level committed in a channel's edit (ChangedDmx)
-  DirectLevel,   // a channel's edit applied as it stands (SetDmx)
+  TypedLevel,    // a level committed in a channel's edit (ChannelLevels::applyChanged)
+  DirectLevel,   // a channel's edit applied as it stands (ChannelLevels::applyDirect)
   Playscreen,    // back to live: every channel's edit (playscreen)
   FadeStep,      // one step of a cue's fade (Setvalues)
   MasterFade,    // one step of the master fade

@@ -24,8 +24,9 @@ Submasters::Submasters(ConsoleState& state, Operator& op, Hooks hooks)
           if (h_.send) h_.send();
         };
         h.showLevel = [this](int ch, int dmx) {
-          if (h_.showLevelText)
-            h_.showLevelText(ch, QString::number(numberFromLevel(clampDmx(dmx), S.RawChannels[size_t(ch)])));
+          if (h_.levels)
+            h_.levels->show(ch - 1,
+                            QString::number(numberFromLevel(clampDmx(dmx), S.RawChannels[size_t(ch)])));
         };
         h.showMark = [this](int ch, bool v) {
           if (h_.channelMarked) h_.channelMarked(ch, v);
@@ -249,8 +250,8 @@ void Submasters::recordsub(int strip) {
 }
 
 bool Submasters::SaveSub(int strip) {
-  const QString text = mixer_.recordLevels(
-      strip, [this](int ch) { return h_.levelEditText ? h_.levelEditText(ch) : QString(); });
+  const QString text =
+      mixer_.recordLevels(strip, [this](int ch) { return h_.levels ? h_.levels->text(ch - 1) : QString(); });
   QString error;
   if (!saveSubmasterLevels(SubmasterFileName(), strip, text, &error)) {
     if (h_.fileError) h_.fileError(error);
@@ -289,7 +290,7 @@ void Submasters::CopySubs() {
 void Submasters::Setupsub(int strip) {
   mixer_.setupsub(strip, [this](int ch, bool shown) {
     if (h_.channelMarked) h_.channelMarked(ch, shown);
-    if (shown && h_.levelEditColour) h_.levelEditColour(ch, kMarkerColour);
+    if (shown && h_.levels) h_.levels->setColour(ch - 1, kMarkerColour);
   });
 }
 
@@ -305,7 +306,7 @@ void Submasters::Setsub(int n) {
     if (h_.channelMarked) h_.channelMarked(ch, true);
     S.ChannelSelected[size_t(ch - 1)] = true;
     mixer_.SubFactors[size_t(ch)] = float(a) / 100.0f;
-    if (h_.levelEditColour) h_.levelEditColour(ch, kMarkerColour);
+    if (h_.levels) h_.levels->setColour(ch - 1, kMarkerColour);
   }
 }
 

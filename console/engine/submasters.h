@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 
+#include "console/engine/channel_levels.h"
 #include "console/engine/console_state.h"
 #include "console/engine/submaster_file.h"
 #include "console/engine/submaster_mix.h"
@@ -38,11 +39,9 @@ class Submasters {
   // What the strips do around them. Unset hooks do nothing (queries answer empty, false).
   struct Hooks {
     // ---- The main window ----
-    std::function<void()> send;                                      // `sendDMX`
-    std::function<QString(int ch)> levelEditText;                    // channel ch's level edit (1-based)
-    std::function<void(int ch, const QString& text)> showLevelText;  // shown, not committed
-    std::function<void(int ch, bool visible)> channelMarked;         // the grid's submaster marker
-    std::function<void(int ch, int bgr)> levelEditColour;            // text colour (0x00BBGGRR)
+    std::function<void()> send;       // `sendDMX`
+    ChannelLevels* levels = nullptr;  // the channels' levels: a strip records, shows and colours them
+    std::function<void(int ch, bool visible)> channelMarked;  // the grid's submaster marker
     std::function<void()> focusCueList;
     std::function<QString()> programFolder;
     // A MIDI input device is in use: the faders are moved from it only.

@@ -231,7 +231,7 @@ void RemoteCommands::doSet(const QString& message) {
   const auto level = parseCommandInteger(rest.mid(at + 1));
   const bool raw = host_.isRawChannel(channel);
   if (!level || *level < 0 || *level > (raw ? 255 : 100)) throw CommandSyntaxError();
-  host_.setChannelEditText(channel, QString::number(*level));
+  host_.setChannelLevel(channel, QString::number(*level));
   host_.sendDMX();
   host_.setRemoteEdited(true);
   host_.setCurrentLevel(channel, raw ? float(*level) : float(*level * 2.55));
@@ -239,10 +239,10 @@ void RemoteCommands::doSet(const QString& message) {
 
 void RemoteCommands::doRead(const QString& message) {
   const int channel = checkedChannel(trimControls(message.mid(4)));
-  if (host_.channelEditText(channel).isEmpty()) host_.setChannelEditText(channel, "0");
+  if (host_.channelLevel(channel).isEmpty()) host_.setChannelLevel(channel, "0");
   // The reply is what the channel's entry shows, which after a cue has ended is the selected next
   // cue's level rather than the one on stage.
-  const QString reply = "read" + host_.channelEditText(channel);
+  const QString reply = "read" + host_.channelLevel(channel);
   replies_.postWebReply(reply);
   if (replies_.remoteClientConnected()) replies_.senderror(reply);
   trace("Send: " + reply);

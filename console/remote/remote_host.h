@@ -36,10 +36,10 @@ class RemoteHost {
 
   // Levels.
   virtual int MaxChannels() const = 0;
-  virtual bool isRawChannel(int channel) const = 0;        // RawChannels: the level is a DMX value 0..255
-  virtual QString channelEditText(int channel) const = 0;  // the text of ChannelEdits[channel - 1]
-  // Sets the text of ChannelEdits[channel - 1]; its change handler applies it through the patch.
-  virtual void setChannelEditText(int channel, const QString& text) = 0;
+  virtual bool isRawChannel(int channel) const = 0;     // RawChannels: the level is a DMX value 0..255
+  virtual QString channelLevel(int channel) const = 0;  // the level the channel has committed
+  // Sets the channel's level and commits it through the patch, also when it already shows it.
+  virtual void setChannelLevel(int channel, const QString& text) = 0;
   virtual void setCurrentLevel(int channel, float level) = 0;  // CurrentLevels[channel] (DMX, unrounded)
   virtual void sendDMX() = 0;                                  // send the output buffer
   // RemoteEdited: set by a remote "set", cleared when a remote client connects (and by the

@@ -53,8 +53,7 @@ void Tform1::LoadLights() {
     QFont levelFont = numberFont;
     levelFont.setBold(true);
     grid_->build(S.MaxChannels, numberFont, levelFont);
-    const bool updating = S.UpdatingEdits;
-    S.UpdatingEdits = true;
+    levels_->reset(S.MaxChannels);
     for (int i = 0; i < S.MaxChannels; ++i) {
       if (i % 25 == 0) setSplashStatus(i);
       ChannelPanels.push_back(&grid_->panel(i));
@@ -68,7 +67,6 @@ void Tform1::LoadLights() {
       S.DirectChannels[i] = false;
       S.ChannelSelected[i] = false;
     }
-    S.UpdatingEdits = updating;
     S.CueLevels = QByteArray(reinterpret_cast<const char*>(S.DmxOutBuffer.data()), kMaxChannelLimit);
   }
   // Before the window is on screen its page area has no size yet: the designed one is used.
@@ -146,6 +144,7 @@ void Tform1::FreeDimmers() {
   ChannelPanels.clear();
   ChannelLabels.clear();
   ChannelEdits.clear();
+  levels_->reset(0);
   ChannelMarks.clear();
 }
 

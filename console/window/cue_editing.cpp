@@ -18,13 +18,12 @@ QByteArray Tform1::recordLiveLevels(const QByteArray& recorded) {
   QByteArray levels = recorded.left(kCueLevelCount);
   if (levels.size() < kCueLevelCount) levels.append(QByteArray(kCueLevelCount - levels.size(), '\0'));
   for (int ch = 1; ch <= S.MaxChannels; ++ch) {
-    LevelEdit* edit = ChannelEdits[ch - 1];
     if (S.Patch.PatchTable[ch] == QLatin1String("||") && S.Patch.ChannelFixture[ch] <= 0)
-      setEditTextQuietly(ch - 1, "0");
+      levels_->show(ch - 1, "0");
     ChannelMarks[ch - 1]->hide();
     S.ChannelSelected[ch - 1] = false;
     S.ChannelLocked[ch - 1] = false;
-    const QString text = edit->text().isEmpty() ? QStringLiteral("0") : edit->text();
+    const QString text = levels_->text(ch - 1).isEmpty() ? QStringLiteral("0") : levels_->text(ch - 1);
     const int v = clampDmx(
         std::max<int>(levelFromNumber(StrToIntSafe(text), S.RawChannels[ch]), S.Fixtures.WarmUpLevels[ch]));
     levels[ch - 1] = char(v);

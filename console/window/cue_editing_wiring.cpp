@@ -22,7 +22,7 @@ class Tform1::CueHostAdapter : public CueEditorHost, public CueListHost {
   ConsoleState& state() override { return f.S; }
   CueFile& cueFile() override { return f.cueFile_; }
 
-  QString levelEditText(int channel) override { return f.ChannelEdits.at(size_t(channel - 1))->text(); }
+  QString levelEditText(int channel) override { return f.levels_->text(channel - 1); }
   void readCues() override { f.ReadCues(); }
   int cueListRow() override { return f.currentRow(); }
   void selectCue(int row) override {
@@ -67,7 +67,7 @@ class Tform1::CueHostAdapter : public CueEditorHost, public CueListHost {
   void keyend() override { f.keyend(); }
   bool fadeRunning() override { return f.FadeTimer->isActive(); }
   void stopFadeTimer() override { f.FadeTimer->stop(); }
-  bool typedLevelPending() override { return f.TimerList1->isArmed("Keytimer"); }
+  bool typedLevelPending() override { return f.levels_->commitPending(); }
   bool cuePlayed(int row) override { return f.playback().played(row); }
   bool loopRunning() override { return f.loops().state().LoopRunning || f.loops().state().LoopCueActive; }
   bool submasterLoopLoaded() override { return f.loops().state().SubLoopLoaded; }

@@ -105,15 +105,13 @@ void Tform1::CueListClicked(int play) {
 
   S.UpdatingEdits = true;
   for (int ch = 1; ch <= S.MaxChannels; ++ch) {
-    LevelEdit* edit = ChannelEdits[ch - 1];
     const Selection::Shown shown = selection_->levelShown(ch, previous);
     if (shown.atWarmUp) {
-      edit->setText("0");
-      S.ChannelColors[ch - 1] = edit->fontColor();
+      levels_->show(ch - 1, "0");
+      S.ChannelColors[ch - 1] = ChannelEdits[ch - 1]->fontColor();
     } else {
-      edit->setFontColor(shown.colour);
-      S.ChannelColors[ch - 1] = shown.colour;
-      edit->setText(QString::number(shown.number));
+      levels_->setColour(ch - 1, shown.colour);
+      levels_->show(ch - 1, QString::number(shown.number));
     }
     if (play != 1) continue;
     const Selection::Preset preset = selection_->fixturePreset(ch, previous);

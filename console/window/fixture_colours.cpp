@@ -59,16 +59,14 @@ void Tform1::loadcolors(int chnl, const QString& gcolor) {
     work.push_back({base, *record, ColourString::parse(value)});
   }
 
-  const bool was = S.UpdatingEdits;
-  S.UpdatingEdits = true;
   for (const Apply& a : work) {
     auto give = [&](int channel, int field) {
       // A colour the type does not have (channel 0) is not written anywhere.
       if (channel <= 0) return;
       const int index = a.base + channel;
-      if (index < 0 || index >= int(ChannelEdits.size())) return;
-      ChannelEdits[size_t(index)]->setText(a.colour.fields[size_t(field - 1)]);
-      SetDmx(index);
+      if (index < 0 || index >= levels_->count()) return;
+      levels_->show(index, a.colour.fields[size_t(field - 1)]);
+      levels_->applyDirect(index);
     };
     const FixtureTypeRecord& t = a.type;
     if (t.amber != 0 || t.white != 0 || t.lime != 0) {
@@ -83,6 +81,5 @@ void Tform1::loadcolors(int chnl, const QString& gcolor) {
       give(t.blue, 8);
     }
   }
-  S.UpdatingEdits = was;
   sendDMX();
 }

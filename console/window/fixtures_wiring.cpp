@@ -25,12 +25,10 @@ class Tform1::FixturesHostAdapter : public FixturesHost {
   QString programFolder() override { return ::programFolder(); }
   QString programPath() override { return ::programPath(); }
 
-  int levelEditCount() override { return int(f.ChannelEdits.size()); }
-  QString levelEditText(int index) override { return f.ChannelEdits.at(size_t(index))->text(); }
-  void setLevelEditText(int index, const QString& text) override {
-    f.ChannelEdits.at(size_t(index))->setText(text);
-  }
-  void setLevelEditTextQuietly(int index, const QString& text) override { f.setEditTextQuietly(index, text); }
+  int levelEditCount() override { return f.levels_->count(); }
+  QString levelEditText(int index) override { return f.levels_->text(index); }
+  void setLevelEditText(int index, const QString& text) override { f.levels_->set(index, text); }
+  void setLevelEditTextQuietly(int index, const QString& text) override { f.levels_->show(index, text); }
   int ledintens(int start) override { return f.ledintens(start); }
 
   void sendDMX() override { f.sendDMX(); }

@@ -21,18 +21,18 @@
 class Tform1::KeypadHostAdapter : public KeypadHost {
  public:
   explicit KeypadHostAdapter(Tform1& f) : f(f) {}
-  int maxChannels() const override { return std::min<int>(f.S.MaxChannels, int(f.ChannelEdits.size())); }
+  int maxChannels() const override { return std::min(f.S.MaxChannels, f.levels_->count()); }
   void clearSelection() override { f.clearSelection(); }
   void selectChannel(int i) override { f.selectChannel(i); }
   void deselectChannel(int i) override { f.deselectChannel(i); }
   bool isSelected(int i) const override { return f.S.ChannelSelected[size_t(i)]; }
   bool isDirect(int i) const override { return f.S.DirectChannels[size_t(i)]; }
-  QString levelText(int i) const override { return f.ChannelEdits[size_t(i)]->text(); }
-  void setLevelText(int i, const QString& text) override { f.ChannelEdits[size_t(i)]->setText(text); }
+  QString levelText(int i) const override { return f.levels_->text(i); }
+  void setLevelText(int i, const QString& text) override { f.levels_->set(i, text); }
   void setLevelDirect(int i, const QString& text) override {
     f.Keys.AltDown = true;
-    f.setEditTextQuietly(i, text);
-    f.SetDmx(i);
+    f.levels_->show(i, text);
+    f.levels_->applyDirect(i);
   }
   void groupset(int group) override { f.groupset(group); }
   void sendDMX() override { f.sendDMX(); }
@@ -80,10 +80,10 @@ void Tform1::groupset(int GP) {
   // A locked show keeps its selection: the lock is tested before anything is cleared.
   if (!S.CueChangesAllowed) return;
   if (!Keys.CtrlDown) clearSelection();
-  const int count = std::min<int>(S.MaxChannels, int(ChannelEdits.size()));
+  const int count = std::min(S.MaxChannels, levels_->count());
   if (GP == 999) {
     for (int c = 1; c <= count; ++c) {
-      const int level = StrToIntSafe(ChannelEdits[size_t(c - 1)]->text());
+      const int level = StrToIntSafe(levels_->text(c - 1));
       const bool raw = S.RawChannels[size_t(c)];
       if (raw ? level > 0 : level > S.Fixtures.WarmUpLevels[size_t(c)]) selectChannel(c - 1);
     }

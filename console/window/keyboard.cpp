@@ -207,7 +207,7 @@ KeyContext Tform1::keyContext(QWidget* target) const {
   c.addPgDn = S.AddPgDn;
   c.mouseInCueList = editing_ && editing_->MouseInCueList;
   c.ctimeValue = StrToIntSafe(ctime->text());
-  c.keytimerArmed = TimerList1->isArmed("Keytimer");
+  c.keytimerArmed = levels_->commitPending();
   c.fadeRunning = FadeTimer->isActive();
   c.subLoopActive = S.SubLoopActive;
   c.loopCueActive = loops_->state().LoopCueActive;
@@ -227,14 +227,7 @@ bool Tform1::FormKeyDown(const QKeyEvent& event, QWidget* target) {
   if (event.timestamp() != 0 && event.timestamp() <= keyQueueEmptiedAt_) return true;
   const KeyContext ctx = keyContext(target);
   if (tools && key != 0) tools->showKey(key);
-  if (!Keys.KeyHeld && key != 0) {
-    // A key on another control than the one being typed into starts afresh: the level typed there
-    // lands first, on its own channel, and its digits never prefix a new level.
-    if (ctx.focusedTag != S.TypedEdit || !ctx.focusIsLevelEdit) commitTypedLevel();
-    if (ctx.focusIsLevelEdit && ctx.focusedTag != S.TypedEdit) S.TypedText.clear();
-    S.TypedEdit = ctx.focusedTag;
-    S.TypingLevel = ctx.focusIsLevelEdit;
-  }
+  if (!Keys.KeyHeld && key != 0) levels_->keyPressed(ctx.focusedTag, ctx.focusIsLevelEdit);
   const KeyOutcome outcome = ::FormKeyDown(Keys, key, modifiersOf(event), ctx);
   if (repeat && key >= vk::F5 && key <= vk::F12) return true;  // a held bump stays on
   for (const KeyAction& a : outcome.actions) runKeyAction(a);
@@ -266,14 +259,7 @@ void Tform1::runKeyAction(const KeyAction& a) {
   using K = KeyActionKind;
   switch (a.kind) {
     case K::AppendTypedText:
-      S.TypedText += QChar(a.value);
-      // Every typed key restarts the pause, also one that leaves the edit's text as it was (a 0 on
-      // a channel at 0, the letter of a colour code): what was typed is always committed, once.
-      if (S.TypingLevel) {
-        S.ChangedEdit = S.TypedEdit;
-        TimerList1->cancel("Keytimer");
-        TimerList1->arm("Keytimer");
-      }
+      levels_->typed(QChar(a.value));
       break;
     case K::StartCueTimer:
       if (S.LogLevel == -2) CueStartTime_ = clock_.nowMs();
@@ -372,27 +358,25 @@ void Tform1::runKeyAction(const KeyAction& a) {
 }
 
 void Tform1::levelStep(int delta) {
-  TimerList1->cancel("Keytimer");
-  S.TypingLevel = false;
-  S.TypedText.clear();
-  const int count = std::min<int>(S.MaxChannels, int(ChannelEdits.size()));
+  levels_->dropTyping();
+  const int count = std::min(S.MaxChannels, levels_->count());
   for (int i = 0; i < count; ++i) {
     if (!S.ChannelSelected[size_t(i)]) continue;
     const bool raw = S.RawChannels[size_t(i + 1)];
-    const QString old = ChannelEdits[size_t(i)]->text();
+    const QString old = levels_->text(i);
     const int v = std::clamp(old.isEmpty() ? delta : StrToIntSafe(old) + delta, 0, raw ? 255 : 100);
     const QString text = QString::number(v);
-    setEditTextQuietly(i, text);
+    levels_->show(i, text);
     S.Unrecorded = true;
     int t = i;
     if (S.Patch.ChannelFixture[size_t(i + 1)] > 0) {
       t = S.Patch.IntensityChannel[size_t(i + 1)];
-      if (t < 0 || t >= int(ChannelEdits.size())) continue;
-      ChannelEdits[size_t(t)]->setText(text);
+      if (t < 0 || t >= levels_->count()) continue;
+      levels_->set(t, text);
     }
     const int owner = S.Patch.IntensityOwner[size_t(i)];
-    if (owner > 0 && owner - 1 < int(ChannelEdits.size())) setEditTextQuietly(owner - 1, text);
-    SetDmx(t);
+    if (owner > 0) levels_->show(owner - 1, text);
+    levels_->applyDirect(t);
     S.CurrentLevels[size_t(t + 1)] = raw ? float(v) : float(v * 2.55);
   }
   sendDMX();

@@ -39,162 +39,47 @@ void Tform1::toolLog(const QString& line) {
   if (tools) tools->Display(ToolLogLines.last());
 }
 
-void Tform1::setEditTextQuietly(int i, const QString& text) {
-  if (i < 0 || i >= int(ChannelEdits.size())) return;
-  const bool was = S.UpdatingEdits;
-  S.UpdatingEdits = true;
-  ChannelEdits[i]->setText(text);
-  S.UpdatingEdits = was;
+// The grid as the levels' view: a cell shows what the levels hold. Its own report of the change is
+// not a change by the operator.
+class Tform1::LevelCells : public ChannelLevels::View {
+ public:
+  explicit LevelCells(Tform1& form) : f(form) {}
+  void showText(int index, const QString& text) override {
+    if (index >= int(f.ChannelEdits.size())) return;
+    f.showingLevel_ = true;
+    f.ChannelEdits[size_t(index)]->setText(text);
+    f.showingLevel_ = false;
+  }
+  void showColour(int index, int bgr) override {
+    if (index < int(f.ChannelEdits.size())) f.ChannelEdits[size_t(index)]->setFontColor(bgr);
+  }
+  bool isMarked(int index) const override {
+    return index < int(f.ChannelMarks.size()) && f.ChannelMarks[size_t(index)]->isVisible();
+  }
+
+ private:
+  Tform1& f;
+};
+
+void Tform1::makeChannelLevels() {
+  levelCells_ = std::make_unique<LevelCells>(*this);
+  ChannelLevels::Hooks h;
+  h.sendDmx = [this] { sendDMX(); };
+  h.traceLevel = [this](const QString& line) { traceLevel(line); };
+  h.writeLog = [](const QString& line) { WriteLog(line); };
+  h.syncSubmasterFaders = [this] { syncSubmasterFaders(); };
+  h.loadColours = [this](int startAddress, const QString& code) { loadcolors(startAddress, code); };
+  h.showTimerRunning = [this] { return displayTimer && displayTimer->isActive(); };
+  h.reportNoChannel = [] {
+    showMessage("Could not change channel value", "Please click on a channel first to select it.",
+                DialogIcon::Error);
+  };
+  levels_ = std::make_unique<ChannelLevels>(S, clock_, *levelCells_, std::move(h));
 }
 
 void Tform1::ChangeDmx(LevelEdit* sender) {
-  if (S.UpdatingEdits) return;
-  S.ChangedEdit = sender->tag();
-  if (S.LogLevel > 0) WriteLog("DMX " + QString::number(S.ChangedEdit) + " False");
-  S.TypedEdit = S.ChangedEdit;
-  if (!displayTimer->isActive()) S.Unrecorded = true;
-  if (!S.TypingLevel) {
-    ChangedDmx();
-    return;
-  }
-  // "g" and "m" are key commands that also reach the edit: they are not part of a level.
-  QString text = sender->text();
-  text.remove(QChar('g'), Qt::CaseInsensitive);
-  text.remove(QChar('m'), Qt::CaseInsensitive);
-  if (text != sender->text()) setEditTextQuietly(sender->tag(), text);
-  TimerList1->cancel("Keytimer");
-  TimerList1->arm("Keytimer");
-}
-
-void Tform1::Timerlist1Events1Timer() {
-  TimerList1->cancel("Keytimer");
-  S.TypingLevel = false;
-  DoLevel(S.TypedEdit);
-}
-
-void Tform1::commitTypedLevel() {
-  if (TimerList1->isArmed("Keytimer")) Timerlist1Events1Timer();
-}
-
-void Tform1::DoLevel(int k) {
-  S.TypingLevel = false;
-  if (k < 0 || k >= int(ChannelEdits.size())) return;
-  if (S.Patch.ChannelFixture[k + 1] > 0 && !S.TypedText.isEmpty()) {
-    setled(S.Patch.ChannelFixture[k + 1], typedLevelText(ChannelEdits[k]->text(), S.TypedText));
-    // The commit used up what was typed: the next level on this edit starts afresh.
-    S.TypedText.clear();
-    return;
-  }
-  ChangedDmx();
-  if (!S.TypedText.isEmpty()) {
-    const QString typed = S.TypedText;
-    for (int i = 0; i < int(ChannelEdits.size()); ++i)
-      if (S.ChannelSelected[i]) ChannelEdits[i]->setText(typed);
-  }
-  S.TypedText.clear();
-}
-
-void Tform1::ChangedDmx() {
-  if (TimerList1->isArmed("Keytimer") || !S.CueChangesAllowed || S.UpdatingEdits) return;
-  const int c = S.ChangedEdit;
-  const int ch = c + 1;
-  if (c < 0 || c >= int(ChannelEdits.size())) return;
-  if (S.OneToOnePatch) {
-    SetDmx(c);
-    sendDMX();
-    return;
-  }
-  const int v = levelFromNumber(StrToIntSafe(ChannelEdits[c]->text()), S.RawChannels[ch]);
-  if (S.Patch.ChannelFixture[ch] > 0) {
-    const int intensity = S.Patch.IntensityChannel[ch];
-    if (intensity >= 0 && intensity < int(ChannelEdits.size())) {
-      setEditTextQuietly(intensity, ChannelEdits[c]->text());
-      SetDmx(intensity);
-      sendDMX();
-    }
-    return;
-  }
-  if (c > 0 && S.Patch.IntensityOwner[c] > 0)
-    setEditTextQuietly(S.Patch.IntensityOwner[c] - 1, ChannelEdits[c]->text());
-  const DimmerTable& table = S.Patch.table(S.UseRepPlot);
-  if (table[ch] == QLatin1String("||")) return;
-  dmxout::writeChannel(S, dmxout::Writer::TypedLevel, ch, v, [this](const dmxout::Written& w) {
-    S.CurrentLevels[w.address] = float(w.byte);
-    traceLevel("DMX: " + QString::number(w.address) + "@" + QString::number(w.byte));
-  });
-  // The committed edit is marked as changed, as the direct writers mark theirs.
-  ChannelEdits[c]->setFontColor(kChangedColour);
-  S.ChannelColors[c] = kChangedColour;
-  sendDMX();
-}
-
-void Tform1::SetDmx(int I) {
-  const int ch = I + 1;
-  if (I < 0 || I >= int(ChannelEdits.size())) {
-    showMessage("Could not change channel value", "Please click on a channel first to select it.",
-                DialogIcon::Error);
-    return;
-  }
-  const QString t = ChannelEdits[I]->text();
-  // An empty edit stands for 0: the warm-up floor of the writer lifts it.
-  const int typed = t.isEmpty() ? 0 : levelFromNumber(StrToIntSafe(t), S.RawChannels[ch]);
-  auto isMover = [this](int address) {
-    return address >= 1 && address <= kMaxChannelLimit &&
-           (S.Fixtures.FixtureStart[address] == kMoverScrollerChannel || S.MoverChannels[address]);
-  };
-  const bool oneToOne = S.OneToOnePatch;
-  QString trace =
-      "DMX: " + QString::number(ch) + "@" +
-      QString::number(dmxout::flooredLevel(S, dmxout::rulesOf(dmxout::Writer::DirectLevel), ch, ch, typed));
-  bool faderMoved = false;
-  dmxout::writeChannel(S, dmxout::Writer::DirectLevel, ch, typed, [&](const dmxout::Written& w) {
-    if (isMover(w.address)) S.ScrollerChanged = true;
-    if (w.byte < 0) faderMoved = true;
-    if (oneToOne) return;
-    if (w.byte >= 0 && !S.LedChannels[ch])
-      trace = "DMX: " + QString::number(w.address) + "@" +
-              QString::number(proportionalLevel(w.level, S.Patch.PatchPercent[w.address]));
-    traceLevel(trace);
-  });
-  if (faderMoved) syncSubmasterFaders();  // the fader's own change handling applies the submaster
-  if (S.ChangedEdit >= 0 && S.ChangedEdit < int(ChannelEdits.size())) {
-    ChannelEdits[S.ChangedEdit]->setFontColor(kChangedColour);
-    S.ChannelColors[S.ChangedEdit] = kChangedColour;
-  }
-}
-
-void Tform1::setled(int startaddr, const QString& towhat) {
-  S.TypingLevel = false;
-  if (towhat.isEmpty()) return;
-  int p = -1;
-  for (int i = towhat.size() - 1; i >= 0; --i)
-    if (towhat[i] < '0' || towhat[i] > '9') {
-      p = i;
-      break;
-    }
-  auto applyToSelectedFixtures = [this](const QString& text) {
-    for (int i = 0; i < int(ChannelEdits.size()); ++i) {
-      if (!ChannelMarks[i]->isVisible() || S.Patch.ChannelFixture[i + 1] <= 0) continue;
-      setEditTextQuietly(i, text);
-      const int intensity = S.Patch.IntensityChannel[i + 1];
-      if (intensity >= 0 && intensity < int(ChannelEdits.size())) ChannelEdits[intensity]->setText(text);
-    }
-  };
-  if (p < 0) {
-    S.TypedText = towhat;
-    applyToSelectedFixtures(S.TypedText);
-  } else {
-    S.TypedText = towhat.left(p);
-    loadcolors(startaddr, towhat.mid(p));
-    if (S.TypedText.isEmpty()) {
-      const int intensity = S.Patch.IntensityChannel[S.TypedEdit + 1];
-      if (intensity >= 0 && intensity < int(ChannelEdits.size()))
-        ChannelEdits[S.TypedEdit]->setText(ChannelEdits[intensity]->text());
-    } else {
-      applyToSelectedFixtures(S.TypedText);
-    }
-  }
-  sendDMX();
+  if (showingLevel_ || !levels_) return;
+  levels_->edited(sender->tag(), sender->text());
 }
 
 int Tform1::ledintens(int which) {
@@ -260,7 +145,7 @@ void Tform1::playscreen() {
   for (int ch = 1; ch <= S.MaxChannels; ++ch) {
     ChannelMarks[ch - 1]->hide();
     S.ChannelSelected[ch - 1] = false;
-    const int v = levelFromNumber(StrToIntSafe(ChannelEdits[ch - 1]->text()), S.RawChannels[ch]);
+    const int v = levelFromNumber(StrToIntSafe(levels_->text(ch - 1)), S.RawChannels[ch]);
     dmxout::writeChannel(S, dmxout::Writer::Playscreen, ch, v,
                          [this](const dmxout::Written& w) { S.CurrentLevels[w.address] = float(w.level); });
   }
@@ -276,7 +161,7 @@ void Tform1::applyWarmUpLevels(bool showInEdits) {
     dmxout::writeChannel(S, dmxout::Writer::WarmUp, ch, 0, [&](const dmxout::Written& w) {
       S.CurrentLevels[w.address] = float(w.level);
       S.LevelSteps[w.address] = 0;
-      if (showInEdits) ChannelEdits[ch - 1]->setText(QString::number(dmxToPercent(w.level)));
+      if (showInEdits) levels_->show(ch - 1, QString::number(dmxToPercent(w.level)));
     });
   }
 }

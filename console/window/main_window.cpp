@@ -262,6 +262,7 @@ void Tform1::buildWindow() {
   dimpages->setFont(QFont("Arial"));
   dimpages->move(cuelist->x() + 490 + 4, 4);
   grid_ = new ChannelGrid(dimpages, dimpages);
+  makeChannelLevels();
   connect(grid_, &ChannelGrid::textChanged, this, &Tform1::ChangeDmx);
   connect(grid_, &ChannelGrid::entered, this, &Tform1::SaveColor);
   connect(grid_, &ChannelGrid::left, this, &Tform1::Restorecolor);
@@ -273,7 +274,6 @@ void Tform1::buildWindow() {
   displayTimer->setObjectName("displayTimer");
   connect(FadeTimer, &ClockTimer::timeout, this, &Tform1::fadeTimerTimer);
   connect(displayTimer, &ClockTimer::timeout, this, &Tform1::displayTimerTimer);
-  TimerList1->addEvent("Keytimer", 1500, [this] { Timerlist1Events1Timer(); });
   TimerList1->addEvent("advdelaytimer", 0, [this] { Timerlist1Events6Timer(); });
   TimerList1->addEvent("showok", 1500, [this] { recordok->hide(); });
   TimerList1->addEvent("colorpicker", 15, [this] { Timerlist1Events3Timer(); });

@@ -13,6 +13,7 @@
 #include "console/editors/scene_dialog.h"
 #include "console/editors/submaster_window.h"
 #include "console/engine/bump_engine.h"
+#include "console/engine/channel_levels.h"
 #include "console/engine/console_state.h"
 #include "console/engine/cue_backup.h"
 #include "console/engine/cue_file.h"
@@ -203,17 +204,13 @@ class Tform1 : public QMainWindow {
   // The one line edit that moves onto the level edit being typed into.
   QLineEdit* levelEditor() const;
 
-  // Level path.
-  void DoLevel(int Keydimmer);
-  void ChangedDmx();
-  void SetDmx(int I);
+  // Level path: each channel's level and the typing rules live in the levels; the grid paints them.
+  ChannelLevels& levels() { return *levels_; }
   int ledintens(int which);
   void playscreen();
   void btnBlackClick();
   // btnLive and F4: toggles live and blind.
   void btnLiveclicked();
-  // Writes text into edit i with UpdatingEdits set: shown, not committed.
-  void setEditTextQuietly(int i, const QString& text);
 
   // Trace lines: the inspection tool's log list (LogLevel above 0) and, for level traces above 1,
   // the log file.
@@ -442,12 +439,9 @@ class Tform1 : public QMainWindow {
   void Small1Click();
   void Medium1Click();
   void Large1Click();
+  // The grid's report of a cell's text changed by typing into it.
   void ChangeDmx(LevelEdit* sender);
-  void Timerlist1Events1Timer();
-  // A typed level still waiting for its pause is committed now, to the edit it was typed into and
-  // the channels selected while it was typed: the operator has moved on to another channel.
-  void commitTypedLevel();
-  void setled(int startaddr, const QString& towhat);
+  void makeChannelLevels();
   void Loadcurve();
   // The LED channels, from the fixture map file: an installed fixture's channel whose warm-up entry
   // is not negative (its intensity channel) follows the LED curve when the setting is on; a channel
@@ -568,6 +562,10 @@ class Tform1 : public QMainWindow {
   // Whom the parts below the window put their questions to: the message dialogs.
   DialogOperator operator_;
   std::unique_ptr<Playback> playback_;
+  class LevelCells;
+  std::unique_ptr<ChannelLevels::View> levelCells_;  // the grid as the levels' view
+  bool showingLevel_ = false;                        // a cell is being given the levels' text
+  std::unique_ptr<ChannelLevels> levels_;
   std::unique_ptr<Loops> loops_;
   std::unique_ptr<Selection> selection_;
   FixtureIntensity fixtureIntensity_;

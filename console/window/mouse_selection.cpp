@@ -79,7 +79,7 @@ void Tform1::createMouseSelection() {
 void Tform1::cellMouse(const CellMouseEvent& e) {
   // A press or click on the cells may change the selection and the edit being typed into: a level
   // still being typed lands first, where and as it was typed.
-  if (e.kind != CellMouseEvent::Move) commitTypedLevel();
+  if (e.kind != CellMouseEvent::Move) levels_->commitTyping();
   switch (e.kind) {
     case CellMouseEvent::Press:
       MouseCheck(e.cell, e.button, e.modifiers);
@@ -322,8 +322,7 @@ void Tform1::FormMouseWheel(bool up) {
     const int fixture = S.Patch.ChannelFixture[size_t(ch)];
     if (S.Patch.PatchTable.text(ch) == QLatin1String("||") && fixture == 0) continue;
     const bool raw = S.RawChannels[size_t(ch)];
-    LevelEdit* edit = ChannelEdits[size_t(i)];
-    const QString old = edit->text();
+    const QString old = levels_->text(i);
     int v = StrToIntSafe(old);
     if (up)
       v = old.isEmpty() ? 1 : std::min(v + step, raw ? 255 : 100);
@@ -331,18 +330,18 @@ void Tform1::FormMouseWheel(bool up) {
       v = old.isEmpty() ? 0 : std::max(v - step, 0);
     const QString text = QString::number(v);
     const float level = raw ? float(v) : float(v) * 2.55f;
-    if (!up) edit->setText(text);
+    if (!up) levels_->set(i, text);
     S.Unrecorded = true;
     S.CurrentLevels[size_t(ch)] = level;
-    if (up) edit->setText(text);
+    if (up) levels_->set(i, text);
     if (fixture > 0) {
       const int intensity = S.Patch.IntensityChannel[size_t(ch)];
-      if (intensity >= 0 && intensity < int(ChannelEdits.size())) {
-        ChannelEdits[size_t(intensity)]->setText(text);
+      if (intensity >= 0 && intensity < levels_->count()) {
+        levels_->set(intensity, text);
         S.CurrentLevels[size_t(intensity + 1)] = S.CurrentLevels[size_t(ch)];
       }
     } else {
-      SetDmx(i);
+      levels_->applyDirect(i);
     }
   }
   sendDMX();

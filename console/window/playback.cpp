@@ -267,15 +267,14 @@ void Tform1::DisplayValues() {
     S.ShownSeconds = s;
   }
   if (!S.ShowProgress) return;
-  S.UpdatingEdits = true;
+  // The fading levels are shown, not committed.
   for (int ch = 1; ch <= S.MaxChannels; ++ch) {
     const int level = roundEven(S.CurrentLevels[ch]);
-    ChannelEdits[ch - 1]->setText(QString::number(S.RawChannels[ch] ? level : dmxToPercent(level)));
+    levels_->show(ch - 1, QString::number(S.RawChannels[ch] ? level : dmxToPercent(level)));
     if (S.Patch.ChannelFixture[ch] > 0) {
       const int intensity = S.Patch.IntensityChannel[ch];
-      if (intensity >= 0 && intensity < int(ChannelEdits.size()))
-        ChannelEdits[ch - 1]->setText(ChannelEdits[intensity]->text());
+      if (intensity >= 0 && intensity < levels_->count()) levels_->show(ch - 1, levels_->text(intensity));
     }
   }
-  S.UpdatingEdits = false;
+  S.UpdatingEdits = false;  // a shown fade step ends any update of the edits under way
 }

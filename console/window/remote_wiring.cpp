@@ -44,15 +44,14 @@ class Tform1::RemoteHostAdapter : public RemoteHost {
   void mreset() override { f.mreset(); }
   int MaxChannels() const override { return f.S.MaxChannels; }
   bool isRawChannel(int channel) const override { return f.S.RawChannels[channel]; }
-  QString channelEditText(int channel) const override { return f.ChannelEdits.at(channel - 1)->text(); }
-  void setChannelEditText(int channel, const QString& text) override {
-    LevelEdit* edit = f.ChannelEdits.at(channel - 1);
-    // A level the edit already shows (the selected cue's, not yet played) is committed all the
+  QString channelLevel(int channel) const override { return f.levels_->committed(channel - 1); }
+  void setChannelLevel(int channel, const QString& text) override {
+    // A level the channel already shows (the selected cue's, not yet played) is committed all the
     // same: the command is obeyed on the output, not only on the screen.
-    if (edit->text() == text)
-      f.ChangeDmx(edit);
+    if (f.levels_->text(channel - 1) == text)
+      f.levels_->recommit(channel - 1);
     else
-      edit->setText(text);
+      f.levels_->set(channel - 1, text);
   }
   void setCurrentLevel(int channel, float level) override { f.S.CurrentLevels[channel] = level; }
   void sendDMX() override { f.sendDMX(); }

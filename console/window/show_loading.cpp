@@ -65,7 +65,7 @@ class Tform1::ShowHost : public CueReadHost, public CueOpenHost {
   void cueFileMissing() override {
     if (f.Form6) f.Form6->close();
     f.Redraw();
-    for (int i = 0; i < int(f.ChannelEdits.size()); ++i) f.setEditTextQuietly(i, "0");
+    for (int i = 0; i < f.levels_->count(); ++i) f.levels_->show(i, "0");
   }
   void settingsQuestionAnswered() override {
     f.cuelist->setRowCount(0);

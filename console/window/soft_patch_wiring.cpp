@@ -18,7 +18,7 @@ void Tform1::createSoftPatch() {
   host.outputChannels = [this](const std::vector<int>& channels) {
     // A newly patched address shows its channel's level at once.
     for (int channel : channels)
-      if (channel >= 1 && channel <= int(ChannelEdits.size())) SetDmx(channel - 1);
+      if (channel >= 1 && channel <= levels_->count()) levels_->applyDirect(channel - 1);
     sendDMX();
   };
   host.focusCueList = [this] { cuelist->setFocus(); };

@@ -24,25 +24,15 @@ class Tform1::SubmasterHostAdapter : public SubmasterHost, public SceneHost {
   explicit SubmasterHostAdapter(Tform1& form) : f(form) {}
 
   ConsoleState& state() override { return f.S; }
-  QString levelEditText(int ch) override {
-    return ch >= 1 && ch <= int(f.ChannelEdits.size()) ? f.ChannelEdits[size_t(ch - 1)]->text() : QString();
-  }
-  void showLevelText(int ch, const QString& text) override {
-    if (ch >= 1 && ch <= int(f.ChannelEdits.size())) f.setEditTextQuietly(ch - 1, text);
-  }
-  void setLevelEditText(int ch, const QString& text) override {
-    if (ch >= 1 && ch <= int(f.ChannelEdits.size())) f.ChannelEdits[size_t(ch - 1)]->setText(text);
-  }
+  ChannelLevels& levels() override { return *f.levels_; }
+  QString levelEditText(int ch) override { return f.levels_->text(ch - 1); }
+  void setLevelEditText(int ch, const QString& text) override { f.levels_->set(ch - 1, text); }
   void setSubmasterMark(int ch, bool visible) override {
     if (ch < 1 || ch > int(f.ChannelMarks.size())) return;
     // The painted grid has one mark; the submaster marker shows as that mark.
     f.ChannelMarks[size_t(ch - 1)]->setVisible(visible);
   }
-  void setLevelEditColour(int ch, int bgr) override {
-    if (ch < 1 || ch > int(f.ChannelEdits.size())) return;
-    f.ChannelEdits[size_t(ch - 1)]->setFontColor(bgr);
-    f.S.ChannelColors[size_t(ch - 1)] = bgr;
-  }
+  void setLevelEditColour(int ch, int bgr) override { f.levels_->setColour(ch - 1, bgr); }
   void sendDMX() override { f.sendDMX(); }
   void focusCueList() override { f.cuelist->setFocus(); }
   QString programFolder() override { return ::programFolder(); }

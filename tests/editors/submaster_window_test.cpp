@@ -13,6 +13,7 @@
 
 #include "console/engine/submaster_file.h"
 #include "tests/support/dialog_recorder.h"
+#include "tests/support/recorded_levels.h"
 
 namespace {
 // The main window as the submaster window sees it: a show path in a temporary folder, level edits as
@@ -27,8 +28,7 @@ class FakeHost : public SubmasterHost {
       S.Patch.PatchTable.set(ch, QString("|%1|").arg(ch), S.MaxChannels);
   }
   ConsoleState& state() override { return S; }
-  QString levelEditText(int ch) override { return edits[ch]; }
-  void showLevelText(int ch, const QString& text) override { edits[ch] = text; }
+  ChannelLevels& levels() override { return *cells.levels; }
   void setSubmasterMark(int ch, bool visible) override { marks[ch] = visible; }
   void sendDMX() override { ++sends; }
   QString programFolder() override { return dir.path(); }
@@ -37,7 +37,8 @@ class FakeHost : public SubmasterHost {
 
   QTemporaryDir dir;
   ConsoleState S;
-  std::map<int, QString> edits;
+  RecordedLevels cells{S, 4};
+  std::map<int, QString>& edits = cells.edits;
   std::map<int, bool> marks;
   int sends = 0;
   bool midi = false;
@@ -108,7 +109,7 @@ TEST_F(SubWindow, RecordIntoAStripInUseWritesItsLevels) {
   load("[Submasters]\r\nsubtitle3=Rec\r\n");
   host.S.ChannelSelected[0] = true;
   host.S.ChannelSelected[3] = true;
-  host.edits = {{1, "50"}, {2, "30"}, {3, "0"}, {4, "100"}};
+  host.cells.set({{1, "50"}, {2, "30"}, {3, "0"}, {4, "100"}});
   subs->recordsub(3);
   EXPECT_EQ(fileBytes(),
             "[Submasters]\r\nsubtitle3=Rec\r\n\r\n[SubmasterLevels]\r\nSublevels3=127,0,0,255,\r\n");
@@ -119,7 +120,7 @@ TEST_F(SubWindow, RecordIntoAStripInUseWritesItsLevels) {
 
 TEST_F(SubWindow, RecordIntoAFreeStripOpensTheSetupAndRecordsOnSave) {
   host.S.ChannelSelected[1] = true;
-  host.edits = {{2, "100"}};
+  host.cells.set({{2, "100"}});
   subs->runSetupDialog = [this] {
     subs->setupDialog().FormShow();
     subs->setupDialog().subdesc->setText("New");
@@ -187,7 +188,7 @@ TEST_F(SubWindow, AWriteThatFailsIsReportedAndChangesNothing) {
   load("");
   subs->mixer().strips[0].title = "Wash";
   host.S.ChannelSelected[0] = true;
-  host.edits = {{1, "100"}};
+  host.cells.set({{1, "100"}});
   EXPECT_FALSE(subs->SaveSub(0));
   EXPECT_EQ(host.errors.size(), 1);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/engine/cue_submaster_file.h"
+#include "tests/support/recorded_levels.h"
 #include "tests/support/scripted_operator.h"
 
 namespace {
@@ -24,9 +25,10 @@ struct SubmasterStrips : ::testing::Test {
   ScriptedOperator op;
   std::unique_ptr<Submasters> subs;
   // The channel grid.
-  std::map<int, QString> edits;
+  RecordedLevels cells{S, 4};
+  std::map<int, QString>& edits = cells.edits;
   std::map<int, bool> marks;
-  std::map<int, int> colours;
+  std::map<int, int>& colours = cells.colours;
   int sends = 0;
   // The window.
   QStringList trace;
@@ -46,10 +48,8 @@ struct SubmasterStrips : ::testing::Test {
       S.Patch.PatchTable.set(ch, QString("|%1|").arg(ch), S.MaxChannels);
     Submasters::Hooks h;
     h.send = [this] { ++sends; };
-    h.levelEditText = [this](int ch) { return edits[ch]; };
-    h.showLevelText = [this](int ch, const QString& text) { edits[ch] = text; };
+    h.levels = cells.levels.get();
     h.channelMarked = [this](int ch, bool visible) { marks[ch] = visible; };
-    h.levelEditColour = [this](int ch, int bgr) { colours[ch] = bgr; };
     h.focusCueList = [this] { trace << "focus cue list"; };
     h.programFolder = [this] { return dir.path(); };
     h.midiActive = [this] { return midi; };
@@ -147,7 +147,7 @@ TEST_F(SubmasterStrips, RecordWritesTheStripAndAFreeStripIsSetUpFirst) {
   load("[Submasters]\r\nsubtitle3=Rec\r\n");
   S.ChannelSelected[0] = true;
   S.ChannelSelected[3] = true;
-  edits = {{1, "50"}, {2, "30"}, {3, "0"}, {4, "100"}};
+  cells.set({{1, "50"}, {2, "30"}, {3, "0"}, {4, "100"}});
   subs->recordsub(3);
   EXPECT_EQ(read(subsFile()),
             "[Submasters]\r\nsubtitle3=Rec\r\n\r\n[SubmasterLevels]\r\nSublevels3=127,0,0,255,\r\n");
@@ -160,7 +160,7 @@ TEST_F(SubmasterStrips, RecordWritesTheStripAndAFreeStripIsSetUpFirst) {
   trace.clear();
   S.ChannelSelected.fill(false);
   S.ChannelSelected[1] = true;
-  edits = {{2, "100"}};
+  cells.set({{2, "100"}});
   SubmasterStripFields f;
   f.title = "New";
   f.hint = " front ";
@@ -188,7 +188,7 @@ TEST_F(SubmasterStrips, AWriteThatFailsIsReported) {
   S.CueFileName = dir.filePath("gone/show.lcue");
   subs->mixer().strips[0].title = "Wash";
   S.ChannelSelected[0] = true;
-  edits = {{1, "100"}};
+  cells.set({{1, "100"}});
   EXPECT_FALSE(subs->SaveSub(0));
   EXPECT_EQ(errors.size(), 1);
 }

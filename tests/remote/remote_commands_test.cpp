@@ -52,9 +52,9 @@ const CommandCase kCommandTable[] = {
     {"back", "GoBack", ""},
     {"record", "btnRecordClick", ""},
     {"reset", "mreset", ""},
-    {"set 12@50", "setChannelEditText 12 50; sendDMX; setCurrentLevel 12", ""},
-    {"set 12@ 050", "setChannelEditText 12 50; sendDMX; setCurrentLevel 12", ""},
-    {"set 3@255", "setChannelEditText 3 255; sendDMX; setCurrentLevel 3", ""},
+    {"set 12@50", "setChannelLevel 12 50; sendDMX; setCurrentLevel 12", ""},
+    {"set 12@ 050", "setChannelLevel 12 50; sendDMX; setCurrentLevel 12", ""},
+    {"set 3@255", "setChannelLevel 3 255; sendDMX; setCurrentLevel 3", ""},
     {"set 12 @50", "", "errorProblem with Cue syntax."},
     {"set 12", "", "errorProblem with Cue syntax."},
     {"set 12@", "", "errorProblem with Cue syntax."},
@@ -108,7 +108,7 @@ TEST_F(RemoteCommandsTest, RefusedSetTouchesNothing) {
 
 TEST_F(RemoteCommandsTest, ReadFillsAnEmptyEntryAndGoesToTheWebRemote) {
   commands.ProcessMsg("read 9");
-  EXPECT_EQ(host.calls, QStringList{"setChannelEditText 9 0"});
+  EXPECT_EQ(host.calls, QStringList{"setChannelLevel 9 0"});
   EXPECT_EQ(replies.web, QStringList{"read0"});
   EXPECT_EQ(replies.sent, QStringList{"read0"});
   EXPECT_TRUE(host.toolLines.contains("Send: read0"));
@@ -204,7 +204,7 @@ TEST_F(FollowSpotPiecesTest, EachPieceIsAQueuedCommandFiftyMillisecondsAfterTheL
   host.calls.clear();
   queued.insert(queued.begin(), [this] { commands.ProcessMsg("read 1"); });
   runQueued();
-  EXPECT_EQ(host.calls.join("; "), "setChannelEditText 1 0; SendCue");
+  EXPECT_EQ(host.calls.join("; "), "setChannelLevel 1 0; SendCue");
 
   // After the last separator: another pause, then the empty remainder, which gets the
   // unknown-command reply.

@@ -64,12 +64,12 @@ class FakeRemoteHost : public RemoteHost {
   void mreset() override { call("mreset"); }
   int MaxChannels() const override { return maxChannels; }
   bool isRawChannel(int channel) const override { return rawChannels.count(channel) > 0; }
-  QString channelEditText(int channel) const override {
+  QString channelLevel(int channel) const override {
     return edits.count(channel) ? edits.at(channel) : QString();
   }
-  void setChannelEditText(int channel, const QString& text) override {
+  void setChannelLevel(int channel, const QString& text) override {
     edits[channel] = text;
-    call("setChannelEditText " + QString::number(channel) + " " + text);
+    call("setChannelLevel " + QString::number(channel) + " " + text);
   }
   void setCurrentLevel(int channel, float level) override {
     currentLevels[channel] = level;

@@ -131,8 +131,8 @@ TEST(Submasters, FaderAndSubmasterAddressDriveTheWireWithoutDialogs) {
 
   // Channel 5 patched to address 17, the first submaster's address: its level moves the fader.
   w.S.Patch.PatchTable.set(5, "|17|", w.S.MaxChannels);
-  w.form->setEditTextQuietly(4, "50");
-  w.form->SetDmx(4);
+  w.form->levels().show(4, "50");
+  w.form->levels().applyDirect(4);
   EXPECT_EQ(subs.fader(0), 50);
   EXPECT_EQ(wire(w, 1), 127);
   EXPECT_TRUE(w.dialogs.shown.empty()) << "no \"Could not change channel value\"";

@@ -51,7 +51,7 @@ void userResize(Tform1& form, QSize size) {
 
 // The colour painted in the middle of an empty level edit of page 0's first cell.
 QColor emptyEditColour(Tform1& form) {
-  form.setEditTextQuietly(0, "");
+  form.levels().show(0, "");
   QWidget* page = pageOf(form, 0);
   page->resize(qMax(page->width(), 200), qMax(page->height(), 200));
   // The editor stands on another cell, so the first cell's edit is painted.
@@ -160,8 +160,8 @@ TEST(ChannelGrid, TheEditorCarriesTheTextColourAndHintOfItsCell) {
   editor->selectAll();
   QTest::keyClicks(editor, "123456789");
   EXPECT_EQ(edit->text(), "1234567");
-  EXPECT_TRUE(w.S.TypingLevel);
-  EXPECT_EQ(w.S.TypedEdit, 4);
+  EXPECT_TRUE(w.form->levels().typing());
+  EXPECT_EQ(w.form->levels().typedIndex(), 4);
   edit->setText("12345678");
   EXPECT_EQ(edit->text(), "1234567");
 

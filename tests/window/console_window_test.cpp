@@ -161,7 +161,7 @@ TEST(LevelPath, TypedLevelIsCommittedWhenTheKeyTimerFires) {
   ASSERT_EQ(editor->parentWidget(), w.form->dimpages->widget(w.form->pageOfChannel(11)));
   QTest::keyClicks(editor, "50");
   EXPECT_EQ(edit->text(), "50");
-  EXPECT_TRUE(w.form->timers().isArmed("Keytimer"));
+  EXPECT_TRUE(w.form->levels().commitPending());
   EXPECT_EQ(w.S.DmxOutBuffer[11], 0) << "nothing goes out while typing";
   w.clock.advance(1499);
   EXPECT_EQ(w.S.DmxOutBuffer[11], 0) << "the key timer runs 1.5 s";
@@ -182,7 +182,7 @@ TEST(LevelPath, EnteringAnEditSelectsItsTextSoTypingReplacesIt) {
   QWidget* page = w.form->dimpages->widget(w.form->pageOfChannel(3));
   for (const bool byMouse : {true, false}) {
     SCOPED_TRACE(byMouse ? "click" : "Tab");
-    w.form->setEditTextQuietly(3, "0");
+    w.form->levels().show(3, "0");
     w.form->ChannelEdits[2]->setFocus();
     if (byMouse) {
       const QPoint at = ChannelGrid::editRect().translated(w.form->ChannelPanels[3]->pos()).center();
@@ -327,7 +327,7 @@ TEST(LevelPath, SubmasterAddressMovesTheFaderOnlyThroughSetDmx) {
   w.S.Patch.PatchTable.set(2, QString("|%1|").arg(w.S.MaxChannels + 3), w.S.MaxChannels);
   w.form->ChannelEdits[1]->setText("100");  // ChangedDmx ignores the submaster entry
   EXPECT_EQ(w.S.SubSliders[2], 0);
-  w.form->SetDmx(1);
+  w.form->levels().applyDirect(1);
   EXPECT_EQ(w.S.SubSliders[2], 100);
 }
 
@@ -366,7 +366,7 @@ TEST(LevelPath, AStoredWarmUpAboveOneByteActsAsFullEverywhere) {
   w.form->btnBlackClick();
   EXPECT_EQ(uint8_t(w.S.DmxOutBuffer[0]), 255) << "black-out";
   w.form->ChannelEdits[0]->setText("0");
-  w.form->SetDmx(0);
+  w.form->levels().applyDirect(0);
   EXPECT_EQ(uint8_t(w.S.DmxOutBuffer[0]), 255) << "a level set to 0";
 }
 

@@ -31,10 +31,10 @@ TEST(Keypad, LinesSetLevelsOnTheWire) {
   TKeyEntry& k = *w.form->KeyEntry;
   k.submit("12@50");
   EXPECT_EQ(w.form->ChannelEdits[11]->text(), "50");
-  w.clock.advance(w.form->timers().interval("Keytimer"));
+  w.clock.advance(ChannelLevels::kCommitPauseMs);
   EXPECT_EQ(uint8_t(w.lastLevels().at(11)), 127);
   k.submit("1/10-5*40");
-  w.clock.advance(w.form->timers().interval("Keytimer"));
+  w.clock.advance(ChannelLevels::kCommitPauseMs);
   EXPECT_EQ(selected(w), (std::vector<int>{1, 2, 3, 4, 6, 7, 8, 9, 10}));
   const QByteArray levels = w.lastLevels();
   for (int ch : {1, 4, 6, 10}) EXPECT_EQ(uint8_t(levels.at(ch - 1)), 102) << ch;
@@ -115,11 +115,11 @@ TEST(Groups, GroupsApplyAsSelection) {
   EXPECT_EQ(w.dialogs.count("No Channels entered"), 1);
   EXPECT_TRUE(selected(w).empty());
   // 999: channels above their warm-up level (raw channels above 0).
-  w.form->setEditTextQuietly(1, "10");
+  w.form->levels().show(1, "10");
   w.S.Fixtures.WarmUpLevels[2] = 10;
-  w.form->setEditTextQuietly(2, "11");
+  w.form->levels().show(2, "11");
   w.S.Fixtures.WarmUpLevels[3] = 10;
-  w.form->setEditTextQuietly(7, "1");
+  w.form->levels().show(7, "1");
   w.S.RawChannels[8] = true;
   w.form->groupset(999);
   EXPECT_EQ(selected(w), (std::vector<int>{3, 8}));

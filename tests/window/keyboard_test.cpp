@@ -70,7 +70,7 @@ TEST(Keyboard, LevelStepsOnSelectedChannels) {
     w.writeShow({ConsoleWindow::cue(100, {})});
     w.start();
     w.S.RawChannels[3] = c.raw;
-    w.form->setEditTextQuietly(2, c.before);
+    w.form->levels().show(2, c.before);
     select(w, 3);
     QTest::keyClick(w.form.get(), c.key);
     EXPECT_EQ(w.form->ChannelEdits[2]->text(), c.after) << c.before << " " << c.key;
@@ -88,18 +88,18 @@ TEST(Keyboard, TypedDigitsReachTheLevelEditAndStaleDigitsNeverPrefixANewLevel) {
   QLineEdit* editor = w.form->levelEditor();
   w.form->ChannelEdits[4]->setFocus();
   QTest::keyClicks(editor, "5");
-  EXPECT_EQ(w.S.TypedText, "5");
-  EXPECT_EQ(w.S.TypedEdit, 4);
+  EXPECT_EQ(w.form->levels().typedText(), "5");
+  EXPECT_EQ(w.form->levels().typedIndex(), 4);
   // Another edit: the digits start again.
   w.form->ChannelEdits[6]->setFocus();
   QTest::keyClicks(editor, "25");
-  EXPECT_EQ(w.S.TypedText, "25");
+  EXPECT_EQ(w.form->levels().typedText(), "25");
   EXPECT_EQ(w.form->ChannelEdits[6]->text(), "25");
   // Letters the console has no use for never reach the edit.
   QTest::keyClicks(editor, "q");
   EXPECT_FALSE(w.form->ChannelEdits[6]->text().contains('q'));
   w.form->levelStep(1);
-  EXPECT_TRUE(w.S.TypedText.isEmpty());
+  EXPECT_TRUE(w.form->levels().typedText().isEmpty());
 }
 
 TEST(Keyboard, LockWritesOnlyTheLockFieldOfTheFirstRecord) {
@@ -420,7 +420,7 @@ TEST(Keyboard, LevelsTypedIntoTwoChannelsWithinTheCommitPauseLandEachOnItsOwnCha
       EXPECT_TRUE(level == 0 || level == c.secondLevel) << "second channel carried " << level;
     EXPECT_EQ(f.ChannelEdits[size_t(c.first)]->text(), c.firstKeys);
     EXPECT_EQ(f.ChannelEdits[size_t(c.second)]->text(), c.secondKeys);
-    EXPECT_TRUE(w.S.TypedText.isEmpty());
+    EXPECT_TRUE(w.form->levels().typedText().isEmpty());
   }
 }
 

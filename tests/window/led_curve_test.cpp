@@ -42,8 +42,8 @@ TEST(LedCurve, TheIntensityChannelOfAnInstalledFixtureFollowsTheCurveFromStartUp
     int channel, byte;
   };
   for (const Case& c : {Case{3, 55}, Case{4, 50}, Case{5, 127}}) {
-    w.form->setEditTextQuietly(c.channel - 1, "50");
-    w.form->SetDmx(c.channel - 1);
+    w.form->levels().show(c.channel - 1, "50");
+    w.form->levels().applyDirect(c.channel - 1);
     w.form->sendDMX();
     EXPECT_EQ(uint8_t(w.lastLevels().at(c.channel - 1)), c.byte) << "channel " << c.channel;
   }

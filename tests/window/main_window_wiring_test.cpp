@@ -76,7 +76,7 @@ TEST(MainWindowWiring, RecordedLevels) {
   S.Fixtures.WarmUpLevels[6] = 30;
   show.select(2);
   const QString texts[] = {"", "50", "", "", "70", "200", "0", "999", "-4"};  // by channel
-  for (int ch = 1; ch <= 8; ++ch) show.form->setEditTextQuietly(ch - 1, texts[ch]);
+  for (int ch = 1; ch <= 8; ++ch) show.form->levels().show(ch - 1, texts[ch]);
   show.editing->btnRecordClick();
 
   const CueRecord r = recordIn(show.path, 1);
@@ -100,7 +100,7 @@ TEST(MainWindowWiring, RecordKeepsTheLevelsAboveTheChannelCountAndClearsUnrecord
   ConsoleState& S = show.state;
   ASSERT_EQ(S.MaxChannels, 16);
   show.select(2);
-  show.form->setEditTextQuietly(0, "50");
+  show.form->levels().show(0, "50");
   S.Unrecorded = true;  // as a typed level leaves it
   show.editing->btnRecordClick();
 
@@ -116,7 +116,7 @@ TEST(MainWindowWiring, RecordKeepsTheLevelsAboveTheChannelCountAndClearsUnrecord
 TEST(MainWindowWiring, EditorSavesTheGridAndTheListFollows) {
   OpenShow show(threeCues());
   show.select(3);
-  show.form->setEditTextQuietly(0, "100");
+  show.form->levels().show(0, "100");
   show.editing->btnInsertBClick();
   ASSERT_TRUE(show.editor->isVisible());
   EXPECT_EQ(show.editor->cuenum->text(), "2.5");

@@ -203,14 +203,14 @@ TEST(MouseSelection, TheWheelStepsTheSelectedLevels) {
   for (const Case& c : cases) {
     f.state().RawChannels[4] = c.raw;
     f.state().Wheel = c.step;
-    if (!c.keep) f.setEditTextQuietly(3, c.start);
+    if (!c.keep) f.levels().show(3, c.start);
     f.selectChannel(3);
     wheel(f, 3, c.delta);
     EXPECT_EQ(f.ChannelEdits[3]->text(), c.expected) << c.start << " " << c.delta;
   }
   // The level reaches the wire through the patch (channel 4 drives address 4).
   f.state().RawChannels[4] = false;
-  f.setEditTextQuietly(3, "49");
+  f.levels().show(3, "49");
   f.state().Wheel = 1;
   wheel(f, 3, 120);
   EXPECT_EQ(uint8_t(w.lastLevels().at(3)), 127);  // 50 % as the level path puts it on the wire
@@ -457,7 +457,7 @@ TEST(FixtureColours, ACodeGivesTheSelectedFixturesTheirColours) {
   f.selectChannel(0);
   f.selectChannel(1);
   f.selectChannel(4);  // a plain dimmer: skipped
-  f.setEditTextQuietly(8, "99");
+  f.levels().show(8, "99");
   f.loadcolors(0, "b1");
   EXPECT_TRUE(w.dialogs.shown.empty());
   EXPECT_EQ(f.ChannelEdits[8]->text(), "99");  // nothing before the fixture's first channel

@@ -82,7 +82,7 @@ TEST(TypedColourCode, AGelCodeTypedOnAFixtureChannelPutsItsColoursOnTheWire) {
   EXPECT_EQ(f.ChannelEdits[99]->text(), f.ChannelEdits[22]->text()) << "the edit shows its intensity";
 
   // A level before the code: the colour and the intensity.
-  S.TypedText.clear();
+  f.levels().dropTyping();
   type("27R27");
   EXPECT_TRUE(w.dialogs.shown.empty());
   for (int start : {20, 40}) {
@@ -176,6 +176,6 @@ TEST(TypedColourCode, ShiftWithinATypedCodeKeepsTheLevelAndTheCode) {
     for (int i : {22, 29})
       EXPECT_FALSE(f.ChannelEdits[size_t(i)]->text().contains(QChar('R'), Qt::CaseInsensitive))
           << i << " shows " << f.ChannelEdits[size_t(i)]->text().toStdString();
-    EXPECT_TRUE(S.TypedText.isEmpty());
+    EXPECT_TRUE(f.levels().typedText().isEmpty());
   }
 }

@@ -1,0 +1,117 @@
+#pragma once
+
+// Each channel's level as the operator sees and commits it, and the rules of typing one. A level is
+// kept as the text its cell shows ("50", "", "40R27" while a colour code is typed); a level typed
+// into a channel waits for a pause in the typing (kCommitPauseMs) and is then committed once,
+// through the soft patch, to the output. The grid only paints this text and reports what the
+// operator types and clicks; the remote side, the submasters and the editors read and write levels
+// here.
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "console/engine/console_state.h"
+
+class Clock;
+class ClockTimer;
+
+class ChannelLevels {
+ public:
+  // How long typing must pause before a typed level is committed.
+  static constexpr int kCommitPauseMs = 1500;
+  // The longest level text a cell keeps.
+  static constexpr int kMaxTextLength = 7;
+
+  // What the levels need from the screen: painting a cell's text and colour, and whether a cell's
+  // mark shows (a selected channel, or a submaster's channel being set up).
+  class View {
+   public:
+    virtual ~View() = default;
+    virtual void showText(int index, const QString& text) = 0;
+    virtual void showColour(int index, int bgr) = 0;
+    virtual bool isMarked(int index) const = 0;
+  };
+
+  // What a commit sets off outside the levels.
+  struct Hooks {
+    std::function<void()> sendDmx;                         // the output buffer changed: send it
+    std::function<void(const QString&)> traceLevel;        // a written address, for the log and the tools
+    std::function<void(const QString&)> writeLog;          // a line for the log file
+    std::function<void()> syncSubmasterFaders;             // a submaster's address moved its fader
+    std::function<void(int, const QString&)> loadColours;  // a colour code for the fixture at the address
+    std::function<bool()> showTimerRunning;                // a cue's time is on display
+    std::function<void()> reportNoChannel;                 // a direct level without a channel to take it
+  };
+
+  ChannelLevels(ConsoleState& state, Clock& clock, View& view, Hooks hooks);
+  ~ChannelLevels();
+  ChannelLevels(const ChannelLevels&) = delete;
+  ChannelLevels& operator=(const ChannelLevels&) = delete;
+
+  // ---- The levels ----
+  // `count` channels, every one with an empty text (a new grid).
+  void reset(int count);
+  int count() const { return int(text_.size()); }
+  // Channel index's (0-based) level text as its cell shows it; empty past the end.
+  QString text(int index) const;
+  // The level channel index has committed: while a typed level waits for its pause, the one it had
+  // before the typing.
+  QString committed(int index) const;
+  // Shown, not committed: the output is left as it is.
+  void show(int index, const QString& text);
+  // Set as if entered in the cell: committed by the typing rules unless edits are being updated
+  // (UpdatingEdits). A text equal to the one kept changes nothing.
+  void set(int index, const QString& text);
+  // The operator changed the cell's text (typing into it): the same as set().
+  void edited(int index, const QString& text) { set(index, text); }
+  // Commits the text the cell already holds, as a change of it would (a command obeyed on the
+  // output even when the screen already shows its level).
+  void recommit(int index);
+  // The colour channel index's level shows in (changed since its cue, or as its cue has it).
+  void setColour(int index, int bgr);
+
+  // ---- Typing ----
+  // A key reaches the main window with the focus on cell `focusedIndex` (a level cell or not): a
+  // level typed elsewhere is committed first, and a new cell starts its typed text afresh.
+  void keyPressed(int focusedIndex, bool onLevelCell);
+  // A character of a level typed into the focused cell; restarts the commit pause.
+  void typed(QChar c);
+  // Commits a typed level now if one waits for its pause.
+  void commitTyping();
+  // Drops what was typed and the pending commit (the level keys step the levels instead).
+  void dropTyping();
+  bool commitPending() const;
+  bool typing() const { return typing_; }
+  int typedIndex() const { return typedIndex_; }
+  QString typedText() const { return typedText_; }
+
+  // ---- Commits ----
+  // The typed level of cell k lands: a colour code on a fixture's channel, else the cell's text,
+  // and a typed level on every selected channel.
+  void commitTyped(int k);
+  // The last changed cell's text goes to the output through the soft patch.
+  void applyChanged();
+  // Cell index's text goes to its output addresses as it stands (also a submaster's fader).
+  void applyDirect(int index);
+  // A level with an optional trailing colour code ("40R27", "R27") for the fixture at startAddress.
+  void applyColourCode(int startAddress, const QString& text);
+
+ private:
+  void changed(int index, const QString& before);
+  // (Re)starts the pause of the level typed into typedIndex_, which held `before` until then.
+  void startPause(const QString& before);
+  void commitTimerFired();
+
+  ConsoleState& S;
+  View& view_;
+  Hooks h_;
+  std::unique_ptr<ClockTimer> commitTimer_;
+  std::vector<QString> text_;
+  bool typing_ = false;   // keys go into a level cell
+  int typedIndex_ = 0;    // the cell typed into
+  QString typedText_;     // what was typed there since its last commit
+  int changedIndex_ = 0;  // the cell whose change applyChanged() commits
+  QString beforeTyping_;  // the committed level of the cell typed into, while its pause runs
+};

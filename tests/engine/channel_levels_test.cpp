@@ -1,0 +1,219 @@
+#include "console/engine/channel_levels.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <vector>
+
+#include "console/engine/level_math.h"
+#include "tests/support/test_clock.h"
+
+namespace {
+
+constexpr int kChannels = 16;
+
+// Sixteen channels, channel n on address n at full share. The cells record what they show; every
+// send records the frame, so a test sees each level that ever reached the output.
+struct Levels : ChannelLevels::View {
+  ConsoleState S;
+  TestClock clock;
+  std::vector<QString> shown = std::vector<QString>(kChannels);
+  std::vector<int> colours = std::vector<int>(kChannels, 0);
+  std::set<int> marked;
+  std::vector<std::vector<int>> frames;
+  std::vector<std::pair<int, QString>> colourCodes;
+  std::unique_ptr<ChannelLevels> levels;
+
+  Levels() {
+    S.MaxChannels = kChannels;
+    for (int ch = 1; ch <= kChannels; ++ch) {
+      S.Patch.PatchPercent[size_t(ch)] = 100;
+      S.Patch.PatchTable.set(ch, "|" + QString::number(ch) + "|", S.MaxChannels);
+      S.Patch.RepPatchTable.set(ch, "|" + QString::number(ch) + "|", S.MaxChannels);
+      S.Patch.IntensityChannel[size_t(ch)] = -1;
+    }
+    S.UpdatingEdits = false;
+    ChannelLevels::Hooks h;
+    h.sendDmx = [this] { frames.emplace_back(S.DmxOutBuffer.begin(), S.DmxOutBuffer.begin() + kChannels); };
+    h.traceLevel = [](const QString&) {};
+    h.loadColours = [this](int start, const QString& code) { colourCodes.push_back({start, code}); };
+    levels = std::make_unique<ChannelLevels>(S, clock, *this, h);
+    levels->reset(kChannels);
+  }
+
+  void showText(int index, const QString& text) override { shown[size_t(index)] = text; }
+  void showColour(int index, int bgr) override { colours[size_t(index)] = bgr; }
+  bool isMarked(int index) const override { return marked.count(index) > 0; }
+
+  // A click on a cell commits what was typed elsewhere; the cell's editor then has its whole text
+  // selected, so the first key replaces it.
+  void click(int index) {
+    levels->commitTyping();
+    fresh_ = index;
+  }
+  // Keys typed into cell `index` as the window passes them on: the main window sees the key first,
+  // then the cell's editor changes its text.
+  void type(int index, const QString& keys) {
+    for (const QChar c : keys) {
+      levels->keyPressed(index, true);
+      levels->typed(c);
+      const QString text = fresh_ == index ? QString(c) : levels->text(index) + c;
+      fresh_ = -1;
+      levels->edited(index, text);
+    }
+  }
+  // Every level address `address` carried, in order, without repeats.
+  std::vector<int> carried(int address) const {
+    std::vector<int> out;
+    for (const auto& f : frames)
+      if (out.empty() || out.back() != f[size_t(address - 1)]) out.push_back(f[size_t(address - 1)]);
+    return out;
+  }
+  int wire(int address) const { return S.DmxOutBuffer[size_t(address - 1)]; }
+
+ private:
+  int fresh_ = -1;
+};
+
+int percent(int p) { return levelFromNumber(p, false); }
+
+TEST(ChannelLevels, ATypedLevelWaitsForThePauseThenReachesTheOutputOnce) {
+  Levels t;
+  t.click(2);
+  t.type(2, "50");
+  EXPECT_EQ(t.shown[2], "50");
+  EXPECT_TRUE(t.frames.empty()) << "nothing typed reaches the output before the pause";
+  EXPECT_TRUE(t.levels->commitPending());
+  t.clock.advance(ChannelLevels::kCommitPauseMs - 1);
+  EXPECT_TRUE(t.frames.empty());
+  t.clock.advance(1);
+  EXPECT_FALSE(t.levels->commitPending());
+  EXPECT_EQ(t.carried(3), (std::vector<int>{percent(50)}));
+  EXPECT_EQ(t.frames.size(), 1u);
+  EXPECT_TRUE(t.levels->typedText().isEmpty());
+}
+
+TEST(ChannelLevels, EveryKeyRestartsThePause) {
+  Levels t;
+  t.click(0);
+  t.type(0, "1");
+  t.clock.advance(1000);
+  t.type(0, "0");
+  t.clock.advance(1000);
+  t.type(0, "0");
+  t.clock.advance(ChannelLevels::kCommitPauseMs - 1);
+  EXPECT_TRUE(t.frames.empty()) << "no digit of a level being typed is committed on its own";
+  t.clock.advance(1);
+  EXPECT_EQ(t.carried(1), (std::vector<int>{255}));
+}
+
+// Typing into a second channel within the pause: the first channel's level lands first, on its own
+// channel; the second takes only its own keys. No frame carries a level that was not typed.
+TEST(ChannelLevels, TwoChannelsTypedWithinThePauseEachTakeTheirOwnLevelOnce) {
+  struct Case {
+    int first;
+    QString firstKeys;
+    int second;
+    QString secondKeys;
+    int gapMs;
+  };
+  for (const Case& c :
+       {Case{9, "30", 10, "5", 500}, Case{0, "20", 2, "0", 100}, Case{4, "7", 5, "100", 1400}}) {
+    Levels t;
+    t.click(c.first);
+    t.type(c.first, c.firstKeys);
+    t.clock.advance(c.gapMs);
+    t.click(c.second);
+    EXPECT_EQ(t.carried(c.first + 1), (std::vector<int>{percent(c.firstKeys.toInt())})) << c.gapMs;
+    t.type(c.second, c.secondKeys);
+    t.clock.advance(ChannelLevels::kCommitPauseMs);
+    EXPECT_EQ(t.carried(c.first + 1), (std::vector<int>{percent(c.firstKeys.toInt())})) << c.gapMs;
+    const std::vector<int> second = t.carried(c.second + 1);
+    EXPECT_EQ(second.back(), percent(c.secondKeys.toInt())) << c.gapMs;
+    for (int level : second) EXPECT_TRUE(level == 0 || level == percent(c.secondKeys.toInt())) << level;
+    EXPECT_EQ(t.shown[size_t(c.first)], c.firstKeys);
+    EXPECT_EQ(t.shown[size_t(c.second)], c.secondKeys);
+    EXPECT_EQ(t.levels->text(c.second), c.secondKeys);
+    EXPECT_TRUE(t.levels->typedText().isEmpty());
+  }
+}
+
+TEST(ChannelLevels, ATypedLevelGoesToTheSelectedChannelsToo) {
+  Levels t;
+  t.S.ChannelSelected[5] = true;
+  t.S.ChannelSelected[7] = true;
+  t.click(1);
+  t.type(1, "40");
+  t.clock.advance(ChannelLevels::kCommitPauseMs);
+  for (int index : {1, 5, 7}) {
+    EXPECT_EQ(t.shown[size_t(index)], "40") << index;
+    EXPECT_EQ(t.wire(index + 1), percent(40)) << index;
+  }
+  EXPECT_EQ(t.wire(3), 0);
+}
+
+// A channel that names a fixture takes a level and a colour code: the code goes to the fixture,
+// the level to the intensity of every marked fixture channel.
+TEST(ChannelLevels, AColourCodeGoesToTheFixtureAndTheLevelToItsIntensity) {
+  struct Case {
+    QString keys;
+    QString code;
+    int intensity;
+  };
+  for (const Case& c :
+       {Case{"40R27", "R27", percent(40)}, Case{"R27", "R27", percent(60)}, Case{"75", "", percent(75)}}) {
+    Levels t;
+    t.S.Patch.ChannelFixture[5] = 20;    // channel 5 names the fixture at address 20
+    t.S.Patch.IntensityChannel[5] = 11;  // whose intensity is channel 12
+    t.marked.insert(4);
+    t.levels->show(11, "60");
+    t.click(4);
+    t.type(4, c.keys);
+    EXPECT_TRUE(t.colourCodes.empty());
+    t.clock.advance(ChannelLevels::kCommitPauseMs);
+    if (c.code.isEmpty()) {
+      EXPECT_TRUE(t.colourCodes.empty()) << c.keys.toStdString();
+    } else {
+      ASSERT_EQ(t.colourCodes.size(), 1u) << c.keys.toStdString();
+      EXPECT_EQ(t.colourCodes[0], std::make_pair(20, c.code));
+    }
+    EXPECT_EQ(t.wire(12), c.intensity) << c.keys.toStdString();
+    EXPECT_FALSE(t.shown[4].contains('R')) << t.shown[4].toStdString();
+    EXPECT_EQ(t.shown[4], t.shown[11]) << "the fixture's channel shows its intensity";
+    EXPECT_TRUE(t.levels->typedText().isEmpty());
+  }
+}
+
+TEST(ChannelLevels, TheCommittedLevelIsTheOneBeforeTheTyping) {
+  Levels t;
+  t.levels->set(3, "50");  // a command from outside: committed at once
+  EXPECT_EQ(t.wire(4), percent(50));
+  EXPECT_EQ(t.levels->committed(3), "50");
+  t.click(3);
+  t.type(3, "8");
+  EXPECT_EQ(t.levels->text(3), "8");
+  EXPECT_EQ(t.levels->committed(3), "50") << "the typed level is not committed yet";
+  EXPECT_EQ(t.levels->committed(2), "");
+  t.clock.advance(ChannelLevels::kCommitPauseMs);
+  EXPECT_EQ(t.levels->committed(3), "8");
+  EXPECT_EQ(t.wire(4), percent(8));
+}
+
+TEST(ChannelLevels, ShownLevelsAndUpdatesAreNotCommitted) {
+  Levels t;
+  t.levels->show(0, "80");
+  t.S.UpdatingEdits = true;
+  t.levels->set(1, "90");
+  t.S.UpdatingEdits = false;
+  EXPECT_EQ(t.shown[0], "80");
+  EXPECT_EQ(t.shown[1], "90");
+  EXPECT_TRUE(t.frames.empty());
+  // The same text again commits nothing; recommit() obeys it on the output all the same.
+  t.levels->set(0, "80");
+  EXPECT_TRUE(t.frames.empty());
+  t.levels->recommit(0);
+  EXPECT_EQ(t.wire(1), percent(80));
+}
+
+}  // namespace
