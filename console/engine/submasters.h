@@ -73,6 +73,8 @@ class Submasters {
   };
 
   Submasters(ConsoleState& state, Operator& op, Hooks hooks);
+  // The strips' window, made after the strips, attaches what it paints and asks.
+  void setHooks(Hooks hooks) { h_ = std::move(hooks); }
 
   const SubmasterState& state() const { return st_; }
   SubmasterMixer& mixer() { return mixer_; }
