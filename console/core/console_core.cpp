@@ -42,6 +42,11 @@ DmxInterface& ConsoleCore::createOutput(OutputHost& host, DmxInterface::Parts pa
 Submasters& ConsoleCore::createSubmasters() {
   Submasters::Hooks hooks;
   hooks.send = [this] { send(); };
+  // A loop-file strip plays its file through the loops (made before the strips).
+  hooks.loadLoopFile = [this](int, const QString& path) { loops_->ReadSubloopCues(path); };
+  hooks.startLoop = [this](int, double scale) { loops_->startSubmasterLoop(scale); };
+  hooks.setLoopScale = [this](double scale) { loops_->setSubLoopScale(scale); };
+  hooks.loopStopped = [this] { loops_->submasterLoopStopped(); };
   submasters_ = std::make_unique<Submasters>(S, operator_, std::move(hooks));
   return *submasters_;
 }

@@ -53,8 +53,8 @@ class ConsoleCore {
   // The DMX interface, reporting to `host`; `parts` replaces the serial port or the D2XX driver.
   DmxInterface& createOutput(OutputHost& host);
   DmxInterface& createOutput(OutputHost& host, DmxInterface::Parts parts);
-  // The submaster strips; their window attaches its hooks (Submasters::setHooks). Their output is
-  // wired here.
+  // The submaster strips, after the loops; their window attaches its hooks (Submasters::setHooks).
+  // Their output and their loop files (played by the loops) are wired here.
   Submasters& createSubmasters();
   // The bump keys. Their output, the scene file and the log are wired here; `hooks` is the rest.
   BumpEngine& createBumps(BumpEngine::Hooks hooks);

@@ -130,10 +130,6 @@ Submasters::Hooks TForm3::hooks() {
   h.midiActive = [this] { return host_.midiActive(); };
   h.reloadPatch = [this](const QString& patch) { host_.reloadPatch(patch); };
   h.fileError = [this](const QString& message) { host_.fileError(message); };
-  h.loadLoopFile = [this](int strip, const QString& path) { host_.loadSubmasterLoop(strip, path); };
-  h.startLoop = [this](int strip, double scale) { host_.startSubmasterLoop(strip, scale); };
-  h.setLoopScale = [this](double scale) { host_.setSubmasterLoopScale(scale); };
-  h.loopStopped = [this] { host_.submasterLoopStopped(); };
   // The engine applies each move itself: the widgets change without their change handlers.
   h.faderMoved = [this](int strip, int value) {
     const QSignalBlocker quiet(SubSliders[size_t(strip)]);

@@ -47,12 +47,6 @@ class SubmasterHost {
   virtual void saveWindowSettings(int /*top*/, int /*left*/, bool /*useRep*/) {}
   virtual int savedTop() { return 0; }
   virtual int savedLeft() { return 0; }
-  // Submaster loop playback: load the strip's loop cue file, start it at a scale, rescale it, and
-  // the loop was stopped (the fader went to 0).
-  virtual void loadSubmasterLoop(int /*strip*/, const QString& /*path*/) {}
-  virtual void startSubmasterLoop(int /*strip*/, double /*scale*/) {}
-  virtual void setSubmasterLoopScale(double /*scale*/) {}
-  virtual void submasterLoopStopped() {}
   // A file could not be written or copied: the application's error handler.
   virtual void fileError(const QString& message) = 0;
 };

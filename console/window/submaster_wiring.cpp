@@ -70,10 +70,6 @@ class Tform1::SubmasterHostAdapter : public SubmasterHost, public SceneHost {
     showMessage("Submaster file", message, DialogIcon::Error);
   }
   bool midiActive() override { return f.S.MidiSurface >= 0; }
-  void loadSubmasterLoop(int /*strip*/, const QString& path) override { f.loops().ReadSubloopCues(path); }
-  void startSubmasterLoop(int /*strip*/, double scale) override { f.loops().startSubmasterLoop(scale); }
-  void setSubmasterLoopScale(double scale) override { f.loops().setSubLoopScale(scale); }
-  void submasterLoopStopped() override { f.loops().submasterLoopStopped(); }
 
  private:
   Tform1& f;

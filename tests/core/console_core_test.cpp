@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include "console/engine/fade_engine.h"
+#include "platform/message_dialog.h"
 #include "tests/output/output_fakes.h"
 #include "tests/support/dialog_recorder.h"
 #include "tests/support/test_clock.h"
@@ -114,4 +117,24 @@ TEST(ConsoleCore, MakesItsPartsWhenAskedAndOwnsAStateOfItsOwn) {
   core.send();  // nothing to send through yet
   core.state().MaxChannels = 12;
   EXPECT_EQ(core.state().MaxChannels, 12);
+}
+
+TEST_F(CoreWithoutWindow, ALoopStripAsksTheLoopsForItsFile) {
+  // A loop-file strip whose file is not there: raising its fader has the loops read the file,
+  // which they report as the cue file's problem; while they read it, the strips know.
+  QTemporaryDir dir;
+  SubmasterStrip& strip = core.submasters()->mixer().strips[0];
+  strip.title = "Chase";
+  strip.loopFile = dir.filePath("chase.lcue");
+  QStringList asked;
+  bool loadingSeen = false;
+  setDialogHandler([&](const MessageSpec& spec) {
+    asked << spec.title;
+    loadingSeen = core.submasters()->state().SubLoopLoaded;
+    return defaultAnswer(spec);
+  });
+  core.submasters()->setFader(0, 100);
+  EXPECT_EQ(asked, QStringList{"Cue File problem"});
+  EXPECT_TRUE(loadingSeen);
+  EXPECT_FALSE(core.submasters()->state().SubLoopLoaded);
 }
