@@ -190,8 +190,7 @@ class InProcessConsole {
     state_->ArtNetPort = 0;
   }
   ~InProcessConsole() {
-    if (form_ && form_->dmx()) form_->dmx()->CloseDMXInterface();
-    form_.reset();
+    destroy();
     QDir::setCurrent(savedDir_);
   }
 
@@ -201,10 +200,14 @@ class InProcessConsole {
   QString path(const QString& name) const { return dir_.filePath(name); }
 
   // Only the window's construction (the grid is built here).
-  void construct() { form_ = std::make_unique<Tform1>(*state_, QStringList{"vqlighting"}, nullptr); }
+  void construct() {
+    core_ = std::make_unique<ConsoleCore>(*state_, systemClock());
+    form_ = std::make_unique<Tform1>(*core_, QStringList{"vqlighting"}, nullptr);
+  }
   void destroy() {
     if (form_ && form_->dmx()) form_->dmx()->CloseDMXInterface();
     form_.reset();
+    core_.reset();
   }
 
   // Starts as the program does. Unshown: the second stage and the first activation are called
@@ -226,9 +229,9 @@ class InProcessConsole {
   }
 
  private:
-  QString savedDir_;
   QTemporaryDir dir_;
   std::unique_ptr<ConsoleState> state_;
+  std::unique_ptr<ConsoleCore> core_;
   std::unique_ptr<Tform1> form_;
   bool ok_ = false;
 };

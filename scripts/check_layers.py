@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks the direction of the layers in the sources.
 
-    platform <- patch <- engine <- output / remote <- editors <- window
+    platform <- patch <- engine <- output / remote <- core <- editors <- window
 
 Every source file of the tree belongs to a layer (a folder below); a file anywhere else fails. A file
 may include headers of its own layer and of the layers below it, never of a layer above. Includes
@@ -9,7 +9,7 @@ are followed as the compiler would follow them, and the forms the check could no
 refused: a project header is included with quotes and its path from the source root (never with
 <>, never with "../", never through a macro).
 
-The layers below the window (platform, patch, engine, output, remote) also never show a window:
+The layers below the window (platform, patch, engine, output, remote, core) also never show a window:
 they include no widget or dialog header and name no widget, dialog, message box or main window;
 they return outcomes or ask through the injected operator (platform/operator.h).
 
@@ -33,6 +33,7 @@ LAYERS = [
     "console/engine",
     "console/output",
     "console/remote",
+    "console/core",
     "console/editors",
     "console/window",
     "webremote",
@@ -43,7 +44,8 @@ LAYERS = [
 ]
 
 # The layers each layer may include (its own always included).
-_BELOW_EDITORS = {"platform", "console/patch", "console/engine", "console/output", "console/remote"}
+_BELOW_CORE = {"platform", "console/patch", "console/engine", "console/output", "console/remote"}
+_BELOW_EDITORS = _BELOW_CORE | {"console/core"}
 _EVERYTHING = set(LAYERS)
 MAY_INCLUDE = {
     "platform": {"platform"},
@@ -52,6 +54,8 @@ MAY_INCLUDE = {
     "console/engine": {"platform", "console/patch"},
     "console/output": {"platform", "console/patch", "console/engine"},
     "console/remote": {"platform", "console/patch", "console/engine"},
+    # The console without its windows: owns the engine objects, the output and the remote side.
+    "console/core": _BELOW_CORE,
     "console/editors": _BELOW_EDITORS,
     "console/window": _BELOW_EDITORS | {"platform/ui", "console/editors"},
     "webremote": {"platform"},
@@ -67,7 +71,7 @@ MAY_INCLUDE = {
 PROJECT_FOLDERS = sorted({layer.split("/")[0] for layer in LAYERS} | {"console"})
 
 # Layers that never show a window, and what showing one looks like.
-NO_WINDOWS = ["platform", "console/patch", "console/engine", "console/output", "console/remote"]
+NO_WINDOWS = ["platform", "console/patch", "console/engine", "console/output", "console/remote", "console/core"]
 _WINDOW_CLASSES = (
     r"Q\w*Widget|Q\w*Dialog|QMessageBox|QMainWindow|QWizard\w*|QErrorMessage|QScreen|QApplication|"
     r"QGuiApplication|QCursor|QWindow|QMenu\w*|QAction\w*|QToolBar|QStatusBar|QSplashScreen|"
@@ -292,8 +296,11 @@ CLEAN_TREE = {
     "console/editors/x.h": "#pragma once\n#include <QWidget>\n#include <QFileDialog>\n",
     "console/editors/cue_editor.h": '#pragma once\n#include "console/editors/x.h"\n',
     "console/remote/osc_codec.h": '#pragma once\n#include "console/engine/b.h"\n',
+    "console/core/core.h": '#pragma once\n#include "console/remote/osc_codec.h"\n#include "console/engine/b.h"\n',
     "console/engine/b.h": '#pragma once\n#include "console/patch/a.h"\n',
+    "console/editors/uses_core.h": '#pragma once\n#include "console/core/core.h"\n',
     "console/window/top.cpp": ('#include "platform/ui/message_box.h"\n#include "console/editors/x.h"\n'
+                               '#include "console/core/core.h"\n'
                                '#include <QMainWindow>\n'),
     "tests/engine/b_test.cpp": '#include "console/engine/b.h"\n#include "console/editors/x.h"\n#include <gtest/gtest.h>\n',
 }
@@ -307,6 +314,11 @@ BREACHES = [
     ("console/engine/continued.cpp", '#include \\\n  "console/editors/cue_editor.h"\n', ["may not include"]),
     ("console/engine/next.cpp", '#include_next "console/editors/cue_editor.h"\n', ["may not include"]),
     ("console/output/sideways.cpp", '#include "console/remote/osc_codec.h"\n', ["may not include"]),
+    ("console/remote/owner.cpp", '#include "console/core/core.h"\n', ["may not include"]),
+    ("console/core/editor.cpp", '#include "console/editors/cue_editor.h"\n', ["may not include"]),
+    ("console/core/window.cpp", '#include "console/window/top.cpp"\n', ["may not include"]),
+    ("console/core/asks.cpp", "void f() { QMessageBox::information(0, \"t\", \"x\"); }\n",
+     ["shows no window: QMessageBox"]),
     ("platform/up.cpp", '#include "platform/ui/message_box.h"\n', ["may not include", "window or dialog header"]),
     ("platform/down_the_folder.cpp", '#include "ui/message_box.h"\n',
      ["from the source root", "may not include", "window or dialog header"]),

@@ -23,9 +23,11 @@
 #include "console/editors/window_placement.h"
 #include "console/engine/tavro_utils.h"
 
-TForm3::TForm3(SubmasterHost& host, QWidget* parent, Operator& op)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint), host_(host) {
-  engine_ = std::make_unique<Submasters>(host.state(), op, hooks());
+TForm3::TForm3(SubmasterHost& host, Submasters& engine, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
+      host_(host),
+      engine_(engine) {
+  engine_.setHooks(hooks());
   setWindowTitle("Subs");
   setObjectName("Form3");
   // The Record button is as wide and as high as its caption needs in the window's font (at least
@@ -50,7 +52,7 @@ TForm3::TForm3(SubmasterHost& host, QWidget* parent, Operator& op)
     s->setCursor(Qt::PointingHandCursor);
     s->setGeometry(DpiScale(36) + panelWidth + DpiScale(16), DpiScale(y), DpiScale(24), DpiScale(78));
     s->installEventFilter(this);
-    connect(s, &QSlider::valueChanged, this, [this, i](int v) { engine_->faderChanged(i, v); });
+    connect(s, &QSlider::valueChanged, this, [this, i](int v) { engine_.faderChanged(i, v); });
     connect(s, &QSlider::sliderReleased, this, [this, i] { SubDone(i); });
     SubSliders[size_t(i)] = s;
 
@@ -95,7 +97,7 @@ TForm3::TForm3(SubmasterHost& host, QWidget* parent, Operator& op)
   userep->setToolTip("Left click to Load, Right to Save New");
   userep->setGeometry(DpiScale(8), DpiScale(4 + 80 * 8), DpiScale(120), DpiScale(20));
   userep->installEventFilter(this);
-  connect(userep, &QCheckBox::clicked, this, [this](bool ticked) { engine_->userepClick(ticked); });
+  connect(userep, &QCheckBox::clicked, this, [this](bool ticked) { engine_.userepClick(ticked); });
   exitButton = new QPushButton("Exit", this);
   exitButton->setObjectName("exit");
   exitButton->setGeometry(DpiScale(8), DpiScale(4 + 80 * 8 + 28), DpiScale(75), DpiScale(25));
@@ -112,6 +114,8 @@ TForm3::TForm3(SubmasterHost& host, QWidget* parent, Operator& op)
 
 TForm3::~TForm3() {
   if (host_.state().LogLevel == -1) WriteLog("begin Submaster Destroy");
+  // The strips outlive their window: nothing they do reaches it once it has gone.
+  engine_.setHooks({});
 }
 
 Submasters::Hooks TForm3::hooks() {
@@ -124,10 +128,6 @@ Submasters::Hooks TForm3::hooks() {
   h.midiActive = [this] { return host_.midiActive(); };
   h.reloadPatch = [this](const QString& patch) { host_.reloadPatch(patch); };
   h.fileError = [this](const QString& message) { host_.fileError(message); };
-  h.loadLoopFile = [this](int strip, const QString& path) { host_.loadSubmasterLoop(strip, path); };
-  h.startLoop = [this](int strip, double scale) { host_.startSubmasterLoop(strip, scale); };
-  h.setLoopScale = [this](double scale) { host_.setSubmasterLoopScale(scale); };
-  h.loopStopped = [this] { host_.submasterLoopStopped(); };
   // The engine applies each move itself: the widgets change without their change handlers.
   h.faderMoved = [this](int strip, int value) {
     const QSignalBlocker quiet(SubSliders[size_t(strip)]);
@@ -141,8 +141,8 @@ Submasters::Hooks TForm3::hooks() {
   h.focusValue = [this](int strip) { SubValueEdits[size_t(strip)]->setFocus(); };
   h.stripChanged = [this](int strip) { refreshStrip(strip); };
   h.titleChanged = [this](int strip) {
-    SubTitles[size_t(strip)]->setText(engine_->strip(strip).title);
-    SubTitles[size_t(strip)]->setToolTip(engine_->strip(strip).hint);
+    SubTitles[size_t(strip)]->setText(engine_.strip(strip).title);
+    SubTitles[size_t(strip)]->setToolTip(engine_.strip(strip).hint);
   };
   h.useRepShown = [this](bool ticked) { userep->setChecked(ticked); };
   h.setupStrip = [this](int strip, bool besideTitle) {
@@ -154,19 +154,19 @@ Submasters::Hooks TForm3::hooks() {
 }
 
 void TForm3::refreshStrip(int i) {
-  const SubmasterStrip& s = engine_->strip(i);
+  const SubmasterStrip& s = engine_.strip(i);
   SubTitles[size_t(i)]->setText(s.title);
   SubTitles[size_t(i)]->setToolTip(s.hint);
   SubButtons[size_t(i)]->setEnabled(!s.isLoopStrip());
   SubNumberLabels[size_t(i)]->setText(QString::number(host_.state().MaxChannels + i + 1));
 }
 
-void TForm3::Editval(int strip) { engine_->Editval(strip, SubValueEdits[size_t(strip)]->text()); }
+void TForm3::Editval(int strip) { engine_.Editval(strip, SubValueEdits[size_t(strip)]->text()); }
 
-void TForm3::userepClick() { engine_->userepClick(userep->isChecked()); }
+void TForm3::userepClick() { engine_.userepClick(userep->isChecked()); }
 
 void TForm3::exitClick() {
-  engine_->leaving();
+  engine_.leaving();
   close();
   host_.focusCueList();
 }
@@ -174,13 +174,13 @@ void TForm3::exitClick() {
 void TForm3::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   placeWindow(*this, QRect(QPoint(host_.savedLeft(), host_.savedTop()), size()), parentWidget());
-  engine_->shown();
+  engine_.shown();
 }
 
 void TForm3::closeEvent(QCloseEvent* event) {
   const QRect r = clientRect(*this);
-  host_.saveWindowSettings(r.y(), r.x(), engine_->state().UseRep);
-  engine_->closed();
+  host_.saveWindowSettings(r.y(), r.x(), engine_.state().UseRep);
+  engine_.closed();
   QWidget::closeEvent(event);
 }
 
@@ -191,21 +191,21 @@ bool TForm3::eventFilter(QObject* watched, QEvent* event) {
       if (m->button() == Qt::LeftButton)
         picksub(i);
       else if (m->button() == Qt::RightButton)
-        engine_->titleRightClick(i, m->modifiers() & Qt::ControlModifier);
+        engine_.titleRightClick(i, m->modifiers() & Qt::ControlModifier);
       return true;
     }
     if (watched == SubSliders[size_t(i)] && event->type() == QEvent::MouseButtonPress)
-      return engine_->faderPressed(i, static_cast<QMouseEvent*>(event)->button() == Qt::RightButton);
+      return engine_.faderPressed(i, static_cast<QMouseEvent*>(event)->button() == Qt::RightButton);
     if ((watched == SubPanels[size_t(i)] || watched == SubValueEdits[size_t(i)]) &&
         event->type() == QEvent::MouseButtonRelease) {
       picksubval(i);
       return false;
     }
     if ((watched == SubSliders[size_t(i)] || watched == SubValueEdits[size_t(i)]) &&
-        event->type() == QEvent::KeyPress && engine_->smKeyDown(i, static_cast<QKeyEvent*>(event)->key()))
+        event->type() == QEvent::KeyPress && engine_.smKeyDown(i, static_cast<QKeyEvent*>(event)->key()))
       return true;
     if (watched == SubSliders[size_t(i)] && event->type() == QEvent::Wheel)
-      return engine_->wheel(i, static_cast<QWheelEvent*>(event)->angleDelta().y() > 0);
+      return engine_.wheel(i, static_cast<QWheelEvent*>(event)->angleDelta().y() > 0);
   }
   if (watched == userep && event->type() == QEvent::MouseButtonRelease &&
       static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {

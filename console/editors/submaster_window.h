@@ -43,12 +43,6 @@ class SubmasterHost {
   virtual void saveWindowSettings(int /*top*/, int /*left*/, bool /*useRep*/) {}
   virtual int savedTop() { return 0; }
   virtual int savedLeft() { return 0; }
-  // Submaster loop playback: load the strip's loop cue file, start it at a scale, rescale it, and
-  // the loop was stopped (the fader went to 0).
-  virtual void loadSubmasterLoop(int /*strip*/, const QString& /*path*/) {}
-  virtual void startSubmasterLoop(int /*strip*/, double /*scale*/) {}
-  virtual void setSubmasterLoopScale(double /*scale*/) {}
-  virtual void submasterLoopStopped() {}
   // A file could not be written or copied: the application's error handler.
   virtual void fileError(const QString& message) = 0;
 };
@@ -56,52 +50,53 @@ class SubmasterHost {
 class TForm3 : public QWidget {
   Q_OBJECT
  public:
-  TForm3(SubmasterHost& host, QWidget* parent, Operator& op);
+  // The window of `engine`, which outlives it; the window attaches its hooks to it.
+  TForm3(SubmasterHost& host, Submasters& engine, QWidget* parent);
   ~TForm3() override;
 
   // The strips' rules and state; this window paints what it reports.
-  Submasters& engine() { return *engine_; }
-  SubmasterMixer& mixer() { return engine_->mixer(); }
+  Submasters& engine() { return engine_; }
+  SubmasterMixer& mixer() { return engine_.mixer(); }
   Tsmedit& setupDialog() { return *smedit_; }
 
   // Fader n (0..7) to `value` (0..100), applied like any fader move (MIDI, the level path).
-  void setFader(int n, int value) { engine_->setFader(n, value); }
-  int fader(int n) const { return engine_->fader(n); }
+  void setFader(int n, int value) { engine_.setFader(n, value); }
+  int fader(int n) const { return engine_.fader(n); }
   // The faders follow S.SubSliders where another writer (level path, fade engine, black-out) set it.
-  void syncFaders() { engine_->syncFaders(); }
+  void syncFaders() { engine_.syncFaders(); }
 
   // The submaster file read with the cues: titles, hints, kinds, levels, members, faders at rest.
-  void applySetup(const SubmasterFileSetup& setup) { engine_->applySetup(setup); }
+  void applySetup(const SubmasterFileSetup& setup) { engine_.applySetup(setup); }
   // The show needs this window: a channel patched to a submaster address, or a loop-file strip.
-  bool showNeedsWindow(const SubmasterFileSetup& setup) const { return engine_->showNeedsWindow(setup); }
+  bool showNeedsWindow(const SubmasterFileSetup& setup) const { return engine_.showNeedsWindow(setup); }
 
   // Operations (the engine's, by the window's names).
-  void SubChange(int strip) { engine_->SubChange(strip); }
-  void SlideSet(int v, int j) { engine_->SlideSet(v, j); }
-  void SubDone(int strip) { engine_->SubDone(strip); }
-  void recordsub(int strip) { engine_->recordsub(strip); }
-  bool SaveSub(int strip) { return engine_->SaveSub(strip); }
-  void LoadSubs(const QString& path) { engine_->LoadSubs(path); }
-  void CopySubs() { engine_->CopySubs(); }
-  void Setupsub(int strip) { engine_->Setupsub(strip); }
-  void Setsub(int n) { engine_->Setsub(n); }
-  void picksub(int strip) { engine_->picksub(strip); }
-  void picksubval(int strip) { engine_->picksubval(strip); }
+  void SubChange(int strip) { engine_.SubChange(strip); }
+  void SlideSet(int v, int j) { engine_.SlideSet(v, j); }
+  void SubDone(int strip) { engine_.SubDone(strip); }
+  void recordsub(int strip) { engine_.recordsub(strip); }
+  bool SaveSub(int strip) { return engine_.SaveSub(strip); }
+  void LoadSubs(const QString& path) { engine_.LoadSubs(path); }
+  void CopySubs() { engine_.CopySubs(); }
+  void Setupsub(int strip) { engine_.Setupsub(strip); }
+  void Setsub(int n) { engine_.Setsub(n); }
+  void picksub(int strip) { engine_.picksub(strip); }
+  void picksubval(int strip) { engine_.picksubval(strip); }
   // The value box's text changed.
   void Editval(int strip);
   // Up/Down +-1, Page Up/Down +-10, Home/End +-100 on a strip's value box and fader.
-  void smKeyDown(int strip, int key) { engine_->smKeyDown(strip, key); }
+  void smKeyDown(int strip, int key) { engine_.smKeyDown(strip, key); }
   // The "Use Rep Plot" box was clicked.
   void userepClick();
-  void masterzero() { engine_->masterzero(); }
+  void masterzero() { engine_.masterzero(); }
   void exitClick();
   // The right-click question on "Use Rep Plot".
-  void userepRightClick() { engine_->userepRightClick(); }
-  QString SubmasterFileName() const { return engine_->SubmasterFileName(); }
+  void userepRightClick() { engine_.userepRightClick(); }
+  QString SubmasterFileName() const { return engine_.SubmasterFileName(); }
 
   // Strip state as the window shows it.
-  QString title(int strip) const { return engine_->strip(strip).title; }
-  bool markerVisible(int strip) const { return engine_->markerVisible(strip); }
+  QString title(int strip) const { return engine_.strip(strip).title; }
+  bool markerVisible(int strip) const { return engine_.markerVisible(strip); }
 
   // The setup dialog run modally (replaceable in tests); true on Save.
   std::function<bool()> runSetupDialog;
@@ -126,7 +121,7 @@ class TForm3 : public QWidget {
   void refreshStrip(int strip);
 
   SubmasterHost& host_;
-  std::unique_ptr<Submasters> engine_;
+  Submasters& engine_;
   std::unique_ptr<Tsmedit> smedit_;
 };
 

@@ -17,6 +17,14 @@ constexpr int kMarkerColour = 0x00FFFF;  // yellow text of a channel a strip dri
 const char* const kRepPlotFile = "rep_plot.subs";
 }  // namespace
 
+void Submasters::setHooks(Hooks hooks) {
+  hooks.loadLoopFile = std::move(h_.loadLoopFile);
+  hooks.startLoop = std::move(h_.startLoop);
+  hooks.setLoopScale = std::move(h_.setLoopScale);
+  hooks.loopStopped = std::move(h_.loopStopped);
+  h_ = std::move(hooks);
+}
+
 Submasters::Submasters(ConsoleState& state, Operator& op, Hooks hooks)
     : S(state), operator_(op), h_(std::move(hooks)), mixer_(state, [this] {
         SubmasterMixer::Hooks h;

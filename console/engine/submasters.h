@@ -72,6 +72,10 @@ class Submasters {
   };
 
   Submasters(ConsoleState& state, Operator& op, Hooks hooks);
+  // The strips' window, made after the strips, attaches what it paints and asks (and detaches with
+  // an empty set). The loop-file hooks stay as the owner wired them with the strips: they reach the
+  // loops, not a window.
+  void setHooks(Hooks hooks);
 
   const SubmasterState& state() const { return st_; }
   SubmasterMixer& mixer() { return mixer_; }

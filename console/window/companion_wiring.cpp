@@ -16,6 +16,6 @@ void Tform1::createCompanionItems() {
   addMenuItem("&File", "Send to Enttec Mk2 as Show")->setEnabled(false);
   QToolButton* b = addToolButton("btnConnect", "Connect", "Connect to Stagora Divuvaz");
   connect(b, &QToolButton::clicked, this, [this] { remote_->btnConnectClick(); });
-  connect(remote_.get(), &RemoteControl::btnConnectEnabledChanged, b, &QToolButton::setEnabled);
-  connect(remote_.get(), &RemoteControl::btnConnectEnabledChanged, connectItem, &QAction::setEnabled);
+  connect(remote_, &RemoteControl::btnConnectEnabledChanged, b, &QToolButton::setEnabled);
+  connect(remote_, &RemoteControl::btnConnectEnabledChanged, connectItem, &QAction::setEnabled);
 }

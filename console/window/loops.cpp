@@ -36,12 +36,8 @@ void Tform1::createLoops() {
     currentcue3->setValue(0);
     ctime->clear();
   };
-  h.send = [this] { sendDMX(); };
   h.log = [this](const QString& line) { toolLog(line); };
-  h.subLoopLoading = [this](bool loading) {
-    if (Form3_) Form3_->engine().setSubLoopLoaded(loading);
-  };
-  loops_ = std::make_unique<Loops>(S, clock_, operator_, std::move(h));
+  loops_ = &core_.createLoops(std::move(h));
 }
 
 void Tform1::btnstoploopClick() { loops_->stop(); }

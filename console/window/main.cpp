@@ -1,7 +1,7 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "console/engine/console_state.h"
+#include "console/core/console_core.h"
 #include "console/window/console_application.h"
 #include "console/window/main_window.h"
 #include "console/window/splash_window.h"
@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
   // The program's title is not set as Qt's application display name: the window system would add
   // it to every window's caption, and each window's caption is its own.
 
-  ConsoleState state;
-  Tform1 form1(state, app.arguments(), &splash);
+  ConsoleCore core(systemClock());
+  Tform1 form1(core, app.arguments(), &splash);
   app.setExceptionHandler([&form1](const QString& message) { form1.MyExceptionHandler(message); });
   app.setTerminationHandler([&form1] { form1.close(); });
   // The program ends when the main window has closed, whatever other windows are still open.

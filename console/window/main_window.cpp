@@ -52,13 +52,14 @@
 #include "platform/program_folder.h"
 #include "platform/timer_list.h"
 
-Tform1::Tform1(ConsoleState& state, const QStringList& arguments, TForm6* splash, QWidget* parent,
-               Clock* clock)
+Tform1::Tform1(ConsoleCore& core, const QStringList& arguments, TForm6* splash, QWidget* parent)
     : QMainWindow(parent),
-      S(state),
-      clock_(clock ? *clock : systemClock()),
-      playback_(std::make_unique<Playback>(state, operator_)),
-      selection_(std::make_unique<Selection>(state)),
+      core_(core),
+      S(core.state()),
+      clock_(core.clock()),
+      operator_(core.questions()),
+      playback_(&core.playback()),
+      selection_(&core.selection()),
       arguments_(arguments),
       Form6(splash),
       TimerList1(std::make_unique<TimerList>(clock_)) {

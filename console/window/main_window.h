@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "console/core/console_core.h"
 #include "console/editors/cue_editor.h"
 #include "console/editors/cue_list_editing.h"
 #include "console/editors/scene_dialog.h"
@@ -73,14 +74,14 @@ struct InterfaceChange;
 class TimerList;
 class WebRemoteLauncher;
 
-// The console's main window: owner of the engine state's life from start-up to shut-down.
+// The console's main window over its core (console/core), from start-up to shut-down.
 class Tform1 : public QMainWindow {
   Q_OBJECT
  public:
   // `arguments` are the program's command-line arguments (the first, when present, names the show).
-  // Every wait of the window and its parts runs on `clock` (the system clock when none is given).
-  Tform1(ConsoleState& state, const QStringList& arguments, TForm6* splash, QWidget* parent = nullptr,
-         Clock* clock = nullptr);
+  // The window makes the core's parts at start-up and works on them; `core` outlives it. Every wait
+  // of the window and its parts runs on the core's clock.
+  Tform1(ConsoleCore& core, const QStringList& arguments, TForm6* splash, QWidget* parent = nullptr);
   ~Tform1() override;
 
   ConsoleState& state() { return S; }
@@ -220,11 +221,11 @@ class Tform1 : public QMainWindow {
 
   // Output: every change of DmxOutBuffer is sent through the DMX interface.
   void sendDMX();
-  DmxInterface* dmx() { return dmx_.get(); }
+  DmxInterface* dmx() { return dmx_; }
   // The Art-Net link: created at start-up (or by the inspection tool's poll when there is none) on
   // the port S.ArtNetPort, freed at shut-down. createArtNetDecoder throws std::runtime_error when
   // the socket cannot be set up.
-  TMArtnetDecoder* artNet() { return ArtNetDecoder.get(); }
+  TMArtnetDecoder* artNet() { return core_.artNet(); }
   TMArtnetDecoder& createArtNetDecoder();
   // The inspection tool's device list, filled by discovery.
   QStringList DeviceList;
@@ -272,7 +273,7 @@ class Tform1 : public QMainWindow {
   void timedBackup();
   CueBackupState Backup;
   // The remote text commands, their servers and links.
-  RemoteControl* remote() { return remote_.get(); }
+  RemoteControl* remote() { return remote_; }
   // "Start Web Remote" (menWeb): the pipe server and the web remote program follow its check.
   WebRemoteLauncher& webRemote() { return *webRemote_; }
   QAction* menWeb = nullptr;
@@ -557,17 +558,19 @@ class Tform1 : public QMainWindow {
   void setNumberCellColour(int row, int colour);
   void paintRow(int row, int background, int text, bool numberCell);
 
+  ConsoleCore& core_;
   ConsoleState& S;
   Clock& clock_;
   // Whom the parts below the window put their questions to: the message dialogs.
-  DialogOperator operator_;
-  std::unique_ptr<Playback> playback_;
+  DialogOperator& operator_;
+  // The core's engine objects, made by the window's start-up (null before).
+  Playback* playback_;
   class LevelCells;
   std::unique_ptr<ChannelLevels::View> levelCells_;  // the grid as the levels' view
   bool showingLevel_ = false;                        // a cell is being given the levels' text
   std::unique_ptr<ChannelLevels> levels_;
-  std::unique_ptr<Loops> loops_;
-  std::unique_ptr<Selection> selection_;
+  Loops* loops_ = nullptr;
+  Selection* selection_;
   FixtureIntensity fixtureIntensity_;
   QStringList arguments_;
   TForm6* Form6;
@@ -576,14 +579,13 @@ class Tform1 : public QMainWindow {
   bool shownOnce_ = false;
   ChannelGrid* grid_ = nullptr;
   std::unique_ptr<OutputHost> outputHost_;
-  std::unique_ptr<TMArtnetDecoder> ArtNetDecoder;  // outlives dmx_, which sends through it
-  std::unique_ptr<DmxInterface> dmx_;
+  DmxInterface* dmx_ = nullptr;
   std::unique_ptr<TMidiInput> MidiInput1;
   std::unique_ptr<MidiHost> midiHost_;
   std::unique_ptr<MidiControlMap> midiMap_;
   QActionGroup* MidiItems = nullptr;
   std::unique_ptr<RemoteHost> remoteHost_;
-  std::unique_ptr<RemoteControl> remote_;
+  RemoteControl* remote_ = nullptr;
   std::unique_ptr<WebRemoteLauncher> webRemote_;
   std::unique_ptr<OscHost> oscHost_;
   std::unique_ptr<OscInput> osc_;
@@ -597,7 +599,7 @@ class Tform1 : public QMainWindow {
   std::unique_ptr<MidiSubmasters> midiStrips_;
   std::unique_ptr<TForm3> Form3_;
   std::unique_ptr<TForm7> Form7_;
-  std::unique_ptr<BumpEngine> bumps_;
+  BumpEngine* bumps_ = nullptr;
   ClockTimer* sizeMoveTimer_ = nullptr;
   qint64 CueStartTime_ = 0;  // on the window's clock
   bool inStage2_ = false;

@@ -34,16 +34,11 @@ class Tform1::OutputHostAdapter : public OutputHost {
 
 void Tform1::createOutput() {
   outputHost_ = std::make_unique<OutputHostAdapter>(*this);
-  dmx_ = std::make_unique<DmxInterface>(S, *outputHost_, operator_);
+  dmx_ = &core_.createOutput(*outputHost_);
 }
 
 TMArtnetDecoder& Tform1::createArtNetDecoder() {
-  if (!ArtNetDecoder) {
-    ArtNetDecoder =
-        std::make_unique<TMArtnetDecoder>([this](const QString& line) { toolLog(line); }, S.ArtNetPort);
-    if (dmx_) dmx_->setArtNet(ArtNetDecoder.get());
-  }
-  return *ArtNetDecoder;
+  return core_.createArtNet([this](const QString& line) { toolLog(line); });
 }
 
 void Tform1::createArtNetAtStartup() {
@@ -56,14 +51,9 @@ void Tform1::createArtNetAtStartup() {
   }
 }
 
-void Tform1::freeArtNetDecoder() {
-  if (dmx_) dmx_->setArtNet(nullptr);
-  ArtNetDecoder.reset();
-}
+void Tform1::freeArtNetDecoder() { core_.freeArtNet(); }
 
-void Tform1::sendDMX() {
-  if (dmx_) dmx_->sendDMX();
-}
+void Tform1::sendDMX() { core_.send(); }
 
 void Tform1::openInterfaceAtStartup() {
   if (!dmx_) return;

@@ -75,11 +75,11 @@ void Tform1::createRemote() {
   settings.netPort = quint16(S.NetPort);
   settings.peerAddress = S.PeerAddress;
   settings.pipeName = S.RemotePipeName;
-  remote_ = std::make_unique<RemoteControl>(*remoteHost_, operator_, settings, &clock_);
+  remote_ = &core_.createRemote(*remoteHost_, settings);
   // OSC and MIDI commands take their turn with the other remote commands.
   if (osc_) osc_->setDispatcher(&remote_->dispatcher());
   if (midiMap_) midiMap_->setDispatcher(&remote_->dispatcher());
-  connect(remote_.get(), &RemoteControl::connectingChanged, this, [](bool connecting) {
+  connect(remote_, &RemoteControl::connectingChanged, this, [](bool connecting) {
     if (connecting)
       QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     else
@@ -90,15 +90,15 @@ void Tform1::createRemote() {
   followSpotSender_ = [this](int) { remote_->SendFScue(); };
   replySender_ = [this](const QString&) { remote_->replyDone(); };
   remoteSaveRequest_ = [this] { return remote_->sendSaveRequest(); };
-  connect(remote_.get(), &RemoteControl::vqlremoteChanged, this, [this](bool shown) {
+  connect(remote_, &RemoteControl::vqlremoteChanged, this, [this](bool shown) {
     vqlremote->setText(shown ? "R" : "");
     vqlremote->setToolTip(shown ? "Connected to Remote" : "");
   });
-  connect(remote_.get(), &RemoteControl::fsconnChanged, this, [this](bool shown) {
+  connect(remote_, &RemoteControl::fsconnChanged, this, [this](bool shown) {
     fsconn->setText(shown ? "F" : "");
     fsconn->setToolTip(shown ? "Connected to Follow Spot display" : "");
   });
-  connect(remote_.get(), &RemoteControl::netconnChanged, this, [this](bool shown) {
+  connect(remote_, &RemoteControl::netconnChanged, this, [this](bool shown) {
     S.PeerConnected = shown;
     netconn->setText(shown ? "⇄" : "");
     netconn->setToolTip(shown ? "Connected to Stagora" : "");

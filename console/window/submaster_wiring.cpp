@@ -59,10 +59,6 @@ class Tform1::SubmasterHostAdapter : public SubmasterHost, public SceneHost {
     showMessage("Submaster file", message, DialogIcon::Error);
   }
   bool midiActive() override { return f.S.MidiSurface >= 0; }
-  void loadSubmasterLoop(int /*strip*/, const QString& path) override { f.loops().ReadSubloopCues(path); }
-  void startSubmasterLoop(int /*strip*/, double scale) override { f.loops().startSubmasterLoop(scale); }
-  void setSubmasterLoopScale(double scale) override { f.loops().setSubLoopScale(scale); }
-  void submasterLoopStopped() override { f.loops().submasterLoopStopped(); }
 
  private:
   Tform1& f;
@@ -90,22 +86,19 @@ void Tform1::createSubmastersAndScenes() {
   auto adapter = std::make_unique<SubmasterHostAdapter>(*this);
   SceneHost& sceneHost = *adapter;
   subHost_ = std::move(adapter);
-  Form3_ = std::make_unique<TForm3>(*subHost_, this, operator_);
+  Form3_ = std::make_unique<TForm3>(*subHost_, core_.createSubmasters(), this);
   Form7_ = std::make_unique<TForm7>(sceneHost, this);
   midiStrips_ = std::make_unique<MidiStrips>(Form3_->engine());
   setMidiSubmasters(midiStrips_.get());
 
   BumpEngine::Hooks h;
-  h.send = [this] { sendDMX(); };
-  h.readScene = [this](int record, QString* error) { return readScene(S.SceneFile, record, error); };
   h.sceneError = [this](const QString& message) { MyExceptionHandler(message); };
-  h.log = [](const QString& line) { WriteLog(line); };
   h.alternateLabelChanged = [this](const QString& text) {
     if (!bumpkey) return;
     bumpkey->setText(text);
     placeHeaderControls();  // the label grows to its new text
   };
-  bumps_ = std::make_unique<BumpEngine>(S, clock_, std::move(h));
+  bumps_ = &core_.createBumps(std::move(h));
 
   // The keyboard dispatcher's bump actions. A held key repeats its press; the key's own bump is
   // already on, so the repeats do nothing.

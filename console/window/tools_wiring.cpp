@@ -62,14 +62,14 @@ void Tform1::createInspectionTool() {
       return false;
     }
   };
-  host.artPoll = [this] { return ArtNetDecoder && ArtNetDecoder->DoArtPoll(); };
-  host.artPollReplied = [this] { return ArtNetDecoder && ArtNetDecoder->ArtPollReplied; };
+  host.artPoll = [this] { return artNet() && artNet()->DoArtPoll(); };
+  host.artPollReplied = [this] { return artNet() && artNet()->ArtPollReplied; };
   host.setArtPollReplied = [this](bool replied) {
-    if (ArtNetDecoder) ArtNetDecoder->ArtPollReplied = replied;
+    if (artNet()) artNet()->ArtPollReplied = replied;
   };
-  host.artNodes = [this] { return ArtNetDecoder ? ArtNetDecoder->NetList : QStringList(); };
+  host.artNodes = [this] { return artNet() ? artNet()->NetList : QStringList(); };
   host.clearArtNodes = [this] {
-    if (ArtNetDecoder) ArtNetDecoder->NetList.clear();
+    if (artNet()) artNet()->NetList.clear();
   };
   host.closeMapFile = [this] { mapFile_.close(); };
   host.reloadFixtureMap = [this] { reloadFixtureMap(); };
@@ -88,9 +88,8 @@ void Tform1::createInspectionTool() {
   host.exceptionHandler = [this](const QString& error) { MyExceptionHandler(error); };
   host.waitPumped = [this](int ms) { waitPumped(ms); };
   tools = new Ttools(S, std::move(host), clock_, this);
-  if (ArtNetDecoder)
-    connect(ArtNetDecoder.get(), &TMArtnetDecoder::nodeAdded, tools, &Ttools::nodeAdded,
-            Qt::UniqueConnection);
+  if (artNet())
+    connect(artNet(), &TMArtnetDecoder::nodeAdded, tools, &Ttools::nodeAdded, Qt::UniqueConnection);
 
   showInspectionTool_ = [this] {
     // The Art-Net items let the operator pick the nodes before the console restarts.

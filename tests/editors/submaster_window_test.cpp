@@ -48,8 +48,12 @@ class FakeHost : public SubmasterHost {
 struct SubWindow : ::testing::Test {
   FakeHost host;
   DialogRecorder dialogs;
+  std::unique_ptr<Submasters> engine;
   std::unique_ptr<TForm3> subs;
-  void SetUp() override { subs = std::make_unique<TForm3>(host, nullptr, testOperator()); }
+  void SetUp() override {
+    engine = std::make_unique<Submasters>(host.state(), testOperator(), Submasters::Hooks{});
+    subs = std::make_unique<TForm3>(host, *engine, nullptr);
+  }
   QString subsFile() const { return host.dir.filePath("show.subs"); }
   QByteArray fileBytes() const {
     QFile f(subsFile());

@@ -73,6 +73,7 @@ struct ArtNetConsole {
   DialogRecorder dialogs;
   Node node1{"127.0.0.1"};
   Node node2{"127.0.0.2", node1.socket.localPort()};
+  ConsoleCore core{S, systemClock()};
   std::unique_ptr<Tform1> form;
 
   explicit ArtNetConsole(const QString& extraSettings = {}) {
@@ -92,7 +93,7 @@ struct ArtNetConsole {
             .arg(extraSettings, dir.filePath("show.lcue")));
     S.RemotePort = 0;
     S.ArtNetPort = 0;
-    form = std::make_unique<Tform1>(S, QStringList{"vqlighting"}, nullptr);
+    form = std::make_unique<Tform1>(core, QStringList{"vqlighting"}, nullptr);
     if (form->artNet()) form->artNet()->setDestinationPort(node1.socket.localPort());
   }
   // Opens the interface and the show; the show's side-file questions get their default answers, and
@@ -156,7 +157,8 @@ TEST(ArtNetWindow, APortInUseIsReportedAndStartUpGoesOn) {
   S.ArtNetPort = holder.localPort();
   DialogRecorder dialogs;
   dialogs.answer(DialogResult::Ok);
-  Tform1 form(S, QStringList{"vqlighting"}, nullptr);
+  ConsoleCore core(S, systemClock());
+  Tform1 form(core, QStringList{"vqlighting"}, nullptr);
   ASSERT_EQ(dialogs.shown.size(), 1u);
   EXPECT_EQ(dialogs.shown[0].title, "ArtNet connection problem");
   EXPECT_EQ(dialogs.shown[0].text, "An ArtNet connection is already in use.");

@@ -32,6 +32,7 @@ struct ConsoleWindow {
   ConsoleState S;
   DialogRecorder dialogs;
   TestClock clock;
+  std::unique_ptr<ConsoleCore> core;
   std::unique_ptr<Tform1> form;
   // The web remote's pipe: one of the test process's own unless a test needs the real name.
   QString pipeName = QString("vqlighting-window-test-%1").arg(QCoreApplication::applicationPid());
@@ -80,7 +81,8 @@ struct ConsoleWindow {
     S.RemotePort = 0;  // the fixed remote port and pipe name belong to the whole-program tests
     S.ArtNetPort = 0;  // and so does the Art-Net port
     S.RemotePipeName = pipeName;
-    form = std::make_unique<Tform1>(S, QStringList{"vqlighting"}, nullptr, nullptr, &clock);
+    core = std::make_unique<ConsoleCore>(S, clock);
+    form = std::make_unique<Tform1>(*core, QStringList{"vqlighting"}, nullptr);
     form->StartupStage2();
     form->FormActivate();
     dialogs.answerDefaults = false;

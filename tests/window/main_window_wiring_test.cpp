@@ -29,6 +29,7 @@ struct OpenShow {
   ConsoleState state;
   DialogRecorder dialogs;
   TestClock clock;
+  ConsoleCore core{state, clock};
   std::unique_ptr<Tform1> form;
   TEditCue* editor = nullptr;
   CueListEditing* editing = nullptr;
@@ -43,7 +44,7 @@ struct OpenShow {
         "[Settings]\nMaxChannels=16\nFileSource=0\nDMXdevice=7\nOSCListen=0\nFSPort=0\n[CueFile]\nLast=" +
             path + "\n");
     state.ArtNetPort = 0;  // the fixed Art-Net port belongs to the whole-program tests
-    form = std::make_unique<Tform1>(state, QStringList{"vqlighting"}, nullptr, nullptr, &clock);
+    form = std::make_unique<Tform1>(core, QStringList{"vqlighting"}, nullptr);
     form->OpenCueFile();
     form->FormActivate();  // the first activation creates the show's missing side files
     editor = &form->cueEditor();

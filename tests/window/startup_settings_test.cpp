@@ -18,6 +18,7 @@ struct Started {
   ConsoleState state;
   DialogRecorder dialogs;
   TestClock clock;
+  ConsoleCore core{state, clock};
   std::unique_ptr<Tform1> form;
 
   explicit Started(const QByteArray& ini, const QStringList& args = {"vqlighting"}) {
@@ -30,7 +31,7 @@ struct Started {
     f.write("[Settings]\nOSCListen=0\n" + ini);
     f.close();
     state.ArtNetPort = 0;  // the fixed Art-Net port belongs to the whole-program tests
-    form = std::make_unique<Tform1>(state, args, nullptr, nullptr, &clock);
+    form = std::make_unique<Tform1>(core, args, nullptr);
   }
 };
 }  // namespace

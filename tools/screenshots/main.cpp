@@ -148,7 +148,8 @@ int main(int argc, char** argv) {
   state.RemotePort = 0;
   state.ArtNetPort = 0;
   state.RemotePipeName = QString("vq-screenshots-%1").arg(QCoreApplication::applicationPid());
-  Tform1 form(state, {"vqlighting"}, nullptr);
+  ConsoleCore core(state, systemClock());
+  Tform1 form(core, {"vqlighting"}, nullptr);
   form.show();
   systemClock().waitPumped(1500);
   form.activateWindow();

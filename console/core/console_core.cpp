@@ -1,0 +1,84 @@
+#include "console/core/console_core.h"
+
+#include "console/engine/scene_file.h"
+#include "console/engine/tavro_utils.h"
+#include "console/output/art_net_link.h"
+#include "console/output/widget_port.h"
+#include "console/remote/remote_dispatcher.h"
+
+ConsoleCore::ConsoleCore(Clock& clock)
+    : ownState_(std::make_unique<ConsoleState>()),
+      S(*ownState_),
+      clock_(clock),
+      playback_(std::make_unique<Playback>(S, operator_)),
+      selection_(std::make_unique<Selection>(S)) {}
+
+ConsoleCore::ConsoleCore(ConsoleState& state, Clock& clock)
+    : S(state),
+      clock_(clock),
+      playback_(std::make_unique<Playback>(state, operator_)),
+      selection_(std::make_unique<Selection>(state)) {}
+
+ConsoleCore::~ConsoleCore() = default;
+
+Loops& ConsoleCore::createLoops(Loops::Hooks hooks) {
+  hooks.send = [this] { send(); };
+  // The strips' loop flag is the submaster engine's own; the strips are made after the loops.
+  hooks.subLoopLoading = [this](bool loading) {
+    if (submasters_) submasters_->setSubLoopLoaded(loading);
+  };
+  loops_ = std::make_unique<Loops>(S, clock_, operator_, std::move(hooks));
+  return *loops_;
+}
+
+DmxInterface& ConsoleCore::createOutput(OutputHost& host) { return createOutput(host, {}); }
+
+DmxInterface& ConsoleCore::createOutput(OutputHost& host, DmxInterface::Parts parts) {
+  dmx_ = std::make_unique<DmxInterface>(S, host, operator_, std::move(parts));
+  if (artNet_) dmx_->setArtNet(artNet_.get());
+  return *dmx_;
+}
+
+Submasters& ConsoleCore::createSubmasters() {
+  Submasters::Hooks hooks;
+  hooks.send = [this] { send(); };
+  // A loop-file strip plays its file through the loops (made before the strips).
+  hooks.loadLoopFile = [this](int, const QString& path) { loops_->ReadSubloopCues(path); };
+  hooks.startLoop = [this](int, double scale) { loops_->startSubmasterLoop(scale); };
+  hooks.setLoopScale = [this](double scale) { loops_->setSubLoopScale(scale); };
+  hooks.loopStopped = [this] { loops_->submasterLoopStopped(); };
+  submasters_ = std::make_unique<Submasters>(S, operator_, std::move(hooks));
+  return *submasters_;
+}
+
+BumpEngine& ConsoleCore::createBumps(BumpEngine::Hooks hooks) {
+  hooks.send = [this] { send(); };
+  hooks.readScene = [this](int record, QString* error) { return readScene(S.SceneFile, record, error); };
+  hooks.log = [](const QString& line) { WriteLog(line); };
+  bumps_ = std::make_unique<BumpEngine>(S, clock_, std::move(hooks));
+  return *bumps_;
+}
+
+RemoteControl& ConsoleCore::createRemote(RemoteHost& host, const RemoteSettings& settings) {
+  remote_ = std::make_unique<RemoteControl>(host, operator_, settings, &clock_);
+  return *remote_;
+}
+
+TMArtnetDecoder& ConsoleCore::createArtNet(std::function<void(const QString&)> log) {
+  if (!artNet_) {
+    artNet_ = std::make_unique<TMArtnetDecoder>(std::move(log), S.ArtNetPort);
+    if (dmx_) dmx_->setArtNet(artNet_.get());
+  }
+  return *artNet_;
+}
+
+void ConsoleCore::freeArtNet() {
+  if (dmx_) dmx_->setArtNet(nullptr);
+  artNet_.reset();
+}
+
+RemoteDispatcher* ConsoleCore::dispatcher() { return remote_ ? &remote_->dispatcher() : nullptr; }
+
+void ConsoleCore::send() {
+  if (dmx_) dmx_->sendDMX();
+}

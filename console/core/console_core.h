@@ -1,0 +1,94 @@
+#pragma once
+
+// The console without its windows: the state, the engine objects, the output and the remote
+// commands' dispatcher live here, and the windows are handed references to them. The program makes
+// one core and then its main window over it; the tests make a core of their own, with or without a
+// window.
+//
+// The parts are made one at a time, by the main window's start-up, in the order that start-up has
+// always had (the interface is probed before the show is read, the bump timers take the fade
+// interval the settings gave, the remote servers take the ports read from them). A part that needs
+// the window (to paint, to ask, to log) gets its hooks or host from the window when it is made.
+
+#include <functional>
+#include <memory>
+
+#include "console/engine/bump_engine.h"
+#include "console/engine/console_state.h"
+#include "console/engine/cue_selection.h"
+#include "console/engine/loops.h"
+#include "console/engine/playback.h"
+#include "console/engine/submasters.h"
+#include "console/output/dmx_interface.h"
+#include "console/remote/remote_control.h"
+#include "platform/clock.h"
+#include "platform/operator.h"
+
+class OutputHost;
+class RemoteDispatcher;
+class RemoteHost;
+class TMArtnetDecoder;
+
+class ConsoleCore {
+ public:
+  // A core over a state of its own (the program).
+  explicit ConsoleCore(Clock& clock);
+  // A core over the caller's state, which outlives it (tests set the state up before start-up).
+  ConsoleCore(ConsoleState& state, Clock& clock);
+  ~ConsoleCore();
+  ConsoleCore(const ConsoleCore&) = delete;
+  ConsoleCore& operator=(const ConsoleCore&) = delete;
+
+  ConsoleState& state() { return S; }
+  Clock& clock() { return clock_; }
+  // Whom the engine, the output and the remote side put their questions to: the message dialogs.
+  DialogOperator& questions() { return operator_; }
+
+  Playback& playback() { return *playback_; }
+  Selection& selection() { return *selection_; }
+
+  // ---- Made at start-up, in this order ----
+  // The loops. Their output and the submaster strips' loop flag are wired here; `hooks` is the rest.
+  Loops& createLoops(Loops::Hooks hooks);
+  // The DMX interface, reporting to `host`; `parts` replaces the serial port or the D2XX driver.
+  DmxInterface& createOutput(OutputHost& host);
+  DmxInterface& createOutput(OutputHost& host, DmxInterface::Parts parts);
+  // The submaster strips, after the loops; their window attaches its hooks (Submasters::setHooks).
+  // Their output and their loop files (played by the loops) are wired here.
+  Submasters& createSubmasters();
+  // The bump keys. Their output, the scene file and the log are wired here; `hooks` is the rest.
+  BumpEngine& createBumps(BumpEngine::Hooks hooks);
+  // The remote commands (TCP, follow-spot, companion link, pipe) and their dispatcher.
+  RemoteControl& createRemote(RemoteHost& host, const RemoteSettings& settings);
+
+  // The Art-Net link on S.ArtNetPort, made when first needed and handed to the output; throws
+  // std::runtime_error when the port is taken. `log` gets its lines for the inspection tool.
+  TMArtnetDecoder& createArtNet(std::function<void(const QString&)> log);
+  void freeArtNet();
+
+  // Null until made.
+  Loops* loops() { return loops_.get(); }
+  DmxInterface* output() { return dmx_.get(); }
+  TMArtnetDecoder* artNet() { return artNet_.get(); }
+  Submasters* submasters() { return submasters_.get(); }
+  BumpEngine* bumps() { return bumps_.get(); }
+  RemoteControl* remote() { return remote_.get(); }
+  RemoteDispatcher* dispatcher();
+
+  // The output buffer goes to the open interface (nothing before the output is made).
+  void send();
+
+ private:
+  std::unique_ptr<ConsoleState> ownState_;
+  ConsoleState& S;
+  Clock& clock_;
+  DialogOperator operator_;
+  std::unique_ptr<Playback> playback_;
+  std::unique_ptr<Selection> selection_;
+  std::unique_ptr<Loops> loops_;
+  std::unique_ptr<TMArtnetDecoder> artNet_;  // outlives dmx_, which sends through it
+  std::unique_ptr<DmxInterface> dmx_;
+  std::unique_ptr<RemoteControl> remote_;
+  std::unique_ptr<Submasters> submasters_;
+  std::unique_ptr<BumpEngine> bumps_;
+};
