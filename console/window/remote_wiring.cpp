@@ -44,7 +44,8 @@ class Tform1::RemoteHostAdapter : public RemoteHost {
   void mreset() override { f.mreset(); }
   int MaxChannels() const override { return f.S.MaxChannels; }
   bool isRawChannel(int channel) const override { return f.S.RawChannels[channel]; }
-  QString channelLevel(int channel) const override { return f.levels_->committed(channel - 1); }
+  // What the channel's entry shows, a level still being typed included.
+  QString channelLevel(int channel) const override { return f.levels_->text(channel - 1); }
   void setChannelLevel(int channel, const QString& text) override {
     // A level the channel already shows (the selected cue's, not yet played) is committed all the
     // same: the command is obeyed on the output, not only on the screen.
