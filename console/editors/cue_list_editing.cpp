@@ -15,10 +15,10 @@
 #include <array>
 
 #include "console/editors/cue_editor.h"
-#include "console/editors/cue_file_restructure.h"
 #include "console/engine/console_colours.h"
 #include "console/engine/console_state.h"
 #include "console/engine/cue_file.h"
+#include "console/engine/cue_file_restructure.h"
 #include "console/engine/tavro_utils.h"
 #include "platform/message_dialog.h"
 #include "platform/pumped_wait.h"

@@ -21,6 +21,7 @@ class Tform1::CueHostAdapter : public CueEditorHost, public CueListHost {
 
   ConsoleState& state() override { return f.S; }
   CueFile& cueFile() override { return f.cueFile_; }
+  Operator& questions() override { return f.operator_; }
 
   QString levelEditText(int channel) override { return f.ChannelEdits.at(size_t(channel - 1))->text(); }
   void readCues() override { f.ReadCues(); }

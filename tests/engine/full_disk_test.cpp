@@ -7,9 +7,9 @@
 #include <QFile>
 #include <functional>
 
-#include "console/editors/cue_file_restructure.h"
 #include "console/editors/loop_file_list.h"
 #include "console/engine/cue_backup.h"
+#include "console/engine/cue_file_restructure.h"
 #include "console/engine/cue_loop_file.h"
 #include "console/patch/fixture_library.h"
 #include "console/patch/fixture_map.h"

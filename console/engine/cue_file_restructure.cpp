@@ -1,4 +1,4 @@
-#include "console/editors/cue_file_restructure.h"
+#include "console/engine/cue_file_restructure.h"
 
 #include <QFile>
 #include <QFileInfo>
