@@ -21,8 +21,10 @@
 #include <algorithm>
 #include <map>
 
+#include "console/editors/placed_operator.h"
 #include "console/engine/console_colours.h"
 #include "console/engine/console_state.h"
+#include "console/engine/cue_edit.h"
 #include "console/engine/cue_file.h"
 #include "console/engine/cue_file_restructure.h"
 #include "console/engine/loop_file_list.h"
@@ -634,34 +636,20 @@ void TEditCue::restoreShowProgress() {
 }
 
 bool TEditCue::editsaveClick() {
-  if (cuenum->text().trimmed().isEmpty() || cuedesc->text().isEmpty()) {
-    warn(this, "Could not Save", "You need both a Cue Call and a Description.");
-    cuedesc->setFocus();
-    return false;
-  }
-  // Every conversion and check happens before the file is touched; a refused save keeps the
-  // dialog open with what was typed.
-  const CueEditorFields f = fields();
-  const CueEditorConversion converted = convertCueEditorFields(f);
-  if (!converted.ok) {
-    warn(this, "Could not Save", "\"" + converted.badText + "\" is not a number.");
-    if (auto* field = findChild<QLineEdit*>(converted.badField)) field->setFocus();
-    return false;
-  }
+  // Every check happens before the file is touched; a refused save keeps the dialog open with what
+  // was typed.
   ConsoleState& S = host_.state();
-  if (f.kind == kCueOscCommand) {
-    S.OSCHost = oscaddr->text();
-    S.OSCSend = oscportnum->text();
-    if (!f.command.startsWith('/')) {
-      warn(this, "Check Command syntax", "OSC commands must start with a \"/\".");
-      osccmd->setFocus();
-      return false;
-    }
-  } else if (f.kind == kCueCompanionMessage && !f.command.startsWith("play")) {
-    warn(this, "Check Command syntax", "The only command is \"play #\".");
-    osccmd->setFocus();
+  CueEdit edit;
+  edit.fields = fields();
+  const CueEditCheck check = checkCueEdit(edit.fields, S);
+  if (!check.ok) {
+    warn(this, check.title, check.text);
+    if (auto* field = findChild<QLineEdit*>(check.field)) field->setFocus();
     return false;
   }
+  edit.target = target_;
+  edit.insertBefore = InsertAfter == 1;
+  edit.recordedRow = RecordedCue;
 
   // The commands that waited while the dialog was open run once the cue is written and selected.
   struct HeldWhileSaving {
@@ -671,82 +659,23 @@ bool TEditCue::editsaveClick() {
   } held(host_);
   hide();
   BusyCursor busy;
-  CueFile& file = host_.cueFile();
-  const qint64 n = file.count();
-  const CueEditorValues& v = converted.values;
-  const CueEditorMode mode = target_.mode;
-  // Another show opened while the dialog was open: its cues are not the ones this dialog was on.
-  if (target_.cueFile != S.CueFileName) return false;
-  qint64 target = -1;
-  bool insert = false;
-  if (mode == CueEditorMode::EditSelected) {
-    target = editedCueIndex(target_, S, n);
-    if (target < 0) return false;  // no cue was selected, or it has gone
-  } else if (mode == CueEditorMode::Add) {
-    target = n;
-  } else if (mode == CueEditorMode::SaveAs) {
-    const CueTables& t = S.Cues;
-    const int rows = std::min<int>(t.CueCount, int(n));
-    target = n;
-    if (rows > 0 && v.number <= t.CueTable[CueColumn::Number][rows]) {
-      int k = 1;
-      while (k <= rows && t.CueTable[CueColumn::Number][k] < v.number) ++k;
-      target = k - 1;
-      if (k <= rows && t.CueTable[CueColumn::Number][k] == v.number) {
-        MessageSpec m;
-        m.title = "Same Cue Call number";
-        m.text = "Cue Call number " + cuenum->text() + " already exists.\n\rDo you want to overwrite it?";
-        m.icon = DialogIcon::Confirmation;
-        m.buttons = DialogButtons::YesNo;
-        m.parent = parentWidget();
-        if (showMessage(m) != DialogResult::Yes) return false;
-      } else {
-        insert = true;
-      }
-    }
-  } else if (mode == CueEditorMode::Insert) {
-    const int recorded = RecordedCue;
-    if (S.ScrollerChanged && recorded >= 1 && recorded <= n) {
-      target = recorded - 1;
-    } else {
-      const int row = target_.listRow;
-      target = InsertAfter == 1 ? row - 1 : row;
-    }
-    target = std::clamp<qint64>(target, 0, n);
-    insert = true;
-    S.ScrollerChanged = false;
-  } else {
-    return false;
-  }
-
-  const CueRecord base = target < n ? file.readRecord(target) : CueRecord{};
-  const QByteArray levels = cueEditorLevels(S, [this](int ch) { return host_.levelEditText(ch); });
-  const CueRecord record = buildEditedCueRecord(base, f, v, levels, S.MaxChannels, S.FileSource);
-  if (insert) {
-    insertCueRecords(file, target, {record});
-    if (target < S.Rows.RunningCue) ++S.Rows.RunningCue;
-  } else {
-    file.writeRecord(target, record);
-  }
-  if (mode != CueEditorMode::EditSelected) {
-    // A second Save overwrites the cue just written.
-    S.EditorMode = CueEditorMode::EditSelected;
-    setWindowTitle("Edit an existing Cue");
-  }
-  target_.mode = CueEditorMode::EditSelected;
-  target_.row = int(target) + 1;
-  target_.number = record.cueNumber;
-  if (f.startMode == 2) host_.setTimecodeGo(v.timeCode);
+  edit.levels = cueEditorLevels(S, [this](int ch) { return host_.levelEditText(ch); });
+  PlacedOperator questions(host_.questions(), parentWidget());
+  const CueEditOutcome outcome = applyCueEdit(edit, S, host_.cueFile(), questions);
+  if (outcome.result != CueEditResult::Written) return false;
+  if (target_.mode != CueEditorMode::EditSelected) setWindowTitle("Edit an existing Cue");
+  target_ = outcome.next;
+  if (edit.fields.startMode == 2) host_.setTimecodeGo(outcome.record.timeCode);
 
   host_.readCues();
   keepRowsInTables(S.Rows, S.Cues.CueCount);
   CueEdited = false;
   host_.restoreEngineFlags();
   restoreShowProgress();
-  const int row = int(target) + 1;
+  const int row = outcome.row;
   if (row <= S.Cues.CueCount) {
     host_.selectCue(row);
-    if (target > 0) host_.scrollCueListTo(std::min(row + 4, S.Cues.CueCount));
+    if (row > 1) host_.scrollCueListTo(std::min(row + 4, S.Cues.CueCount));
   }
   host_.processMessages();
   busy.release();

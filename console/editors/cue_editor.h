@@ -5,18 +5,21 @@
 // its caption names: "Edit..." over the selected cue, "Add..." after the last cue, "Save..." in
 // cue-number order, "Insert..." before or after the selected cue. The selected cue is the one
 // selected when the dialog was opened (and filled): the dialog stays open while cues are selected
-// and played, and Save still writes the cue it shows. Every write goes through the cue file and is
-// followed by a reading of the cue tables.
+// and played, and Save still writes the cue it shows: Save hands the fields and levels back as a
+// `CueEdit` on the cue taken at opening, which `applyCueEdit` writes. Every write is followed by a
+// reading of the cue tables.
 
 #include <QDialog>
 #include <QString>
 #include <functional>
 #include <optional>
 
-#include "console/editors/cue_editor_fields.h"
 #include "console/engine/console_state.h"
+#include "console/engine/cue_edit.h"
+#include "console/engine/cue_editor_fields.h"
 
 class CueFile;
+class Operator;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -46,6 +49,8 @@ class CueEditorHost {
   virtual ConsoleState& state() = 0;
   // The open cue file (`CueFileVar`).
   virtual CueFile& cueFile() = 0;
+  // Whom the editor's questions and warnings go to.
+  virtual Operator& questions() = 0;
   // The text of channel `channel`'s level edit (1-based).
   virtual QString levelEditText(int channel) = 0;
   // `ReadCues` of the show's cue file.

@@ -279,26 +279,17 @@ void TForm7::bumpFkeyCloseUp() {
 }
 
 void TForm7::exitClick() {
-  ConsoleState& S = host_.state();
   if (BumpKeyChanged && SelectedScene > 0) {
+    SceneKeyEdit edit;
+    edit.sceneFile = sceneFile();
+    edit.index = SelectedScene - 1;
+    edit.formerKey = rowKey(SelectedScene);
+    edit.key = bumpFkey->currentIndex() - 1;
     QString error;
-    auto scene = readScene(sceneFile(), SelectedScene - 1, &error);
-    const int item = bumpFkey->currentIndex();
-    const int former = rowKey(SelectedScene);
-    if (scene) {
-      scene->setBumpKey(int16_t(item - 1));
-      if (!replaceScene(sceneFile(), SelectedScene - 1, *scene, &error)) scene.reset();
-    }
-    if (!scene) {
+    if (!applySceneKeyEdit(edit, host_.state().BumpSceneTable, &error))
       host_.fileError(error);
-    } else {
-      if (QTableWidgetItem* cell = scenelist->item(SelectedScene - 1, 1))
-        cell->setText(QString::number(item - 1));
-      // The former key no longer plays this scene.
-      if (former >= 0 && former < kBumpKeys && S.BumpSceneTable[size_t(former)] == SelectedScene - 1)
-        S.BumpSceneTable[size_t(former)] = 0;
-      if (item >= 1) S.BumpSceneTable[size_t(item - 1)] = int16_t(SelectedScene - 1);
-    }
+    else if (QTableWidgetItem* cell = scenelist->item(SelectedScene - 1, 1))
+      cell->setText(QString::number(edit.key));
     BumpKeyChanged = false;
   }
   accept();

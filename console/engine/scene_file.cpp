@@ -118,3 +118,14 @@ void fillBumpSceneTable(const std::vector<SceneRecord>& scenes, std::array<int16
     if (key >= 0 && key < kBumpKeys) table[size_t(key)] = int16_t(r);
   }
 }
+
+bool applySceneKeyEdit(const SceneKeyEdit& edit, std::array<int16_t, kBumpKeys>& table, QString* error) {
+  auto scene = readScene(edit.sceneFile, edit.index, error);
+  if (!scene) return false;
+  scene->setBumpKey(int16_t(edit.key));
+  if (!replaceScene(edit.sceneFile, edit.index, *scene, error)) return false;
+  if (edit.formerKey >= 0 && edit.formerKey < kBumpKeys && table[size_t(edit.formerKey)] == edit.index)
+    table[size_t(edit.formerKey)] = 0;
+  if (edit.key >= 0 && edit.key < kBumpKeys) table[size_t(edit.key)] = int16_t(edit.index);
+  return true;
+}

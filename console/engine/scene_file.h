@@ -56,3 +56,17 @@ bool deleteScene(const QString& path, int index, QString* error = nullptr);
 // The bump keys of the scenes read from a file (`Readlist`): for each record r whose key is 0..7,
 // entry key := r. Entries no record names keep their values.
 void fillBumpSceneTable(const std::vector<SceneRecord>& scenes, std::array<int16_t, kBumpKeys>& table);
+
+// A scene's bump key as the scene dialog hands it back on leaving: the scene (its file and record),
+// the key it had and the key chosen (-1 none, 0..7 for F5..F12).
+struct SceneKeyEdit {
+  QString sceneFile;
+  int index = -1;
+  int formerKey = -1;
+  int key = -1;
+};
+// Writes the chosen key into the scene's record and moves it in `table`: the former key no longer
+// plays the scene, the chosen one does. False, with the table as it was, when the record cannot be
+// read or written.
+bool applySceneKeyEdit(const SceneKeyEdit& edit, std::array<int16_t, kBumpKeys>& table,
+                       QString* error = nullptr);

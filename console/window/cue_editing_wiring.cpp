@@ -21,6 +21,7 @@ class Tform1::CueHostAdapter : public CueEditorHost, public CueListHost {
 
   ConsoleState& state() override { return f.S; }
   CueFile& cueFile() override { return f.cueFile_; }
+  Operator& questions() override { return f.operator_; }
 
   QString levelEditText(int channel) override { return f.levels_->text(channel - 1); }
   void readCues() override { f.ReadCues(); }

@@ -159,8 +159,11 @@ TEST(CueEditor, AnEditedCueIsFoundByItsNumberAndNothingIsWrittenOnceItHasGone) {
     e.main.ReadCues();
     const QByteArray before = readBytes(e.main.path);
     e.edit.cuedesc->setText("lost");
+    e.dialogs.answers = {DialogResult::Ok};
     EXPECT_FALSE(e.edit.editsaveClick());
     EXPECT_EQ(readBytes(e.main.path), before) << "no other cue takes its place";
+    ASSERT_EQ(e.dialogs.shown.size(), 1u);
+    EXPECT_EQ(e.dialogs.shown[0].text, "Cue 2 is no longer in the cue list. The edit was not saved.");
   }
 }
 

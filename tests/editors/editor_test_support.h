@@ -52,6 +52,7 @@ class FakeMainWindow : public CueEditorHost, public CueListHost {
   // Both hosts.
   ConsoleState& state() override { return S; }
   CueFile& cueFile() override { return file; }
+  Operator& questions() override { return testOperator(); }
   // What arrives while the window waits (clicks, keys); it runs once, at the next wait.
   std::function<void()> duringNextWait;
   void waitPumped(int) override {

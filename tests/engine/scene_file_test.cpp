@@ -118,6 +118,42 @@ TEST(SceneFile, BumpSceneTableTakesKeysOfRecords) {
   EXPECT_EQ(table[0], 0);
 }
 
+TEST(SceneFile, AKeyEditMovesTheKeyInTheRecordAndTheTable) {
+  struct Case {
+    const char* what;
+    int index, formerKey, key;
+    std::array<int16_t, kBumpKeys> table;  // after
+  } cases[] = {
+      {"F7 to F9", 2, 2, 4, {0, 0, 0, 0, 2, 0, 0, 0}},
+      {"F7 to none", 2, 2, -1, {0, 0, 0, 0, 0, 0, 0, 0}},
+      {"none to F5", 1, -1, 0, {1, 0, 2, 0, 0, 0, 0, 0}},
+      {"a former key another scene plays stays with it", 1, 2, 5, {0, 0, 2, 0, 0, 1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("show.scne");
+    ASSERT_TRUE(
+        writeSceneFile(path, {makeScene("a", {}, -1), makeScene("b", {}, -1), makeScene("c", {}, 2)}));
+    std::array<int16_t, kBumpKeys> table{0, 0, 2, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(applySceneKeyEdit({path, c.index, c.formerKey, c.key}, table));
+    EXPECT_EQ(table, c.table);
+    EXPECT_EQ(readScene(path, c.index)->bumpKey(), c.key);
+    EXPECT_EQ(readScene(path, 0)->bumpKey(), -1);
+  }
+  // A scene that is no longer in its file changes nothing.
+  QTemporaryDir dir;
+  const QString path = dir.filePath("show.scne");
+  ASSERT_TRUE(writeSceneFile(path, {makeScene("a", {}, 2)}));
+  const QByteArray before = fileBytes(path);
+  std::array<int16_t, kBumpKeys> table{0, 0, 0, 0, 0, 0, 0, 0};
+  QString error;
+  EXPECT_FALSE(applySceneKeyEdit({path, 3, 2, 4}, table, &error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(table, (std::array<int16_t, kBumpKeys>{0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(fileBytes(path), before);
+}
+
 TEST(SceneFile, FailedWriteLeavesTheFileAsItWas) {
   QTemporaryDir dir;
   const QString path = dir.filePath("show.scne");

@@ -1,4 +1,4 @@
-#include "console/editors/cue_editor_fields.h"
+#include "console/engine/cue_editor_fields.h"
 
 #include <gtest/gtest.h>
 
