@@ -258,8 +258,6 @@ class Tform1 : public QMainWindow {
   Playback& playback() { return *playback_; }
   void btnPlayClick();
   void SendCue();
-  void Fadetiming(int uptime, int downtime);
-  void fadeTimerTimer();
   void CueDone();
   void keyend();
   void GoBack();
@@ -364,7 +362,7 @@ class Tform1 : public QMainWindow {
   QToolButton* btnLive = nullptr;
   QToolButton* btnAdvance = nullptr;
   QToolButton* focusOK = nullptr;
-  ClockTimer* FadeTimer = nullptr;
+  ClockTimer* FadeTimer = nullptr;  // the cue player's fade timer
   ClockTimer* displayTimer = nullptr;
 
   QAction* Restore1 = nullptr;
@@ -468,7 +466,12 @@ class Tform1 : public QMainWindow {
   void fillCueList();
   static QString cueIconText(int icon);
   void deriveSideFiles();
-  void domasterfade();
+  // What the cue player reports, painted: a cue started, a fade armed, a tick, a cue done.
+  void showStarting(int row);
+  void showStart(const CuePlayer::Start& started, int row);
+  void fadeArmed();
+  void fadeTicked(const CuePlayer::Ticked& ticked);
+  void showCueDone(const Playback::Done& done);
   void Timerlist1Events6Timer();
   void displayTimerTimer();
   void DisplayValues();
@@ -560,7 +563,6 @@ class Tform1 : public QMainWindow {
   void firstActivationWork();
   void setSplashStatus(int count);
   void placeHeaderControls();
-  void setNumberCellColour(int row, int colour);
   void paintRow(int row, int background, int text, bool numberCell);
 
   ConsoleState& S;
@@ -568,6 +570,7 @@ class Tform1 : public QMainWindow {
   // Whom the parts below the window put their questions to: the message dialogs.
   DialogOperator operator_;
   std::unique_ptr<Playback> playback_;
+  std::unique_ptr<CuePlayer> player_;
   std::unique_ptr<Loops> loops_;
   std::unique_ptr<Selection> selection_;
   FixtureIntensity fixtureIntensity_;
