@@ -65,7 +65,7 @@ struct CuePlayerTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(CuePlayerTest, ACuePlayersOnTheTimerThenIsDonePlayedAndAnsweredToTheRemotes) {
+TEST_F(CuePlayerTest, ACueFadesOnTheTimerThenIsDonePlayedAndAnsweredToTheRemotes) {
   select(1, 255);
   const CuePlayer::Start started = player->start(1);
   EXPECT_EQ(started.kind, CuePlayer::Start::Kind::Levels);
@@ -92,7 +92,7 @@ TEST_F(CuePlayerTest, ACuePlayersOnTheTimerThenIsDonePlayedAndAnsweredToTheRemot
   EXPECT_GE(sends, 10);
 }
 
-TEST_F(CuePlayerTest, ASubmasterLoopKeepsTheFadeTimerWhenACuePlayerEnds) {
+TEST_F(CuePlayerTest, ASubmasterLoopKeepsTheFadeTimerWhenACueFadeEnds) {
   for (const bool subLoop : {false, true}) {
     SCOPED_TRACE(subLoop);
     ends.clear();
