@@ -57,7 +57,7 @@ void BM_fadeTimerTimer(benchmark::State& state) {
     if (variant == 2)
       form.sendDMX();
     else
-      form.fadeTimerTimer();
+      emit form.FadeTimer->timeout();  // one tick of the cue player's fade timer
     const int64_t t1 = bench::nowNs();
     state.SetIterationTime(double(t1 - t0) * 1e-9);
     expected += framesPerTick;

@@ -21,13 +21,15 @@ ConsoleCore::ConsoleCore(ConsoleState& state, Clock& clock)
 
 ConsoleCore::~ConsoleCore() = default;
 
-Loops& ConsoleCore::createLoops(Loops::Hooks hooks) {
+Loops& ConsoleCore::createLoops(CuePlayer::Events events, Loops::Hooks hooks) {
+  player_ = std::make_unique<CuePlayer>(S, clock_, *playback_, std::move(events));
   hooks.send = [this] { send(); };
   // The strips' loop flag is the submaster engine's own; the strips are made after the loops.
   hooks.subLoopLoading = [this](bool loading) {
     if (submasters_) submasters_->setSubLoopLoaded(loading);
   };
-  loops_ = std::make_unique<Loops>(S, clock_, operator_, std::move(hooks));
+  loops_ = std::make_unique<Loops>(S, clock_, operator_, *player_, std::move(hooks));
+  player_->setLoops(*loops_);
   return *loops_;
 }
 

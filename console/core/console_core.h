@@ -15,6 +15,7 @@
 
 #include "console/engine/bump_engine.h"
 #include "console/engine/console_state.h"
+#include "console/engine/cue_player.h"
 #include "console/engine/cue_selection.h"
 #include "console/engine/loops.h"
 #include "console/engine/playback.h"
@@ -48,8 +49,9 @@ class ConsoleCore {
   Selection& selection() { return *selection_; }
 
   // ---- Made at start-up, in this order ----
-  // The loops. Their output and the submaster strips' loop flag are wired here; `hooks` is the rest.
-  Loops& createLoops(Loops::Hooks hooks);
+  // The cue player, reporting to `events`, and the loops that start cues on it. The loops' output
+  // and the submaster strips' loop flag are wired here; `hooks` is the rest.
+  Loops& createLoops(CuePlayer::Events events, Loops::Hooks hooks);
   // The DMX interface, reporting to `host`; `parts` replaces the serial port or the D2XX driver.
   DmxInterface& createOutput(OutputHost& host);
   DmxInterface& createOutput(OutputHost& host, DmxInterface::Parts parts);
@@ -67,6 +69,7 @@ class ConsoleCore {
   void freeArtNet();
 
   // Null until made.
+  CuePlayer* player() { return player_.get(); }
   Loops* loops() { return loops_.get(); }
   DmxInterface* output() { return dmx_.get(); }
   TMArtnetDecoder* artNet() { return artNet_.get(); }
@@ -85,6 +88,7 @@ class ConsoleCore {
   DialogOperator operator_;
   std::unique_ptr<Playback> playback_;
   std::unique_ptr<Selection> selection_;
+  std::unique_ptr<CuePlayer> player_;
   std::unique_ptr<Loops> loops_;
   std::unique_ptr<TMArtnetDecoder> artNet_;  // outlives dmx_, which sends through it
   std::unique_ptr<DmxInterface> dmx_;

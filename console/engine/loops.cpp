@@ -15,10 +15,11 @@ const char* const kSubmasterLoopRuns = "You cannot run a loop cue while one is r
 constexpr int kStopWaitLimitMs = 10000;
 }  // namespace
 
-Loops::Loops(ConsoleState& state, Clock& clock, Operator& op, Hooks hooks)
+Loops::Loops(ConsoleState& state, Clock& clock, Operator& op, CuePlayer& player, Hooks hooks)
     : S(state),
       clock_(clock),
       operator_(op),
+      player_(player),
       h_(std::move(hooks)),
       looptimer_(std::make_unique<ClockTimer>(clock)) {
   looptimer_->setObjectName("looptimer");
@@ -34,6 +35,7 @@ bool Loops::validRow(int row) const {
 }
 
 void Loops::mark(int row, CueMark mark) {
+  player_.playback().setMark(row, mark);
   if (h_.markRow) h_.markRow(row, mark);
 }
 
@@ -163,7 +165,7 @@ void Loops::startRow(int row) {
   const bool startsBySelection = validRow(row) && S.Cues.CueTable[CueColumn::StartMode][row] == 1 &&
                                  S.AutoAdvanceChosen && !S.CueListByMouse;
   if (h_.loadCue) h_.loadCue();
-  if (!startsBySelection && h_.sendCue) h_.sendCue();
+  if (!startsBySelection) player_.start(S.Rows.CurrentCue);
 }
 
 bool Loops::fadeEnded() {
@@ -217,7 +219,7 @@ void Loops::PlayLoopfile(bool fromSubmaster) {
   st_.LoopRepeat = b;
   const int upDelay = T[LoopColumn::UpDelayTicks][size_t(b)];
   const int downDelay = T[LoopColumn::DownDelayTicks][size_t(b)];
-  if (st_.LoopRunning && h_.fadeTiming) h_.fadeTiming(S.UpTicks + upDelay, S.DownTicks + downDelay);
+  if (st_.LoopRunning) player_.arm(S.UpTicks + upDelay, S.DownTicks + downDelay);
   if (S.SubLoopActive) smFadetiming(S.UpTicks + upDelay, S.DownTicks + downDelay);
 }
 
@@ -243,8 +245,7 @@ void Loops::StopLoop() {
   if (st_.LoopCueActive && !S.SubLoopActive) {
     // Let the running fade land, then end the loop.
     S.FadeTick = S.FadeTotalTicks + 1;
-    for (int waited = 0;
-         h_.fadeTimerActive && h_.fadeTimerActive() && waited < kStopWaitLimitMs && !applicationTerminating();
+    for (int waited = 0; player_.running() && waited < kStopWaitLimitMs && !applicationTerminating();
          waited += 10)
       clock_.waitPumped(10);
   }
@@ -255,7 +256,7 @@ void Loops::StopLoop() {
 void Loops::stop() {
   // With no loop started there is nothing to stop; a stale return row is not selected.
   if (!active()) return;
-  if (h_.stopFadeTimer) h_.stopFadeTimer();
+  player_.stopTimer();
   if (h_.progressCleared) h_.progressCleared();
   S.FadeIdle = true;
   S.CueChanging = true;
@@ -285,7 +286,7 @@ void Loops::smFadetiming(int uptime, int downtime) {
   st_.SubFadeTicks = n;
   // Without a cue fade the ticks only step the loop; no cue ends on them.
   if (S.FadeIdle) S.FadeTotalTicks = -1;
-  if (h_.startFadeTimer) h_.startFadeTimer();
+  player_.startTimer();
 }
 
 bool Loops::subLoopTick() {
@@ -328,5 +329,5 @@ void Loops::submasterLoopStopped() {
   st_.SubFadeStep = 0;
   st_.SubFadeTicks = 0;
   // The timer ran on only for the loop.
-  if (S.FadeIdle && h_.stopFadeTimer) h_.stopFadeTimer();
+  if (S.FadeIdle) player_.stopTimer();
 }

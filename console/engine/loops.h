@@ -3,8 +3,9 @@
 // The loops of a show: a loop cue sends the cue list back to an earlier cue a number of times, a
 // "Cue is a File" cue plays the steps of its loop cue file, and a submaster can play a loop file
 // scaled by its fader. This object owns the loop state and the loop cue's jump timer (on the clock
-// it is given) and decides every rule; it moves the cue list, the fade timer and the output through
-// its hooks, which the window fills in and paints from. Errors are put to the operator.
+// it is given) and decides every rule; its steps run on the cue player's fade timer, and it moves the cue
+// list and the output through its hooks, which the window fills in and paints from. Errors are put
+// to the operator.
 
 #include <QString>
 #include <functional>
@@ -12,6 +13,7 @@
 
 #include "console/engine/console_state.h"
 #include "console/engine/cue_loop_file.h"
+#include "console/engine/cue_player.h"
 #include "console/engine/playback.h"
 #include "platform/clock.h"
 
@@ -39,21 +41,16 @@ class Loops {
   // What the loops do around them. Unset hooks do nothing.
   struct Hooks {
     // The cue list: make `row` the selected row; load the selected cue (`LoadCue`); select it the
-    // way a click does (`CueListClicked`(0)); start the selected cue (`SendCue`).
+    // way a click does (`CueListClicked`(0)). The loops start a cue on the cue player themselves.
     std::function<void(int row)> selectRow;
     std::function<void()> loadCue;
     std::function<void()> clickCue;
-    std::function<void()> sendCue;
-    // The number cell of a row takes a mark; a plain cell takes the colour of its description cell.
+    // The number cell of a row took a mark (to paint; a plain cell takes the colour of its
+    // description cell).
     std::function<void(int row, CueMark mark)> markRow;
     // A loop file has ended: GO may be pressed again.
     std::function<void()> loopFileDone;
-    // The fade timer the cue fades and the loop steps share: a fade of `up`/`down` ticks
-    // (`Fadetiming`); the timer alone started, stopped, running; its progress display emptied.
-    std::function<void(int up, int down)> fadeTiming;
-    std::function<void()> startFadeTimer;
-    std::function<void()> stopFadeTimer;
-    std::function<bool()> fadeTimerActive;
+    // The loops were stopped: the fade's progress display is emptied.
     std::function<void()> progressCleared;
     std::function<void()> send;                    // `sendDMX`
     std::function<void(const QString& line)> log;  // the tool log (LogLevel > 0)
@@ -61,7 +58,8 @@ class Loops {
     std::function<void(bool loading)> subLoopLoading;
   };
 
-  Loops(ConsoleState& state, Clock& clock, Operator& op, Hooks hooks);
+  // The loop steps fade on `player`'s fade timer, which the cue fades share.
+  Loops(ConsoleState& state, Clock& clock, Operator& op, CuePlayer& player, Hooks hooks);
   ~Loops();
 
   const LoopState& state() const { return st_; }
@@ -117,6 +115,7 @@ class Loops {
   ConsoleState& S;
   Clock& clock_;
   Operator& operator_;
+  CuePlayer& player_;
   Hooks h_;
   LoopState st_;
   std::unique_ptr<ClockTimer> looptimer_;

@@ -75,12 +75,15 @@ Playback::Done Playback::cueDone() {
     if (follows && S.AutoAdvance) {
       done.next = Done::Next::SelectAndStart;
       done.nextRow = next;
+      // The selection starts a follow cue by itself; it is not started a second time.
+      done.startAfterSelection = S.CueListByMouse;
     } else if (!S.ETCmode) {
       // The next cue is selected but not played: the grid shows where it will go, the output stays.
       done.next = Done::Next::Select;
       done.nextRow = next;
     }
   }
+  done.replyDone = true;
   return done;
 }
 

@@ -50,6 +50,9 @@ class Playback {
     int played = 0;    // the row that finished now (0: none)
     enum class Next { Nothing, Select, SelectAndStart } next = Next::Nothing;
     int nextRow = 0;
+    // A follow cue picked by a right-click is not started by its selection: it is started after it.
+    bool startAfterSelection = false;
+    bool replyDone = false;  // the remote clients are answered "done": the cue has run
   };
   // The selected cue counts as played; says what the next row does by its follow setting, auto
   // advance and "Advance then Play".

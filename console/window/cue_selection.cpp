@@ -50,15 +50,10 @@ void Tform1::CueListClicked(int play) {
     if (RecordPending) return;
   }
   const int row = currentRow();
-  if (!validRow(row)) return;
-  S.Rows.CurrentCue = row;
+  const CuePlayer::Selected sel = player_->select(row);
+  if (!sel.valid) return;
   timecodeCueSelected(row);
-  const int last = validRow(S.Rows.LastSelectedRow) ? S.Rows.LastSelectedRow : 0;
-  if (last && playback_->mark(last) == CueMark::LoopStep) {
-    FadeTimer->stop();
-    S.FadeIdle = true;
-    S.CueChanging = true;
-  }
+  const int last = sel.last;
   // Restore the colours of the rows that lose the highlight.
   if (CueRangeMarked && !ShiftDown) {
     for (int r = RangeFirst; r <= RangeLast; ++r)
@@ -67,8 +62,6 @@ void Tform1::CueListClicked(int play) {
   } else if (last) {
     paintRow(last, CueListBackground, CueTextColour, !playback_->played(last));
   }
-  const QByteArray previous = last ? t.CueTexts[CueTextColumn::Levels][last] : QByteArray();
-  S.Rows.LastSelectedRow = S.Rows.CurrentCue;
   if (QTableWidgetItem* cell = cuelist->item(row - 1, 1)) {
     CueListBackground = rgbToBgr(cell->background().color());
     CueTextColour = rgbToBgr(cell->foreground().color());
@@ -88,15 +81,10 @@ void Tform1::CueListClicked(int play) {
     ShiftDown = false;
     CueRangeMarked = true;
   }
+  if (sel.loopFile) return;
 
-  S.MasterFadeFactor = 1;
-  if (loops_->cueSelected(row)) return;
-  const int kind = t.CueTable[CueColumn::CueKind][row];
-  FollowSpotCue = kind == kCueFollowspotAlert;
-  S.CueLevels = t.CueTexts[CueTextColumn::Levels][row];
-  if (S.CueLevels.size() < kMaxChannelLimit)
-    S.CueLevels.append(QByteArray(kMaxChannelLimit - S.CueLevels.size(), '\0'));
-  if (kind == kCueOscCommand) {
+  FollowSpotCue = sel.followSpot;
+  if (sel.oscCommand) {
     splitOscCueText(t.messageText(row), OSCCueAddress, OSCCueArgument);
     if (oscCuePreparer_ && !oscCuePreparer_(t.host(row), quint16(t.CueTable[CueColumn::Port][row])))
       showMessage("Missing/Improper Command", "Please check the OSC command and settings.",
@@ -105,7 +93,7 @@ void Tform1::CueListClicked(int play) {
 
   S.UpdatingEdits = true;
   for (int ch = 1; ch <= S.MaxChannels; ++ch) {
-    const Selection::Shown shown = selection_->levelShown(ch, previous);
+    const Selection::Shown shown = selection_->levelShown(ch, sel.previous);
     if (shown.atWarmUp) {
       levels_->show(ch - 1, "0");
       S.ChannelColors[ch - 1] = ChannelEdits[ch - 1]->fontColor();
@@ -114,18 +102,10 @@ void Tform1::CueListClicked(int play) {
       levels_->show(ch - 1, QString::number(shown.number));
     }
     if (play != 1) continue;
-    const Selection::Preset preset = selection_->fixturePreset(ch, previous);
+    const Selection::Preset preset = selection_->fixturePreset(ch, sel.previous);
     if (preset.wrote) sendDMX();
     ch = preset.last;
   }
-  loops_->loopCueSelected(row);
   S.UpdatingEdits = false;
-  if (playback_->startsWhenSelected(row)) {
-    if (FollowSpotCue) {
-      if (followSpotSender_) followSpotSender_(row);
-      Fadetiming(2, 2);
-    } else {
-      SendCue();
-    }
-  }
+  if (player_->selectionShown(row, FollowSpotCue) && followSpotSender_) followSpotSender_(row);
 }

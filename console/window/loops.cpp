@@ -1,5 +1,6 @@
-// The loops on the main window: the loops engine object moves the cue list, the fade timer and the
-// output through the hooks wired here, and the window paints what it reports.
+// The cue player and the loops on the main window: both engine objects are made here; the cue player
+// reports its ticks and the loops move the cue list through the hooks wired here, and the window
+// paints what they report.
 
 #include "console/engine/loops.h"
 
@@ -14,11 +15,18 @@
 #include "platform/operator.h"
 
 void Tform1::createLoops() {
+  CuePlayer::Events events;
+  events.send = [this] { sendDMX(); };
+  events.starting = [this](int row) { showStarting(row); };
+  events.started = [this](const CuePlayer::Start& started, int row) { showStart(started, row); };
+  events.armed = [this] { fadeArmed(); };
+  events.ticked = [this](const CuePlayer::Ticked& ticked) { fadeTicked(ticked); };
+  events.log = [this](const QString& line) { toolLog(line); };
+
   Loops::Hooks h;
   h.selectRow = [this](int row) { selectRow(row); };
   h.loadCue = [this] { LoadCue(); };
   h.clickCue = [this] { CueListClicked(0); };
-  h.sendCue = [this] { SendCue(); };
   h.markRow = [this](int row, CueMark mark) {
     if (mark != CueMark::Plain) {
       markRow(row, mark, 0);
@@ -28,16 +36,14 @@ void Tform1::createLoops() {
       markRow(row, CueMark::Plain, rgbToBgr(description->background().color()));
   };
   h.loopFileDone = [this] { btnPlay->setEnabled(true); };
-  h.fadeTiming = [this](int up, int down) { Fadetiming(up, down); };
-  h.startFadeTimer = [this] { FadeTimer->start(S.FadeInterval); };
-  h.stopFadeTimer = [this] { FadeTimer->stop(); };
-  h.fadeTimerActive = [this] { return FadeTimer->isActive(); };
   h.progressCleared = [this] {
     currentcue3->setValue(0);
     ctime->clear();
   };
   h.log = [this](const QString& line) { toolLog(line); };
-  loops_ = &core_.createLoops(std::move(h));
+  loops_ = &core_.createLoops(std::move(events), std::move(h));
+  player_ = core_.player();
+  FadeTimer = &player_->timer();
 }
 
 void Tform1::btnstoploopClick() { loops_->stop(); }

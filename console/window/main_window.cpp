@@ -268,12 +268,8 @@ void Tform1::buildWindow() {
   connect(grid_, &ChannelGrid::entered, this, &Tform1::SaveColor);
   connect(grid_, &ChannelGrid::left, this, &Tform1::Restorecolor);
 
-  FadeTimer = new ClockTimer(clock_, this);
-  FadeTimer->setInterval(S.FadeInterval);
-  FadeTimer->setObjectName("FadeTimer");
   displayTimer = new ClockTimer(clock_, this);
   displayTimer->setObjectName("displayTimer");
-  connect(FadeTimer, &ClockTimer::timeout, this, &Tform1::fadeTimerTimer);
   connect(displayTimer, &ClockTimer::timeout, this, &Tform1::displayTimerTimer);
   TimerList1->addEvent("advdelaytimer", 0, [this] { Timerlist1Events6Timer(); });
   TimerList1->addEvent("showok", 1500, [this] { recordok->hide(); });

@@ -256,8 +256,6 @@ class Tform1 : public QMainWindow {
   Playback& playback() { return *playback_; }
   void btnPlayClick();
   void SendCue();
-  void Fadetiming(int uptime, int downtime);
-  void fadeTimerTimer();
   void CueDone();
   void keyend();
   void GoBack();
@@ -362,7 +360,7 @@ class Tform1 : public QMainWindow {
   QToolButton* btnLive = nullptr;
   QToolButton* btnAdvance = nullptr;
   QToolButton* focusOK = nullptr;
-  ClockTimer* FadeTimer = nullptr;
+  ClockTimer* FadeTimer = nullptr;  // the cue player's fade timer
   ClockTimer* displayTimer = nullptr;
 
   QAction* Restore1 = nullptr;
@@ -463,7 +461,12 @@ class Tform1 : public QMainWindow {
   void fillCueList();
   static QString cueIconText(int icon);
   void deriveSideFiles();
-  void domasterfade();
+  // What the cue player reports, painted: a cue started, a fade armed, a tick, a cue done.
+  void showStarting(int row);
+  void showStart(const CuePlayer::Start& started, int row);
+  void fadeArmed();
+  void fadeTicked(const CuePlayer::Ticked& ticked);
+  void showCueDone(const Playback::Done& done);
   void Timerlist1Events6Timer();
   void displayTimerTimer();
   void DisplayValues();
@@ -555,7 +558,6 @@ class Tform1 : public QMainWindow {
   void firstActivationWork();
   void setSplashStatus(int count);
   void placeHeaderControls();
-  void setNumberCellColour(int row, int colour);
   void paintRow(int row, int background, int text, bool numberCell);
 
   ConsoleCore& core_;
@@ -565,6 +567,7 @@ class Tform1 : public QMainWindow {
   DialogOperator& operator_;
   // The core's engine objects, made by the window's start-up (null before).
   Playback* playback_;
+  CuePlayer* player_ = nullptr;
   class LevelCells;
   std::unique_ptr<ChannelLevels::View> levelCells_;  // the grid as the levels' view
   bool showingLevel_ = false;                        // a cell is being given the levels' text

@@ -37,7 +37,7 @@ struct CoreWithoutWindow : ::testing::Test {
     S.InterfaceOpen = true;
     S.LiveMode = true;
     // The parts in the order of the program's start-up; none is handed a window.
-    core.createLoops({});
+    core.createLoops({}, {});
     auto fake = std::make_unique<FakePort>();
     port = fake.get();
     port->open("/dev/ttyUSB0");

@@ -1,6 +1,6 @@
 // The loops without any window: loop cues, a loop file's steps and a submaster's loop, on virtual
-// time. A small stand-in for the cue list and the fade timer fills the hooks and traces what the
-// loops ask of them.
+// time. Their steps and the cues they start run on the real cue player; a small stand-in for the cue
+// list fills the hooks and traces what the loops ask of it.
 
 #include "console/engine/loops.h"
 
@@ -36,8 +36,9 @@ struct Harness {
   ScriptedOperator op;
   QStringList trace;
   int selected = 0;
-  // The fade timer: a cue or loop step fades for one tick; while a submaster loop runs it ticks on.
-  ClockTimer fadeTimer{clock};
+  // The cue fade the loops' steps and the cues they start run on: the real one, on the virtual clock.
+  Playback playback{S, op};
+  std::unique_ptr<CuePlayer> player;
   std::unique_ptr<Loops> loops;
   QTemporaryDir dir;
 
@@ -46,46 +47,33 @@ struct Harness {
     S.LogLevel = 1;
     S.AutoAdvanceChosen = false;
     S.CueFileName = dir.filePath("show.lcue");
-    fadeTimer.setInterval(S.FadeInterval);
-    QObject::connect(&fadeTimer, &ClockTimer::timeout, [this] {
-      if (S.SubLoopActive) {
-        loops->subLoopTick();
-        return;
-      }
-      fadeTimer.stop();
-      S.FadeIdle = true;
-      if (!loops->fadeEnded()) trace << "cue done";
-    });
+    CuePlayer::Events ev;
+    ev.started = [this](const CuePlayer::Start& started, int row) {
+      if (started.kind == CuePlayer::Start::Kind::Levels) trace << "play " + QString::number(row);
+    };
+    ev.ticked = [this](const CuePlayer::Ticked& ticked) {
+      if (ticked.end != CuePlayer::Ticked::End::None) trace << "cue done";
+    };
+    const auto log = [this](const QString& line) {
+      if (line.startsWith("LLine ")) trace << "step " + line.mid(6);
+      // A submaster loop's step: the level it takes channel 1 to.
+      if (line.startsWith("smFade- ")) trace << "step at " + QString::number(S.TargetLevels[1]);
+    };
+    ev.log = log;
+    player = std::make_unique<CuePlayer>(S, clock, playback, std::move(ev));
     Loops::Hooks h;
     h.selectRow = [this](int row) { selected = row; };
     h.loadCue = [this] { load("load"); };
     h.clickCue = [this] { load("click"); };
-    h.sendCue = [this] {
-      if (!loops->sendLoopCue(S.Rows.CurrentCue)) trace << "play " + QString::number(S.Rows.CurrentCue);
-    };
     h.markRow = [this](int row, CueMark mark) {
       trace << QString(markName(mark)) + " " + QString::number(row);
     };
     h.loopFileDone = [this] { trace << "file done"; };
-    h.fadeTiming = [this](int, int) {
-      S.FadeIdle = false;
-      fadeTimer.start();
-    };
-    h.startFadeTimer = [this] {
-      trace << "step at " + QString::number(S.TargetLevels[1]);
-      fadeTimer.start();
-    };
-    h.stopFadeTimer = [this] {
-      trace << "fade stopped";
-      fadeTimer.stop();
-    };
-    h.fadeTimerActive = [this] { return fadeTimer.isActive(); };
     h.progressCleared = [this] { trace << "progress cleared"; };
-    h.log = [this](const QString& line) {
-      if (line.startsWith("LLine ")) trace << "step " + line.mid(6);
-    };
+    h.log = log;
     h.subLoopLoading = [this](bool loading) { trace << (loading ? "loading" : "loaded"); };
-    loops = std::make_unique<Loops>(S, clock, op, std::move(h));
+    loops = std::make_unique<Loops>(S, clock, op, *player, std::move(h));
+    player->setLoops(*loops);
   }
 
   // The cue list selects the row: a loop-file cue loads its file, a loop cue arms its repetitions.
@@ -188,7 +176,8 @@ TEST(LoopsEngine, EndlessLoopCueStopsByStopOrEndKey) {
       EXPECT_TRUE(w.loops->keyEnd());
     else
       w.loops->stop();
-    EXPECT_EQ(w.trace.join('|').toStdString(), "fade stopped|progress cleared|click 4");
+    EXPECT_EQ(w.trace.join('|').toStdString(), "progress cleared|click 4");
+    EXPECT_FALSE(w.player->running());
     EXPECT_FALSE(w.loops->active());
     EXPECT_FALSE(w.loops->state().LoopCueActive);
     EXPECT_TRUE(w.S.FadeIdle);
@@ -273,11 +262,10 @@ TEST(LoopsEngine, PausingALoopFileGoesOnAfterItsLoopBackStep) {
   w.selected = 2;
   w.load("load");
   ASSERT_TRUE(w.loops->sendLoopCue(2));
-  w.clock.advance(5 * w.S.FadeInterval);
+  w.clock.advance(12 * w.S.FadeInterval);  // past the loop-back step
   w.trace.clear();
   w.loops->stop();
-  EXPECT_EQ(w.trace.join('|').toStdString(),
-            "fade stopped|progress cleared|plain 2|played 2|file done|load 3|play 3")
+  EXPECT_EQ(w.trace.join('|').toStdString(), "progress cleared|plain 2|played 2|file done|load 3|play 3")
       << "the step after the loop-back step is past the end: the file ends";
   EXPECT_FALSE(w.loops->active());
 }
@@ -320,7 +308,7 @@ TEST(LoopsEngine, SubmasterLoopIsScaledByItsFaderAndRefusesALoopFileCue) {
     w.S.SubLoopActive = false;
     w.S.FadeIdle = true;
     w.loops->submasterLoopStopped();
-    EXPECT_FALSE(w.fadeTimer.isActive());
+    EXPECT_FALSE(w.player->running());
     w.trace.clear();
     w.loops->startSubmasterLoop(0.5);
     EXPECT_TRUE(w.trace.isEmpty()) << "nothing plays until the file is read again";
@@ -339,5 +327,5 @@ TEST(LoopsEngine, AnUnreadableSubmasterFilePlaysNothing) {
   w.loops->startSubmasterLoop(1.0);
   w.clock.advance(10 * w.S.FadeInterval);
   EXPECT_TRUE(w.trace.isEmpty());
-  EXPECT_FALSE(w.fadeTimer.isActive());
+  EXPECT_FALSE(w.player->running());
 }

@@ -81,15 +81,18 @@ TEST_F(PlaybackTest, TheEndOfACueMarksItPlayedAndSaysWhatTheNextRowDoes) {
     int current, follow;
     bool autoAdvance, etc;
     Next next;
+    bool byMouse = false;
   } cases[] = {
       {2, 0, false, false, Next::Select},         // selected, not played
       {2, 1, false, false, Next::Select},         // a follow cue waits for auto advance
       {2, 1, true, false, Next::SelectAndStart},  // and starts with it
       {2, 1, true, true, Next::SelectAndStart},
-      {2, 0, true, true, Next::Nothing},   // "Advance then Play" selects nothing
-      {4, 0, true, false, Next::Nothing},  // the last cue
+      {2, 1, true, false, Next::SelectAndStart, true},  // picked by a right-click: started after
+      {2, 0, true, true, Next::Nothing},                // "Advance then Play" selects nothing
+      {4, 0, true, false, Next::Nothing},               // the last cue
   };
   for (const Case& c : cases) {
+    S.CueListByMouse = c.byMouse;
     S.Rows.RunningCue = 1;
     playback.setMark(1, CueMark::Played);
     S.Rows.CurrentCue = c.current;
@@ -102,6 +105,8 @@ TEST_F(PlaybackTest, TheEndOfACueMarksItPlayedAndSaysWhatTheNextRowDoes) {
     EXPECT_EQ(done.nextRow, c.next == Next::Nothing ? 0 : c.current + 1);
     EXPECT_EQ(done.unmarked, 1);
     EXPECT_EQ(done.played, c.current);
+    EXPECT_EQ(done.startAfterSelection, c.byMouse) << "the selection starts the follow cue itself";
+    EXPECT_TRUE(done.replyDone);
     EXPECT_EQ(S.Rows.RunningCue, c.current);
     EXPECT_FALSE(playback.played(1));
     EXPECT_TRUE(playback.played(c.current));

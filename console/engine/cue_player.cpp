@@ -1,0 +1,236 @@
+#include "console/engine/cue_player.h"
+
+#include "console/engine/cue_record.h"
+#include "console/engine/fade_engine.h"
+#include "console/engine/loops.h"
+#include "console/engine/tavro_utils.h"
+
+namespace {
+fade::CueTiming timingOf(const CueTables& t, int row) {
+  fade::CueTiming c;
+  c.fadeUpTicks = t.CueTable[CueColumn::FadeUpTicks][row];
+  c.fadeDownTicks = t.CueTable[CueColumn::FadeDownTicks][row];
+  c.upDelayTicks = t.CueTable[CueColumn::UpDelayTicks][row];
+  c.downDelayTicks = t.CueTable[CueColumn::DownDelayTicks][row];
+  c.timingMode = t.CueTable[CueColumn::TimingMode][row];
+  return c;
+}
+}  // namespace
+
+CuePlayer::CuePlayer(ConsoleState& state, Clock& clock, Playback& playback, Events events)
+    : S(state),
+      clock_(clock),
+      playback_(playback),
+      ev_(std::move(events)),
+      timer_(std::make_unique<ClockTimer>(clock)) {
+  timer_->setObjectName("FadeTimer");
+  timer_->setInterval(S.FadeInterval);
+  QObject::connect(timer_.get(), &ClockTimer::timeout, [this] { tick(); });
+}
+
+CuePlayer::~CuePlayer() = default;
+
+bool CuePlayer::validRow(int row) const {
+  return row >= 1 && row <= S.Cues.CueFileRecords && row <= S.Cues.CueCount;
+}
+
+void CuePlayer::send() {
+  if (ev_.send) ev_.send();
+}
+
+void CuePlayer::log(const QString& line) {
+  if (S.LogLevel > 0 && ev_.log) ev_.log(line);
+}
+
+bool CuePlayer::running() const { return timer_->isActive(); }
+
+void CuePlayer::startTimer() { timer_->start(S.FadeInterval); }
+
+void CuePlayer::stopTimer() { timer_->stop(); }
+
+void CuePlayer::arm(int up, int down) {
+  log("Fade- " + QString::number(up) + " " + QString::number(down) + " " +
+      QString::number(S.Rows.CurrentCue));
+  fade::armFade(S, up, down);
+  startTimer();
+  if (ev_.armed) ev_.armed();
+}
+
+void CuePlayer::tick() {
+  Ticked ticked;
+  switch (fade::tick(S, [this] { send(); })) {
+    case fade::Tick::MasterWait:
+      if (S.MasterFadeDelay <= 0) masterFadeStep(ticked);
+      break;
+    case fade::Tick::Stepped:
+      send();
+      ticked.stepped = true;
+      if (loops_) loops_->subLoopTick();
+      break;
+    case fade::Tick::Ended:
+      send();
+      ticked.stepped = true;
+      if (loops_) loops_->subLoopTick();
+      if (S.SubLoopActive) {
+        // The submaster loop keeps the timer; later ticks only step until the next cue's fade.
+        S.FadeTotalTicks = -1;
+      } else {
+        stopTimer();
+      }
+      // A loop file goes on with its next step instead.
+      if (loops_ && loops_->fadeEnded()) break;
+      ticked.end = Ticked::End::Fade;
+      ticked.done = playback_.cueDone();
+      break;
+  }
+  if (ev_.ticked) ev_.ticked(ticked);
+}
+
+void CuePlayer::masterFadeStep(Ticked& ticked) {
+  const bool done = fade::masterFadeStep(S);
+  send();
+  if (!done) return;
+  ticked.masterFadeEnded = true;
+  // The master fade ends through the same end-of-fade path as every fade.
+  stopTimer();
+  S.FadeIdle = true;
+  S.GoWithCtrl = false;
+  S.GoWithShift = false;
+  if (loops_) loops_->StopLoop();
+  ticked.end = Ticked::End::MasterFade;
+  ticked.done = playback_.cueDone();
+}
+
+CuePlayer::Start CuePlayer::start(int row, How how) {
+  Start started;
+  if (how == How::Back) {
+    S.AutoAdvance = false;
+    started = startCue(row);
+    S.AutoAdvance = S.AutoAdvanceChosen;
+  } else if (how == How::Replay) {
+    // Replaying runs the cue at once; a cue that just finished does not advance after it.
+    clock_.waitPumped(25);
+    playback_.replayStarting(row);
+    S.GoWithCtrl = true;
+    S.ScrollerChanged = false;
+    started = startCue(row);
+    S.GoWithCtrl = false;
+  } else {
+    started = startCue(row);
+  }
+  if (started.kind != Start::Kind::None && ev_.started) ev_.started(started, row);
+  return started;
+}
+
+CuePlayer::Start CuePlayer::startCue(int r) {
+  Start started;
+  if (!validRow(r)) return started;
+  const CueTables& t = S.Cues;
+  playback_.cueStarted(r);
+  if (ev_.starting) ev_.starting(r);
+  const int kind = t.CueTable[CueColumn::CueKind][r];
+  S.MasterFadeActive = t.CueTable[CueColumn::TimingMode][r] == 2;
+  if (S.MasterFadeActive) {
+    const int down = t.CueTable[CueColumn::FadeDownTicks][r];
+    S.MasterFadeStep = down == 0 ? -1.0f : -1.0f / float(down);
+    S.MasterFadeDelay = t.CueTable[CueColumn::DownDelayTicks][r];
+    arm(2, down + S.MasterFadeDelay);
+    started.kind = Start::Kind::MasterFade;
+    return started;
+  }
+  // A message cue runs a short fade of its own, then fades its levels like any cue.
+  if (kind == kCueOscCommand) {
+    started.oscCommand = true;
+    arm(2, 2);
+  } else if (kind == kCueCompanionMessage) {
+    started.companion = S.PeerConnected;
+    arm(2, 2);
+  }
+  if (loops_ && loops_->sendLoopCue(r)) {
+    started.kind = Start::Kind::Loop;
+    return started;
+  }
+  started.kind = Start::Kind::Levels;
+  S.AutoAdvance = S.AutoAdvanceChosen;
+  S.UpDelayText.clear();
+  S.DownDelayText.clear();
+  log("C " + QString::number(r) + "= " + QString::fromLatin1(HexDump(S.CueLevels)));
+  const bool followSpot = kind == kCueFollowspotAlert;
+  const fade::FadeLength length = fade::startCue(S, timingOf(t, r), followSpot);
+  started.followSpot = followSpot;
+  arm(length.up, length.down);
+  // The advance delay moves on to the next cue only when there is one.
+  if (S.AutoAdvance && t.CueTable[CueColumn::AdvanceAfter][r] == 1 && r < t.CueFileRecords)
+    started.advanceDelayMs = t.CueTable[CueColumn::AdvanceDelay][r] * 100;
+  return started;
+}
+
+CuePlayer::Selected CuePlayer::select(int row) {
+  Selected sel;
+  if (!validRow(row)) return sel;
+  sel.valid = true;
+  const CueTables& t = S.Cues;
+  S.Rows.CurrentCue = row;
+  sel.last = validRow(S.Rows.LastSelectedRow) ? S.Rows.LastSelectedRow : 0;
+  if (sel.last && playback_.mark(sel.last) == CueMark::LoopStep) {
+    // Leaving a loop file's step: its fade stops here.
+    stopTimer();
+    S.FadeIdle = true;
+    S.CueChanging = true;
+  }
+  if (sel.last) sel.previous = t.CueTexts[CueTextColumn::Levels][sel.last];
+  S.Rows.LastSelectedRow = row;
+  playback_.setMark(row, row == S.Rows.RunningCue ? CueMark::Played : CueMark::Plain);
+  S.MasterFadeFactor = 1;
+  if (loops_ && loops_->cueSelected(row)) {
+    sel.loopFile = true;
+    return sel;
+  }
+  const int kind = t.CueTable[CueColumn::CueKind][row];
+  sel.followSpot = kind == kCueFollowspotAlert;
+  sel.oscCommand = kind == kCueOscCommand;
+  S.CueLevels = t.CueTexts[CueTextColumn::Levels][row];
+  if (S.CueLevels.size() < kMaxChannelLimit)
+    S.CueLevels.append(QByteArray(kMaxChannelLimit - S.CueLevels.size(), '\0'));
+  return sel;
+}
+
+bool CuePlayer::selectionShown(int row, bool followSpot) {
+  if (loops_) loops_->loopCueSelected(row);
+  if (!playback_.startsWhenSelected(row)) return false;
+  if (followSpot) {
+    arm(2, 2);
+    return true;
+  }
+  start(row);
+  return false;
+}
+
+int CuePlayer::back() {
+  if (!validRow(S.Rows.CurrentCue)) return 0;
+  S.SubLoopActive = false;
+  S.CueChanging = true;
+  // The tick under way lands before the fade stops.
+  clock_.waitPumped(2 * S.FadeInterval);
+  stopTimer();
+  S.FadeIdle = true;
+  if (S.Rows.CurrentCue > 1) --S.Rows.CurrentCue;
+  return S.Rows.CurrentCue;
+}
+
+int CuePlayer::reset() {
+  if (!validRow(S.Rows.LastSelectedRow) || !validRow(S.Rows.CurrentCue)) return 0;
+  S.Unrecorded = false;
+  return S.Rows.LastSelectedRow;
+}
+
+void CuePlayer::endKey() {
+  if (loops_ && loops_->keyEnd()) return;
+  if (running()) fade::finishNow(S);
+}
+
+bool CuePlayer::toggleAutoAdvance() {
+  S.AutoAdvance = !S.AutoAdvance;
+  S.AutoAdvanceChosen = S.AutoAdvance;
+  return S.AutoAdvanceChosen;
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+// Playing the cue list: selecting a cue, what starting it does for each kind of cue (the master
+// fade, an OSC or companion message, the loops, a level fade and its advance delay), the fade timer
+// and each of its ticks, the master fade's steps, going back and replaying. It owns the fade timer on
+// the clock it is given and says what happened; the window paints from what comes back and from its
+// events, and sends the messages the outcome names.
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "console/engine/console_state.h"
+#include "console/engine/playback.h"
+#include "platform/clock.h"
+
+class Loops;
+
+class CuePlayer {
+ public:
+  // What one tick of the fade timer did (the output was sent already).
+  struct Ticked {
+    bool stepped = false;  // levels moved: the submaster faders follow S.SubSliders
+    // The master fade reached 0: the submaster strips are zeroed, the progress display stops.
+    bool masterFadeEnded = false;
+    // The cue's fade (Fade) or its master fade (MasterFade) ended and the cue is done: `done` says
+    // what the cue list does.
+    enum class End { None, Fade, MasterFade } end = End::None;
+    Playback::Done done;
+  };
+
+  // Starting a cue (`SendCue`): how it is started and what it did.
+  enum class How {
+    Go,      // GO, a follow cue, the remote
+    Back,    // going back: no advance after the cue
+    Replay,  // replaying the selected cue at once (Ctrl): no advance after a cue that just finished
+  };
+  struct Start {
+    // Nothing (no such row), a master fade, a loop took the cue over, or the cue's level fade.
+    enum class Kind { None, MasterFade, Loop, Levels } kind = Kind::None;
+    bool oscCommand = false;  // the cue's OSC command is to be sent
+    bool companion = false;   // the cue's message is to be sent to the companion program
+    bool followSpot = false;  // the follow-spot display is to be told of the cue
+    int advanceDelayMs = -1;  // the advance delay runs this long (-1: none)
+  };
+
+  // What the fade reports. `send` puts the output buffer on the wire; `starting`: a cue row starts
+  // and is marked fading; `started`: what its start did (the window sends the messages named and
+  // paints the rest; a loop may have started other rows in between); `armed`: a fade was armed (the progress
+  // display starts); `ticked`: after every tick of the fade timer; `log`: a line for the tool log
+  // (LogLevel > 0). Unset ones do nothing.
+  struct Events {
+    std::function<void()> send;
+    std::function<void(int row)> starting;
+    std::function<void(const Start& started, int row)> started;
+    std::function<void()> armed;
+    std::function<void(const Ticked&)> ticked;
+    std::function<void(const QString& line)> log;
+  };
+
+  CuePlayer(ConsoleState& state, Clock& clock, Playback& playback, Events events);
+  ~CuePlayer();
+  // The loops a cue start and the fade's end hand on to (set once, right after both exist).
+  void setLoops(Loops& loops) { loops_ = &loops; }
+
+  Playback& playback() { return playback_; }
+
+  // ---- Selecting a cue (`CueListClicked`) ----
+  struct Selected {
+    bool valid = false;       // false: no cue on the row, nothing changed
+    int last = 0;             // the row selected before (0: none); it loses the highlight
+    QByteArray previous;      // the levels of the cue selected before (empty: none)
+    bool loopFile = false;    // a loop-file cue loaded its file: the selection goes no further
+    bool followSpot = false;  // a follow-spot alert cue
+    bool oscCommand = false;  // an OSC command cue: its socket is to be prepared
+  };
+  // The cue of `row` is selected: it becomes the current cue and its levels the next fade target; a
+  // loop file's step that was showing stops its fade; a loop-file cue loads its file. The row's
+  // number cell is marked played when it is the cue that last finished, else plain.
+  Selected select(int row);
+  // After the level edits show the cue: a loop cue arms its repetitions, and a follow cue under auto
+  // advance starts by itself. True when that cue is a follow-spot alert: it runs a short fade of its
+  // own and the follow-spot display is to be told.
+  bool selectionShown(int row, bool followSpot);
+
+  // ---- The fade timer ----
+  ClockTimer& timer() { return *timer_; }
+  bool running() const;
+  // `Fadetiming`: arms a fade of `up`/`down` ticks and starts the timer.
+  void arm(int up, int down);
+  // The timer alone, for the loops' steps.
+  void startTimer();
+  void stopTimer();
+
+  // ---- Starting a cue ----
+  // Starts the cue of `row` (the selected cue): marks it fading, arms its fade, reports `starting`
+  // and `started`.
+  Start start(int row, How how = How::Go);
+
+  // ---- Going back and resetting ----
+  // `GoBack` after the unrecorded-changes prompt: the fade stops, the selection moves back one cue.
+  // Returns the row to select and start with How::Back (0: no cue).
+  int back();
+  // `mreset`: the live changes are dropped. Returns the row to select, then start with
+  // How::Replay (0: nothing to reset).
+  int reset();
+
+  // The End key: the loops' when a loop cue counts, else the running fade lands on the next tick.
+  void endKey();
+
+  // ---- Auto advance ----
+  // The advance button: flips the operator's choice and returns it.
+  bool toggleAutoAdvance();
+
+ private:
+  void tick();
+  void masterFadeStep(Ticked& ticked);
+  Start startCue(int row);
+  bool validRow(int row) const;
+  void send();
+  void log(const QString& line);
+
+  ConsoleState& S;
+  Clock& clock_;
+  Playback& playback_;
+  Events ev_;
+  Loops* loops_ = nullptr;
+  std::unique_ptr<ClockTimer> timer_;
+};

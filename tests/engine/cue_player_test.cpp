@@ -1,0 +1,335 @@
+// Starting a cue and its fade without any window, on virtual time: what each kind of cue starts, the
+// fade timer's ticks up to the end of the cue, the master fade, going back, replaying and auto
+// advance. The events are recorded as the window would receive them.
+
+#include "console/engine/cue_player.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <vector>
+
+#include "console/engine/cue_record.h"
+#include "console/engine/loops.h"
+#include "tests/support/scripted_operator.h"
+#include "tests/support/test_clock.h"
+
+namespace {
+
+struct CuePlayerTest : ::testing::Test {
+  ConsoleState S;
+  TestClock clock;
+  ScriptedOperator op;
+  Playback playback{S, op};
+  std::unique_ptr<CuePlayer> player;
+  std::unique_ptr<Loops> loops;
+  std::vector<CuePlayer::Ticked> ends;  // every tick that ended a cue
+  std::vector<int> starting;
+  int sends = 0;
+  int armed = 0;
+
+  void SetUp() override {
+    S.MaxChannels = 8;
+    S.StepsPerSecond = 20;
+    for (int ch = 1; ch <= 1024; ++ch) S.Patch.PatchPercent[ch] = 100;
+    for (int ch = 1; ch <= S.MaxChannels; ++ch)
+      S.Patch.PatchTable.set(ch, QString("|%1|").arg(ch), S.MaxChannels);
+    S.CueLevels = QByteArray(1024, '\0');
+    // Cues numbered 100, 200, 300, 400 on rows 1..4, each a fade of `ticks` both ways.
+    S.Cues.resize(4);
+    S.Cues.CueFileRecords = S.Cues.CueCount = 4;
+    for (int r = 1; r <= 4; ++r) {
+      S.Cues.CueTable[CueColumn::Number][r] = r * 100;
+      S.Cues.CueTable[CueColumn::FadeUpTicks][r] = 10;
+      S.Cues.CueTable[CueColumn::FadeDownTicks][r] = 10;
+    }
+    CuePlayer::Events ev;
+    ev.send = [this] { ++sends; };
+    ev.starting = [this](int row) { starting.push_back(row); };
+    ev.armed = [this] { ++armed; };
+    ev.ticked = [this](const CuePlayer::Ticked& t) {
+      if (t.end != CuePlayer::Ticked::End::None) ends.push_back(t);
+    };
+    player = std::make_unique<CuePlayer>(S, clock, playback, std::move(ev));
+    loops = std::make_unique<Loops>(S, clock, op, *player, Loops::Hooks{});
+    player->setLoops(*loops);
+  }
+
+  // The selected cue `row` with channel 1 at `level`.
+  void select(int row, int level) {
+    S.Rows.CurrentCue = row;
+    S.CueLevels[0] = char(level);
+  }
+  void ticks(int n) { clock.advance(n * S.FadeInterval); }
+};
+
+}  // namespace
+
+TEST_F(CuePlayerTest, ACueFadesOnTheTimerThenIsDonePlayedAndAnsweredToTheRemotes) {
+  select(1, 255);
+  const CuePlayer::Start started = player->start(1);
+  EXPECT_EQ(started.kind, CuePlayer::Start::Kind::Levels);
+  EXPECT_EQ(starting, std::vector<int>{1});
+  EXPECT_EQ(playback.mark(1), CueMark::Fading);
+  EXPECT_TRUE(player->running());
+  EXPECT_EQ(S.FadeTotalTicks, 10);
+  ticks(5);
+  EXPECT_GT(S.CurrentLevels[1], 0.0f);
+  EXPECT_LT(S.CurrentLevels[1], 255.0f);
+  EXPECT_TRUE(ends.empty());
+  ticks(20);
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0].end, CuePlayer::Ticked::End::Fade);
+  EXPECT_TRUE(ends[0].done.replyDone) << "the remotes learn the cue has run";
+  EXPECT_EQ(ends[0].done.played, 1);
+  EXPECT_EQ(ends[0].done.next, Playback::Done::Next::Select);
+  EXPECT_EQ(ends[0].done.nextRow, 2);
+  EXPECT_EQ(playback.mark(1), CueMark::Played);
+  EXPECT_EQ(S.CurrentLevels[1], 255.0f);
+  EXPECT_EQ(S.DmxOutBuffer[0], 255);
+  EXPECT_TRUE(S.FadeIdle);
+  EXPECT_FALSE(player->running());
+  EXPECT_GE(sends, 10);
+}
+
+TEST_F(CuePlayerTest, ASubmasterLoopKeepsTheFadeTimerWhenACueFadeEnds) {
+  for (const bool subLoop : {false, true}) {
+    SCOPED_TRACE(subLoop);
+    ends.clear();
+    S.SubLoopActive = subLoop;
+    select(1, 255);
+    player->start(1);
+    ticks(25);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_TRUE(ends[0].done.replyDone);
+    EXPECT_EQ(player->running(), subLoop);
+    if (!subLoop) continue;
+    // Later ticks only step the loop: no cue ends on them until the next cue's fade.
+    EXPECT_EQ(S.FadeTotalTicks, -1);
+    ticks(50);
+    EXPECT_EQ(ends.size(), 1u);
+    EXPECT_TRUE(player->running());
+    S.SubLoopActive = false;
+    player->stopTimer();
+  }
+}
+
+TEST_F(CuePlayerTest, EachKindOfCueStartsWhatItSends) {
+  struct Case {
+    const char* name;
+    int kind;
+    int timingMode;
+    bool peerConnected;
+    CuePlayer::Start::Kind started;
+    bool osc, companion, followSpot;
+    int fadeTicks;
+  } cases[] = {
+      {"levels", 0, 0, false, CuePlayer::Start::Kind::Levels, false, false, false, 10},
+      {"master fade", 0, 2, false, CuePlayer::Start::Kind::MasterFade, false, false, false, 10},
+      {"OSC command", kCueOscCommand, 0, false, CuePlayer::Start::Kind::Levels, true, false, false, 10},
+      {"companion, connected", kCueCompanionMessage, 0, true, CuePlayer::Start::Kind::Levels, false, true,
+       false, 10},
+      {"companion, not connected", kCueCompanionMessage, 0, false, CuePlayer::Start::Kind::Levels, false,
+       false, false, 10},
+      {"follow-spot alert", kCueFollowspotAlert, 0, false, CuePlayer::Start::Kind::Levels, false, false, true,
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    player->stopTimer();
+    S.FadeTotalTicks = S.FadeTick = 0;
+    S.MasterFadeActive = false;
+    S.Cues.CueTable[CueColumn::CueKind][2] = c.kind;
+    S.Cues.CueTable[CueColumn::TimingMode][2] = c.timingMode;
+    S.PeerConnected = c.peerConnected;
+    select(2, 128);
+    const CuePlayer::Start started = player->start(2);
+    EXPECT_EQ(started.kind, c.started);
+    EXPECT_EQ(started.oscCommand, c.osc);
+    EXPECT_EQ(started.companion, c.companion);
+    EXPECT_EQ(started.followSpot, c.followSpot);
+    EXPECT_EQ(S.MasterFadeActive, c.timingMode == 2);
+    EXPECT_EQ(S.FadeTotalTicks, c.fadeTicks);
+    EXPECT_TRUE(player->running());
+    EXPECT_EQ(playback.mark(2), CueMark::Fading);
+  }
+  // No cue on the row: nothing starts.
+  armed = 0;
+  EXPECT_EQ(player->start(9).kind, CuePlayer::Start::Kind::None);
+  EXPECT_EQ(armed, 0);
+}
+
+TEST_F(CuePlayerTest, TheAdvanceDelayRunsOnlyUnderAutoAdvanceAndBeforeTheLastCue) {
+  struct Case {
+    bool autoAdvance;
+    int advanceAfter;
+    int row;
+    int delayMs;
+  } cases[] = {{true, 1, 2, 1500}, {false, 1, 2, -1}, {true, 0, 2, -1}, {true, 1, 4, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.autoAdvance << c.advanceAfter << c.row);
+    S.AutoAdvanceChosen = c.autoAdvance;
+    S.Cues.CueTable[CueColumn::AdvanceAfter][c.row] = c.advanceAfter;
+    S.Cues.CueTable[CueColumn::AdvanceDelay][c.row] = 15;
+    select(c.row, 10);
+    EXPECT_EQ(player->start(c.row).advanceDelayMs, c.delayMs);
+  }
+}
+
+TEST_F(CuePlayerTest, AMasterFadeWaitsItsDelayThenScalesTheOutputToZeroAndEndsTheCue) {
+  S.Cues.CueTable[CueColumn::TimingMode][3] = 2;
+  S.Cues.CueTable[CueColumn::FadeDownTicks][3] = 4;
+  S.Cues.CueTable[CueColumn::DownDelayTicks][3] = 2;
+  S.CurrentLevels[1] = 200;
+  S.DmxOutBuffer[0] = 200;
+  select(3, 0);
+  EXPECT_EQ(player->start(3).kind, CuePlayer::Start::Kind::MasterFade);
+  EXPECT_FLOAT_EQ(S.MasterFadeStep, -0.25f);
+  ticks(1);  // the delay counts down
+  EXPECT_EQ(S.DmxOutBuffer[0], 200);
+  ticks(1);  // and the first step falls on the tick it runs out
+  EXPECT_EQ(S.DmxOutBuffer[0], 150);
+  EXPECT_TRUE(ends.empty());
+  ticks(3);
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_TRUE(ends[0].masterFadeEnded);
+  EXPECT_EQ(ends[0].end, CuePlayer::Ticked::End::MasterFade);
+  EXPECT_TRUE(ends[0].done.replyDone);
+  EXPECT_EQ(ends[0].done.played, 3);
+  EXPECT_EQ(S.DmxOutBuffer[0], 0);
+  EXPECT_EQ(S.CurrentLevels[1], 0.0f);
+  EXPECT_TRUE(S.FadeIdle);
+  EXPECT_FALSE(player->running());
+}
+
+TEST_F(CuePlayerTest, GoingBackStopsTheFadeAndStartsThePreviousCueWithoutAdvancing) {
+  S.AutoAdvanceChosen = true;
+  select(3, 255);
+  player->start(3);
+  ASSERT_TRUE(player->running());
+  EXPECT_EQ(player->back(), 2);
+  EXPECT_FALSE(player->running());
+  EXPECT_TRUE(S.FadeIdle);
+  EXPECT_EQ(S.Rows.CurrentCue, 2);
+  EXPECT_EQ(player->start(2, CuePlayer::How::Back).kind, CuePlayer::Start::Kind::Levels);
+  EXPECT_TRUE(S.AutoAdvance) << "the operator's choice again after the cue started";
+  // The first cue stays the first; no cue selected: nothing.
+  S.Rows.CurrentCue = 1;
+  EXPECT_EQ(player->back(), 1);
+  S.Rows.CurrentCue = 0;
+  EXPECT_EQ(player->back(), 0);
+}
+
+TEST_F(CuePlayerTest, ResetReplaysTheSelectedCueAtOnceDroppingTheLiveChanges) {
+  S.Unrecorded = true;
+  S.Rows.LastSelectedRow = 0;
+  S.Rows.CurrentCue = 2;
+  EXPECT_EQ(player->reset(), 0);
+  EXPECT_TRUE(S.Unrecorded);
+  S.Rows.LastSelectedRow = 2;
+  EXPECT_EQ(player->reset(), 2);
+  EXPECT_FALSE(S.Unrecorded);
+  select(2, 255);
+  player->start(2, CuePlayer::How::Replay);
+  EXPECT_EQ(S.FadeTotalTicks, 2) << "a replay lands at once, not over the cue's time";
+  EXPECT_FALSE(S.GoWithCtrl);
+  ticks(5);
+  EXPECT_EQ(S.DmxOutBuffer[0], 255);
+  ASSERT_EQ(ends.size(), 1u);
+}
+
+TEST_F(CuePlayerTest, TheAdvanceButtonFlipsTheOperatorsChoice) {
+  S.AutoAdvance = S.AutoAdvanceChosen = false;
+  EXPECT_TRUE(player->toggleAutoAdvance());
+  EXPECT_TRUE(S.AutoAdvance);
+  EXPECT_TRUE(S.AutoAdvanceChosen);
+  EXPECT_FALSE(player->toggleAutoAdvance());
+  EXPECT_FALSE(S.AutoAdvanceChosen);
+}
+
+TEST_F(CuePlayerTest, SelectingACueMakesItsLevelsTheNextTargetAndMarksTheCueThatLastFinished) {
+  S.Cues.CueTexts[CueTextColumn::Levels][1] = QByteArray("\x10\x20", 2);
+  S.Cues.CueTexts[CueTextColumn::Levels][2] = QByteArray("\x30", 1);
+  S.Cues.CueTable[CueColumn::CueKind][2] = kCueOscCommand;
+  S.Rows.RunningCue = 2;
+  EXPECT_FALSE(player->select(0).valid);
+  EXPECT_FALSE(player->select(5).valid);
+  EXPECT_EQ(S.Rows.CurrentCue, 0) << "no cue: nothing changes";
+
+  const CuePlayer::Selected first = player->select(1);
+  ASSERT_TRUE(first.valid);
+  EXPECT_EQ(first.last, 0);
+  EXPECT_TRUE(first.previous.isEmpty());
+  EXPECT_FALSE(first.oscCommand);
+  EXPECT_EQ(S.Rows.CurrentCue, 1);
+  EXPECT_EQ(S.Rows.LastSelectedRow, 1);
+  EXPECT_EQ(S.CueLevels.size(), kMaxChannelLimit);
+  EXPECT_EQ(uint8_t(S.CueLevels[1]), 0x20);
+  EXPECT_EQ(playback.mark(1), CueMark::Plain);
+
+  const CuePlayer::Selected second = player->select(2);
+  EXPECT_EQ(second.last, 1);
+  EXPECT_EQ(second.previous, QByteArray("\x10\x20", 2));
+  EXPECT_TRUE(second.oscCommand);
+  EXPECT_EQ(uint8_t(S.CueLevels[0]), 0x30);
+  EXPECT_EQ(uint8_t(S.CueLevels[1]), 0) << "the rest of the channels are at zero";
+  EXPECT_EQ(playback.mark(2), CueMark::Played);
+}
+
+TEST_F(CuePlayerTest, LeavingALoopFilesStepStopsItsFade) {
+  for (const CueMark mark : {CueMark::Plain, CueMark::LoopStep}) {
+    SCOPED_TRACE(int(mark));
+    player->select(1);
+    player->start(1);
+    playback.setMark(1, mark);
+    S.CueChanging = false;
+    player->select(2);
+    EXPECT_EQ(player->running(), mark != CueMark::LoopStep);
+    EXPECT_EQ(S.CueChanging, mark == CueMark::LoopStep);
+    player->stopTimer();
+  }
+}
+
+TEST_F(CuePlayerTest, AFollowCueStartsWhenShownUnderAutoAdvanceUnlessPickedForEditing) {
+  struct Case {
+    bool autoAdvance, byMouse, followSpot;
+    bool starts;
+  } cases[] = {
+      {true, false, false, true},
+      {false, false, false, false},
+      {true, true, false, false},
+      {true, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.autoAdvance << c.byMouse << c.followSpot);
+    player->stopTimer();
+    starting.clear();
+    S.FadeTotalTicks = S.FadeTick = 0;
+    S.AutoAdvanceChosen = c.autoAdvance;
+    S.CueListByMouse = c.byMouse;
+    S.Cues.CueTable[CueColumn::StartMode][3] = 1;
+    S.Cues.CueTable[CueColumn::CueKind][3] = c.followSpot ? kCueFollowspotAlert : 0;
+    const CuePlayer::Selected sel = player->select(3);
+    EXPECT_EQ(sel.followSpot, c.followSpot);
+    const bool tellFollowSpot = player->selectionShown(3, sel.followSpot);
+    EXPECT_EQ(tellFollowSpot, c.starts && c.followSpot);
+    EXPECT_EQ(player->running(), c.starts);
+    // A follow-spot alert runs a short fade of its own without starting the cue's levels.
+    EXPECT_EQ(starting, c.starts && !c.followSpot ? std::vector<int>{3} : std::vector<int>{});
+    if (c.starts && c.followSpot) EXPECT_EQ(S.FadeTotalTicks, 2);
+  }
+}
+
+TEST_F(CuePlayerTest, TheEndKeyLandsTheRunningFadeOnTheNextTick) {
+  select(1, 255);
+  player->endKey();
+  EXPECT_FALSE(player->running()) << "nothing to finish";
+  player->start(1);
+  ticks(1);
+  ASSERT_LT(S.DmxOutBuffer[0], 255);
+  player->endKey();
+  ticks(1);
+  EXPECT_EQ(S.DmxOutBuffer[0], 255);
+  ticks(2);
+  ASSERT_EQ(ends.size(), 1u);
+}
