@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -81,6 +82,11 @@ struct ConsoleWindow {
     S.ArtNetPort = 0;  // and so does the Art-Net port
     S.RemotePipeName = pipeName;
     form = std::make_unique<Tform1>(S, QStringList{"vqlighting"}, nullptr, nullptr, &clock);
+    // The simulator answers the start-up probe for the widget's serial number whenever the test's
+    // event loop reads the request: the probe waits for that answer, however busy the machine. With
+    // its real-time limit a slow answer would send the console scanning every other serial port of
+    // the machine, whose bytes no simulator ever reads (settle() would wait for them for good).
+    if (form->dmx()) form->dmx()->discovery().setReplyTimeoutMs(std::numeric_limits<int>::max());
     form->StartupStage2();
     form->FormActivate();
     dialogs.answerDefaults = false;
