@@ -25,7 +25,7 @@ packages=(
 if [ "$tests" = 1 ]; then
   packages+=(
     libgtest-dev libgmock-dev libbenchmark-dev
-    xauth xdotool openbox liblo-tools python3-openpyxl
+    xauth xdotool x11-utils openbox liblo-tools python3-openpyxl
     ola iproute2
     chromium nodejs
   )

@@ -1,12 +1,12 @@
 // The clock in the main window's header and the show timer sharing its place, with their menu.
 
+#include <QDateTime>
 #include <QEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QStyle>
-#include <QStyleOption>
 #include <QTime>
 
 #include "console/engine/key_dispatch.h"
@@ -14,27 +14,33 @@
 
 namespace {
 
-// The clock's tick repaints its label alone. A label that is not opaque is repainted with everything
-// beneath it (here the page tabs of the grid, each second); one that declares itself opaque is
-// repainted by itself, so it must then paint its whole background: the style sheet's (its colour,
-// which the style sheet also puts in the palette) before the text. Qt skips that background for an
-// opaque widget, and a style sheet switches a label's own background filling off. The labels'
-// sizes are fixed where they are placed, so a new text asks for no new layout either.
+// The clock's tick repaints its label alone, and cheaply: it ticks every second for as long as the
+// console runs, so at rest its repaint is nearly all the work the console does. A label that is
+// not opaque is repainted with everything beneath it (here the page tabs of the grid, each second);
+// one that declares itself opaque is repainted by itself, so it must then paint its whole
+// background. The labels hold plain text in one line, without a frame, and their style sheet only
+// colours them (its colours are also in the palette): such a label is painted here as its own
+// paint would do it, background then text, without asking the style sheet for its frame and
+// background at every tick. The labels' sizes are fixed where they are placed, so a new text asks
+// for no new layout either.
 class OpaqueBackground : public QObject {
  public:
   using QObject::QObject;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) {
-      auto* w = static_cast<QWidget*>(watched);
-      QPainter p(w);
-      p.fillRect(w->rect(), w->palette().brush(w->backgroundRole()));
-      QStyleOption option;
-      option.initFrom(w);
-      w->style()->drawPrimitive(QStyle::PE_Widget, &option, &p, w);
-    }
-    return false;
+    if (event->type() != QEvent::Paint) return false;
+    auto* label = static_cast<QLabel*>(watched);
+    QPainter p(label);
+    const QPalette& palette = label->palette();
+    p.fillRect(label->rect(), palette.brush(label->backgroundRole()));
+    const int margin = label->margin();
+    const QRect text = label->contentsRect().adjusted(margin, margin, -margin, -margin);
+    label->style()->drawItemText(
+        &p, text,
+        int(QStyle::visualAlignment(Qt::LeftToRight, label->alignment())) | Qt::TextForceLeftToRight,
+        palette, label->isEnabled(), label->text(), label->foregroundRole());
+    return true;
   }
 };
 
@@ -68,8 +74,10 @@ void Tform1::createShowClock() {
   clockTimer_ = new ClockTimer(clock_, this);
   clockTimer_->setObjectName("Clock1Timer");
   clockTimer_->setSingleShot(true);
+  // The milliseconds into the second are the same in every time zone: they are taken from the
+  // universal time, which needs no look at the local zone (as the shown local time does, each tick).
   const auto nextSecond = [this] {
-    return clock_.isVirtual() ? 1000 : 1000 - QTime::currentTime().msec() + 2;
+    return clock_.isVirtual() ? 1000 : 1000 - int(QDateTime::currentMSecsSinceEpoch() % 1000) + 2;
   };
   connect(clockTimer_, &ClockTimer::timeout, this, [this, nextSecond] {
     Clock1SecondChange();

@@ -1,11 +1,12 @@
 // Where the console's windows stand on a real X display (Xvfb at 1280 x 800), with and without a
 // window manager: the submaster window, which a show with a loop-file strip opens at start-up,
-// stands on the screen with its title bar, and reopens where it was left at every restart.
+// stands inside the screen with its whole frame, and reopens where it was left at every restart.
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include "tests/e2e/driven_console.h"
 #include "tests/e2e/x_display.h"
@@ -20,7 +21,8 @@ struct WindowPlacesOnX : ::testing::TestWithParam<bool> {
 
   void SetUp() override {
     const bool withWindowManager = GetParam();
-    const QString missing = XDisplay::missingPrograms(withWindowManager);
+    QString missing = XDisplay::missingPrograms(withWindowManager);
+    if (QStandardPaths::findExecutable("xprop").isEmpty()) missing += " xprop";
     ASSERT_TRUE(missing.isEmpty()) << "not installed: " << missing.toStdString();
     ASSERT_TRUE(x.start(withWindowManager));
     console.setEnvironment("QT_QPA_PLATFORM", "xcb");
@@ -74,9 +76,11 @@ struct WindowPlacesOnX : ::testing::TestWithParam<bool> {
                                   .arg(framed.width())
                                   .arg(framed.height())
                                   .toStdString();
+    // The whole window with its frame inside the screen: title bar, sides and bottom edge.
     EXPECT_GE(framed.top(), 0) << "its title bar on screen: " << where;
     EXPECT_GE(framed.left(), 0) << where;
-    EXPECT_LT(framed.left(), 1280 - 100) << "most of it on screen: " << where;
+    EXPECT_LE(framed.right(), 1279) << where;
+    EXPECT_LE(framed.bottom(), 799) << "its bottom edge on screen: " << where;
     return client;
   }
 };

@@ -18,7 +18,7 @@ class XDisplay {
   // Empty when the programs a display needs are missing (scripts/install-deps.sh installs them).
   static QString missingPrograms(bool withWindowManager) {
     QStringList missing;
-    QStringList needed{"Xvfb", "xdotool"};
+    QStringList needed{"Xvfb", "xdotool", "xwininfo"};
     if (withWindowManager) needed << "openbox";
     for (const QString& p : needed)
       if (QStandardPaths::findExecutable(p).isEmpty()) missing << p;
@@ -85,15 +85,23 @@ class XDisplay {
     return xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)})
         .split('\n', Qt::SkipEmptyParts);
   }
-  // A window's place and size on the screen.
+  // A window's client area on the screen. Asked of xwininfo, whose absolute corner is the client's
+  // own: xdotool's window geometry counts the window manager's frame offset in a second time.
   QRect geometry(const QString& window) const {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", name_);
+    p.setProcessEnvironment(env);
+    p.start("xwininfo", {"-id", window});
+    if (!p.waitForStarted(5000)) return {};
+    ConsoleProcess::waitFor([&] { return p.state() == QProcess::NotRunning; }, 10000);
     int x = 0, y = 0, w = 0, h = 0;
-    for (const QString& line : xdotool({"getwindowgeometry", "--shell", window}).split('\n')) {
-      const QString key = line.section('=', 0, 0), value = line.section('=', 1);
-      if (key == "X") x = value.toInt();
-      if (key == "Y") y = value.toInt();
-      if (key == "WIDTH") w = value.toInt();
-      if (key == "HEIGHT") h = value.toInt();
+    for (const QString& line : QString::fromLatin1(p.readAllStandardOutput()).split('\n')) {
+      const QString key = line.section(':', 0, 0).trimmed(), value = line.section(':', 1).trimmed();
+      if (key == "Absolute upper-left X") x = value.toInt();
+      if (key == "Absolute upper-left Y") y = value.toInt();
+      if (key == "Width") w = value.toInt();
+      if (key == "Height") h = value.toInt();
     }
     return {x, y, w, h};
   }

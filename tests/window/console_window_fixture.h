@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -83,6 +84,11 @@ struct ConsoleWindow {
     S.RemotePipeName = pipeName;
     core = std::make_unique<ConsoleCore>(S, clock);
     form = std::make_unique<Tform1>(*core, QStringList{"vqlighting"}, nullptr);
+    // The simulator answers the start-up probe for the widget's serial number whenever the test's
+    // event loop reads the request: the probe waits for that answer, however busy the machine. With
+    // its real-time limit a slow answer would send the console scanning every other serial port of
+    // the machine, whose bytes no simulator ever reads (settle() would wait for them for good).
+    if (form->dmx()) form->dmx()->discovery().setReplyTimeoutMs(std::numeric_limits<int>::max());
     form->StartupStage2();
     form->FormActivate();
     dialogs.answerDefaults = false;

@@ -1,0 +1,70 @@
+#!/bin/sh
+# The console's CPU at rest: the demo show started on an X display (Xvfb) with a USB Pro widget
+# (the simulator on a pseudo-terminal) as its interface, left alone for a few seconds, then its time on a CPU over the next 30 s (all its threads), as a share of one core. Programs given
+# (program folders holding vqlighting) are measured in interleaved runs, with min / median / max.
+#
+# Usage: bench/idle_cpu.sh [runs] [seconds] [program folder...]   (defaults: 5, 30, build/bin)
+# Runs in a network namespace of its own (only loopback) when it may make one, so the console's
+# ports and broadcasts stay inside it.
+set -eu
+RUNS=${1:-5}
+SECONDS_AT_REST=${2:-30}
+[ $# -ge 2 ] && shift 2 || shift $#
+[ $# -eq 0 ] && set -- build/bin
+if [ -z "${VQ_BENCH_ISOLATED:-}" ] && unshare -n true 2>/dev/null; then
+  exec env VQ_BENCH_ISOLATED=1 unshare -n sh -c 'ip link set lo up; exec "$0" "$@"' "$0" "$RUNS" \
+    "$SECONDS_AT_REST" "$@"
+fi
+
+WORK=$(mktemp -d)
+trap 'kill $XVFB 2>/dev/null; rm -rf "$WORK"' EXIT
+DISPLAY_NUMBER=$((200 + $$ % 500))
+Xvfb ":$DISPLAY_NUMBER" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+XVFB=$!
+export DISPLAY=":$DISPLAY_NUMBER"
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done 2>/dev/null || sleep 2
+
+n=0
+for folder in "$@"; do
+  n=$((n + 1))
+  mkdir -p "$WORK/p$n"
+  cp -r "$folder/." "$WORK/p$n/"
+  printf '[Settings]\nMaxChannels=256\nDMXdevice=0\nComPort=%s\nOSCListen=0\n[CueFile]\nLast=demo.lcue\n' \
+    "$WORK/widget" >"$WORK/p$n/vqlighting.ini"
+  echo "$folder" >"$WORK/p$n.name"
+done
+mkdir -p "$WORK/home" "$WORK/tmp"
+chmod 700 "$WORK/tmp"
+
+# Nanoseconds on a CPU, summed over the process's threads (finer than the clock ticks of /proc/PID/stat).
+cpuns() { cat /proc/"$1"/task/*/schedstat | awk '{ s += $1 } END { printf "%d\n", s }'; }
+
+for _ in $(seq "$RUNS"); do
+  i=0
+  while [ $i -lt $n ]; do
+    i=$((i + 1))
+    "$WORK/p$i/usbpro_sim" --link "$WORK/widget" >/dev/null 2>&1 &
+    widget=$!
+    for _ in $(seq 100); do [ -e "$WORK/widget" ] && break; sleep 0.05; done
+    (cd "$WORK/p$i" && exec env HOME="$WORK/home" TMPDIR="$WORK/tmp" XDG_RUNTIME_DIR="$WORK/tmp" \
+      QT_QPA_PLATFORM=xcb VQ_DIALOG_LOG="$WORK/dialogs.log" ./vqlighting >/dev/null 2>&1) &
+    pid=$!
+    sleep 5
+    before=$(cpuns $pid)
+    sleep "$SECONDS_AT_REST"
+    after=$(cpuns $pid)
+    kill $pid
+    wait $pid 2>/dev/null || true
+    kill $widget
+    wait $widget 2>/dev/null || true
+    rm -f "$WORK/widget"
+    echo "$after $before $SECONDS_AT_REST" | awk '{ printf "%.3f\n", ($1 - $2) / 1e7 / $3 }' >>"$WORK/p$i.txt"
+  done
+done
+
+i=0
+while [ $i -lt $n ]; do
+  i=$((i + 1))
+  sort -n "$WORK/p$i.txt" | awk -v name="$(cat "$WORK/p$i.name")" \
+    '{ v[NR] = $1 } END { printf "%-40s idle CPU %% of a core: min %.3f median %.3f max %.3f (%d runs)\n", name, v[1], v[int((NR + 1) / 2)], v[NR], NR }'
+done
