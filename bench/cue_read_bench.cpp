@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "console/engine/cue_reader.h"
+#include "platform/operator.h"
 
 namespace {
 
@@ -36,8 +37,9 @@ void BM_ReadCues1000(benchmark::State& state) {
   CuePlaybackRows rows;
   CueReadSettings settings;
   CueReadHost host;
+  DialogOperator questions;  // a clean file asks nothing
   for (auto _ : state) {
-    readCueFile(path, file, tables, rows, settings, host);
+    readCueFile(path, file, tables, rows, settings, host, questions);
     benchmark::DoNotOptimize(tables.CueTable[CueColumn::FadeUpTicks].data());
   }
   QDir::setCurrent(saved);

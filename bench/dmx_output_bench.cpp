@@ -8,6 +8,7 @@
 #include "console/output/dmx_interface.h"
 #include "console/output/output_host.h"
 #include "console/output/widget_port.h"
+#include "platform/operator.h"
 
 namespace {
 
@@ -69,7 +70,8 @@ void BM_sendDMX(benchmark::State& state) {
   for (size_t i = 0; i < S.DmxOutBuffer.size(); ++i) S.DmxOutBuffer[i] = uint8_t(i);
   QuietHost host;
   SinkArtNet artNet;
-  DmxInterface dmx(S, host,
+  DialogOperator questions;  // sending asks nothing
+  DmxInterface dmx(S, host, questions,
                    DmxInterface::Parts{std::make_unique<SinkPort>(), std::make_unique<NoDevices>(), {}});
   dmx.setArtNet(&artNet);
   for (auto _ : state) {
