@@ -229,6 +229,7 @@ class InProcessConsole {
   }
 
  private:
+  QString savedDir_;
   QTemporaryDir dir_;
   std::unique_ptr<ConsoleState> state_;
   std::unique_ptr<ConsoleCore> core_;

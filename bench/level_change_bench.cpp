@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "bench/bench_console.h"
+#include "console/engine/channel_levels.h"
 
 namespace {
 
@@ -75,8 +76,8 @@ BENCHMARK(BM_levelEditCommit)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-// The level path alone: ChangedDmx() for the channel of the last change, blind, without the edit's
-// setText and its text layout. Two addresses per channel.
+// The level path alone: a channel's level committed again (ChannelLevels::recommit), blind,
+// without the edit's setText and its text layout. Two addresses per channel.
 void BM_ChangedDmxBlind(benchmark::State& state) {
   StartedConsole c;
   if (!c.ok) {
@@ -89,8 +90,7 @@ void BM_ChangedDmxBlind(benchmark::State& state) {
   S.LiveMode = false;
   int channel = 0;
   for (auto _ : state) {
-    S.ChangedEdit = channel;
-    form.ChangedDmx();
+    form.levels().recommit(channel);
     if (++channel == kChannels) channel = 0;
   }
 }
@@ -208,7 +208,7 @@ void BM_sendDMXBackToBack(benchmark::State& state) {
 }
 BENCHMARK(BM_sendDMXBackToBack)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A typed level applied to a selection: DoLevel writes the typed text into every selected edit,
+// A typed level applied to a selection: its commit writes the typed text into every selected channel,
 // and every edit commits and sends at once, without returning to the event loop in between.
 // Argument: channels selected. interface_lost: 1 when the burst of frames made the console drop the
 // interface.
@@ -224,10 +224,12 @@ void BM_typedLevelToSelection(benchmark::State& state) {
     }
     ConsoleState& S = c->console.S();
     for (int i = 0; i < selected; ++i) S.ChannelSelected[size_t(i)] = true;
-    S.TypedText = "70";
-    S.ChangedEdit = 0;
+    ChannelLevels& levels = c->console.form().levels();
+    levels.keyPressed(0, true);
+    levels.typed('7');
+    levels.typed('0');
     state.ResumeTiming();
-    c->console.form().DoLevel(0);
+    levels.commitTyping();
     state.PauseTiming();
     lost += S.InterfaceOpen ? 0 : 1;
     ++runs;
