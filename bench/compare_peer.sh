@@ -5,7 +5,7 @@
 # min / median / max of each.
 #
 # Usage: bench/compare_peer.sh [runs] [build folder]   (defaults: 7, build)
-# Needs a build configured with -DVQ_BUILD_BENCH=ON (vq_window_mapped, vq_bench_startup), Xvfb,
+# Needs the full build (scripts/build.sh builds vq_window_mapped and vq_bench_startup), Xvfb,
 # and for the peer the Debian package qlcplus (without it only the console is measured).
 # Runs in a network namespace of its own (only loopback) when it may make one, so the console's
 # ports and broadcasts stay inside it; its single-instance lock and the peer's settings live in a

@@ -19,7 +19,8 @@ esac
 options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 command -v ccache >/dev/null && options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 if [ "$programs" = 0 ]; then
-  options+=(-DVQ_BUILD_TESTS=ON)
+  # The benchmarks are built with the tests, so that a change that breaks them is seen at once.
+  options+=(-DVQ_BUILD_TESTS=ON -DVQ_BUILD_BENCH=ON)
 elif [ ! -f build/CMakeCache.txt ]; then
   # A first build for running only: the tests' packages need not be there (a build folder that
   # already has the tests keeps them).
