@@ -37,16 +37,12 @@ struct FileChooserOnX : ::testing::TestWithParam<bool> {
     ASSERT_TRUE(missing.isEmpty()) << "not installed: " << missing.toStdString();
     ASSERT_TRUE(x.start(withWindowManager));
     d.console.writeFile("show.lcue", cue(100, 1).encode() + cue(200, 2).encode() + cue(300, 3).encode());
-    d.console.setEnvironment("QT_QPA_PLATFORM", "xcb");
-    d.console.setEnvironment("DISPLAY", x.name());
+    x.host(d.console);
     // Questions and the file chooser are real windows, answered (the chooser cancelled) this late.
     d.console.setDialogDelay(kAnsweredAfterMs);
     d.startOn("show.lcue", 64);
-    ASSERT_TRUE(ConsoleProcess::waitFor([&] {
-      for (const QString& w : x.windowsOf(d.console.process().processId()))
-        if (x.xdotool({"getwindowname", w}).contains("Lighting")) window = w;
-      return !window.isEmpty();
-    }));
+    window = x.mainWindow(d.console);
+    ASSERT_FALSE(window.isEmpty()) << "the main window was not mapped";
     ConsoleProcess::settle(500);
   }
   void TearDown() override { EXPECT_TRUE(d.console.stop()); }

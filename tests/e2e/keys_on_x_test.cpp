@@ -26,14 +26,10 @@ struct KeysOnX : ::testing::TestWithParam<bool> {
     for (int k = 1; k <= 1024; ++k)
       patch += QString("%1,%1,%2,\r\n").arg(k).arg(k == 10 ? "Wash NBUMP5" : "").toLatin1();
     d.console.writeFile("vqlighting.spch", patch);
-    d.console.setEnvironment("QT_QPA_PLATFORM", "xcb");
-    d.console.setEnvironment("DISPLAY", x.name());
+    x.host(d.console);
     d.startOn("demo.lcue", 256);
-    ASSERT_TRUE(ConsoleProcess::waitFor([&] {
-      for (const QString& w : x.windowsOf(d.console.process().processId()))
-        if (x.xdotool({"getwindowname", w}).contains("Lighting")) window = w;
-      return !window.isEmpty();
-    }));
+    window = x.mainWindow(d.console);
+    ASSERT_FALSE(window.isEmpty()) << "the main window was not mapped";
     ConsoleProcess::settle(500);
   }
   void TearDown() override { EXPECT_TRUE(d.console.stop()); }

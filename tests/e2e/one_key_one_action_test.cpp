@@ -47,14 +47,10 @@ struct OneKeyOneAction : ::testing::TestWithParam<bool> {
                                          cue(400, 50, {{4, 255}}).encode() +
                                          cue(500, 50, {{9, 255}}).encode());
     writeFixtureFiles();
-    d.console.setEnvironment("QT_QPA_PLATFORM", "xcb");
-    d.console.setEnvironment("DISPLAY", x.name());
+    x.host(d.console);
     d.startOn("show.lcue", 64);
-    ASSERT_TRUE(ConsoleProcess::waitFor([&] {
-      for (const QString& w : x.windowsOf(d.console.process().processId()))
-        if (x.xdotool({"getwindowname", w}).contains("Lighting")) window = w;
-      return !window.isEmpty();
-    }));
+    window = x.mainWindow(d.console);
+    ASSERT_FALSE(window.isEmpty()) << "the main window was not mapped";
     ConsoleProcess::settle(500);
     x.xdotool({"windowfocus", "--sync", window});
     ASSERT_TRUE(findGrid()) << "no channel cell answered a click";

@@ -25,8 +25,7 @@ struct WindowPlacesOnX : ::testing::TestWithParam<bool> {
     if (QStandardPaths::findExecutable("xprop").isEmpty()) missing += " xprop";
     ASSERT_TRUE(missing.isEmpty()) << "not installed: " << missing.toStdString();
     ASSERT_TRUE(x.start(withWindowManager));
-    console.setEnvironment("QT_QPA_PLATFORM", "xcb");
-    console.setEnvironment("DISPLAY", x.name());
+    x.host(console);
     cue_test::writeCueFile(console.path("show.lcue"), {cue_test::cue(100, "one")});
     cue_test::writeCueFile(console.path("chase.lcue"), {cue_test::cue(100, "step")});
     // A loop-file strip: the show needs the submaster window, which opens with it.

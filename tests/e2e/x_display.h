@@ -85,6 +85,22 @@ class XDisplay {
     return xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)})
         .split('\n', Qt::SkipEmptyParts);
   }
+  // The console's windows go to this display, not offscreen.
+  void host(ConsoleProcess& console) const {
+    console.setEnvironment("QT_QPA_PLATFORM", "xcb");
+    console.setEnvironment("DISPLAY", name_);
+  }
+  // The console's main window (its title names the lighting console) once it is mapped; empty
+  // when it never is.
+  QString mainWindow(ConsoleProcess& console) const {
+    QString window;
+    ConsoleProcess::waitFor([&] {
+      for (const QString& w : windowsOf(console.process().processId()))
+        if (xdotool({"getwindowname", w}).contains("Lighting")) window = w;
+      return !window.isEmpty();
+    });
+    return window;
+  }
   // A window's client area on the screen. Asked of xwininfo, whose absolute corner is the client's
   // own: xdotool's window geometry counts the window manager's frame offset in a second time.
   QRect geometry(const QString& window) const {
