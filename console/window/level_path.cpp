@@ -32,7 +32,8 @@ void Tform1::toolLog(const QString& line) {
   constexpr qsizetype kMaxChars = 1 << 20;
   ToolLogLines.append(line.size() > kMaxLine ? line.left(kMaxLine) : line);
   ToolLogChars += ToolLogLines.last().size();
-  while (ToolLogLines.size() > kMaxLines || ToolLogChars > kMaxChars) {
+  // The newest line always stays: it is the one the tool shows now.
+  while (ToolLogLines.size() > 1 && (ToolLogLines.size() > kMaxLines || ToolLogChars > kMaxChars)) {
     ToolLogChars -= ToolLogLines.first().size();
     ToolLogLines.removeFirst();
   }

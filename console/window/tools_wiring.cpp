@@ -34,7 +34,10 @@ void Tform1::createInspectionTool() {
   InspectionHost host;
   host.deviceList = [this] { return DeviceList; };
   host.selectedDevice = [this] { return SelectedDevice; };
-  host.clearLog = [this] { ToolLogLines.clear(); };
+  host.clearLog = [this] {
+    ToolLogLines.clear();
+    ToolLogChars = 0;
+  };
   host.processMemory = [] { return CurrentProcessMemory(); };
   host.focusCueList = [this] {
     if (cuelist) cuelist->setFocus();

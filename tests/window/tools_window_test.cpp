@@ -385,3 +385,31 @@ TEST(InspectionTool, AReplyArrivingWhileTheToolIsOpenIsLogged) {
   EXPECT_TRUE(c.tool().logLines().contains("> 127.0.0.1"));
   EXPECT_EQ(c.tool().NetList->findText("127.0.0.1"), 0);
 }
+
+TEST(InspectionTool, AReplyAfterAnUnansweredPollFollowingALongLogIsLogged) {
+  ToolConsole c;
+  c.S.ArtNetPort = 0;
+  c.startShow();
+  TMArtnetDecoder& link = c.form->createArtNetDecoder();
+  c.tool().show();
+  // A long session with the tool open: the log has reached its bound in characters.
+  for (int i = 0; i < 300; ++i) c.form->toolLog(QString(4096, QChar('0' + i % 10)));
+  if (c.form->ToolLogChars < (1 << 20)) c.form->toolLog(QString((1 << 20) - c.form->ToolLogChars, QChar('x')));
+  ASSERT_EQ(c.form->ToolLogChars, 1 << 20);
+  // A poll nobody answers in time clears the log and waits in vain.
+  c.tool().BitBtn3->click();
+  EXPECT_TRUE(c.form->ToolLogLines.isEmpty());
+  EXPECT_TRUE(c.tool().logLines().isEmpty());
+  QByteArray reply(239, '\0');
+  reply.replace(0, 8, QByteArray("Art-Net\0", 8));
+  reply[9] = 0x21;
+  reply.replace(10, 4, QByteArray("\x7F\x00\x00\x01", 4));
+  reply.replace(44, 9, "Late node");
+  QUdpSocket node;
+  ASSERT_TRUE(node.bind(QHostAddress::LocalHost, 0));
+  node.writeDatagram(reply, QHostAddress::LocalHost, link.port());
+  waitForEvents([&] { return c.form->ToolLogLines.contains("Late node"); });
+  EXPECT_EQ(c.form->ToolLogLines, (QStringList{"Late node", "> 127.0.0.1"}));
+  EXPECT_EQ(c.tool().logLines(), (QStringList{"Late node", "> 127.0.0.1"}));
+  EXPECT_EQ(c.tool().NetList->findText("127.0.0.1"), 0);
+}
