@@ -12,6 +12,7 @@
 #include "console/engine/console_settings.h"
 #include "console/engine/cue_file_open.h"
 #include "console/engine/cue_reader.h"
+#include "console/engine/show_lock.h"
 #include "console/window/main_window.h"
 #include "console/window/splash_window.h"
 #include "platform/file_dialog.h"
@@ -196,7 +197,7 @@ void Tform1::OpenCueFile() {
     if (Form6) Form6->close();
     return;
   }
-  S.CueChangesAllowed = !result.Locked;
+  showlock::opened(S, result.Locked);
   if (menlock) menlock->setChecked(result.Locked);
   PatchContext ctx = patchContext();
   const PatchFileResult patch = Loadgrid(ctx, S.Patch, PatchGrid_);
