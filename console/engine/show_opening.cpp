@@ -33,3 +33,7 @@ CueReadStatus readShow(ConsoleState& S, CueFile& file, const QString& decimalSep
   settings.WarmUpLevel = S.WarmUp;
   return readCueFile(S.CueFileName, file, S.Cues, S.Rows, settings, host, op);
 }
+
+void newShowRows(ConsoleState& S) { S.Rows = CuePlaybackRows{}; }
+
+void newShowCues(ConsoleState& S) { S.Cues.CueCount = 0; }

@@ -29,3 +29,9 @@ ShowOpening openShow(ConsoleState& S, CueFile& file, CueOpenHost& host, Operator
 // holds the rep plot's submasters.
 CueReadStatus readShow(ConsoleState& S, CueFile& file, const QString& decimalSeparator,
                        const QString& programFolder, CueReadHost& host, Operator& op);
+
+// A new show was created in place of the open one: no row of the old show stays the current, the
+// running or the last selected cue.
+void newShowRows(ConsoleState& S);
+// The new show has no cues until its file is read.
+void newShowCues(ConsoleState& S);

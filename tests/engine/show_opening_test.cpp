@@ -94,3 +94,22 @@ TEST_F(ShowOpeningTest, CuesAreReadAtTheConsolesFadeSteps) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NewShow, NoRowOfTheOldShowStaysCurrentRunningOrSelected) {
+  ConsoleState S;
+  S.Rows.CurrentCue = 3;
+  S.Rows.RunningCue = 2;
+  S.Rows.LastSelectedRow = 4;
+  S.Cues.CueCount = 5;
+  newShowRows(S);
+  EXPECT_EQ(S.Rows.CurrentCue, 0);
+  EXPECT_EQ(S.Rows.RunningCue, 0);
+  EXPECT_EQ(S.Rows.LastSelectedRow, 0);
+  EXPECT_EQ(S.Cues.CueCount, 5);  // the old cues go when the new file's are read
+  newShowCues(S);
+  EXPECT_EQ(S.Cues.CueCount, 0);
+}
+
+}  // namespace
