@@ -28,6 +28,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "console/core/start_up.h"
 #include "console/editors/fixtures_host.h"
 #include "console/editors/fixtures_window.h"
 #include "console/editors/keypad_entry.h"
@@ -333,9 +334,6 @@ void Tform1::FormCreate() {
   S.CueListFont.Size = qMax(1, cuelist->font().pointSize());
   readSettings(ini.values(), S);
 
-  // The channel count indexes every per-channel table: it is kept within what they hold.
-  S.MaxChannels = qBound(1, S.SettingsMaxChannels, kMaxChannelLimit);
-  S.MaxChannelIndex = S.MaxChannels - 1;
   placeWindow(*this, QRect(S.mainLeft, S.mainTop, S.mainWidth, S.mainHeight), nullptr);
   QString cueFile = S.CueFileName;
   if (arguments_.size() > 1) cueFile = arguments_[1];
@@ -346,31 +344,14 @@ void Tform1::FormCreate() {
   Medium1->setChecked(S.CLwidth == 420);
   Large1->setChecked(S.CLwidth == 490);
 
-  S.InterfacePort = S.ComPort;
+  startup::takeSettings(S);
   const QList<QAction*> interfaceActions = InterfaceItems->actions();
-  if (S.DmxDeviceIndex >= 0 && S.DmxDeviceIndex < interfaceActions.size()) {
+  if (S.DmxDeviceIndex >= 0 && S.DmxDeviceIndex < interfaceActions.size())
     interfaceActions[S.DmxDeviceIndex]->setChecked(true);
-    S.InterfaceType = interfaceActions[S.DmxDeviceIndex]->data().toInt();
-  } else {
-    // An index beyond the menu chooses no output rather than an arbitrary device.
-    S.InterfaceType = kInterfaceNone;
-  }
   const QList<QAction*> connectionActions = ConnectionItems->actions();
   if (S.DmxConnection >= 0 && S.DmxConnection < connectionActions.size())
     connectionActions[S.DmxConnection]->setChecked(true);
   createArtNetAtStartup();
-
-  S.UseRepPlot = false;
-  // The interval divides a second into fade steps: kept within 1..1000 ms.
-  S.FadeInterval = qBound(1, S.SettingsInterval, 1000);
-  S.BumpFadeSeconds = float(S.BumpFade / 10.0);
-  S.MasterFadeFactor = 1.0f;
-
-  if (S.InterfaceType == kInterfaceVelleman) S.FadeInterval = 50;
-  // Single-universe interfaces carry at most 512 channels.
-  S.MaxChannels = qMin(S.MaxChannels, startupChannelCap(S.InterfaceType));
-  S.MaxChannelIndex = S.MaxChannels - 1;
-  S.StepsPerSecond = int(std::nearbyint(1000.0 / S.FadeInterval));
   if (!connectionActions.isEmpty()) connectionActions[0]->setEnabled(S.InterfaceType != kInterfaceEurolite);
 
   cuelist->setFont(S.CueListFont.toQFont());
@@ -395,9 +376,8 @@ void Tform1::FormCreate() {
     showMessage(spec);
   }
 
-  S.InterfaceOpen = false;
+  startup::beginRun(S);
   S.FirstActivation = true;
-  S.CueChangesAllowed = true;
   S.CueChanging = false;
 
   // The grid and the cue list's columns.
@@ -415,7 +395,6 @@ void Tform1::FormCreate() {
   currentcue1->setFixedWidth(cuelist->columnWidth(0));
   Cuesize();
 
-  S.LiveMode = true;
   S.Unrecorded = false;
   S.UpdatingEdits = true;
   S.ScrollerChanged = false;
@@ -475,9 +454,7 @@ void Tform1::changeEvent(QEvent* event) {
 }
 
 void Tform1::FormActivate() {
-  if (!S.CueFileName.isEmpty() && S.Cues.CuesLoaded && S.FirstActivation) {
-    S.FirstActivation = false;
-    S.AutoAdvance = true;
+  if (startup::firstActivation(S)) {
     Redraw(false);  // the first activation's own work loads the hints once the side files exist
     CueListBackground = S.DarkColor == 2   ? 0
                         : S.DarkColor == 1 ? styleSkinColour(activeStyleName())

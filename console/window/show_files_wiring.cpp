@@ -11,6 +11,7 @@
 
 #include "console/editors/cue_list_editing.h"
 #include "console/engine/show_files.h"
+#include "console/engine/show_opening.h"
 #include "console/engine/tavro_utils.h"
 #include "console/window/main_window.h"
 #include "platform/file_dialog.h"
@@ -124,9 +125,7 @@ void Tform1::btnNewClick() {
   created.close();
   cuelist->setRowCount(0);
   S.CueFileName = name;
-  S.Rows.CurrentCue = 0;
-  S.Rows.RunningCue = 0;
-  S.Rows.LastSelectedRow = 0;
+  newShowRows(S);
   deriveSideFiles();
   if (!S.FileSource &&
       showMessage("Softpatches, Scenes, and Fixtures",
@@ -151,7 +150,7 @@ void Tform1::btnNewClick() {
       waitPumped(100);
     }
   }
-  S.Cues.CueCount = 0;
+  newShowCues(S);
   PatchContext ctx = patchContext();
   if (QFileInfo::exists(S.SoftPatchFile)) {
     const PatchFileResult loaded = Loadgrid(ctx, S.Patch, PatchGrid_);

@@ -10,8 +10,7 @@
 #include "console/editors/placed_operator.h"
 #include "console/engine/console_colours.h"
 #include "console/engine/console_settings.h"
-#include "console/engine/cue_file_open.h"
-#include "console/engine/cue_reader.h"
+#include "console/engine/show_opening.h"
 #include "console/window/main_window.h"
 #include "console/window/splash_window.h"
 #include "platform/file_dialog.h"
@@ -157,46 +156,30 @@ QString Tform1::cueIconText(int icon) {
 }
 
 bool Tform1::ReadCues() {
-  CueReadSettings settings;
-  settings.StepsPerSecond = S.StepsPerSecond;
-  settings.MaxChannels = S.MaxChannels;
-  settings.DecimalSeparator = QLocale::system().decimalPoint();
-  settings.UseRepPlot = S.UseRepPlot;
-  settings.ProgramFolder = programFolder();
-  settings.WarmUpLevel = S.WarmUp;
   ShowHost host(*this);
   const CueReadStatus status =
-      readCueFile(S.CueFileName, cueFile_, S.Cues, S.Rows, settings, host, operator_);
+      readShow(S, cueFile_, QLocale::system().decimalPoint(), programFolder(), host, operator_);
   if (status == CueReadStatus::Empty) fillCueList();
   return status == CueReadStatus::Loaded;
 }
 
 void Tform1::OpenCueFile() {
-  const bool wasLoaded = S.Cues.CuesLoaded;
-  const QString previous = cueFile_.isOpen() ? cueFile_.path() : QString();
-  S.Cues.CuesLoaded = false;
   deriveSideFiles();
   ShowHost host(*this);
-  CueOpenSettings settings;
-  settings.FileSource = S.FileSource;
-  settings.MaxChannels = S.MaxChannels;
-  const CueOpenResult result = ::OpenCueFile(S.CueFileName, cueFile_, S.Cues, settings, host, operator_);
-  if ((result.Status == CueOpenStatus::SettingsDeclined ||
-       result.Status == CueOpenStatus::ChannelCountDeclined) &&
-      !previous.isEmpty()) {
+  const ShowOpening opening = openShow(S, cueFile_, host, operator_);
+  if (opening.keptPrevious) {
     // The show that was open stays the show, with its own side files.
-    S.CueFileName = previous;
+    S.CueFileName = opening.previous;
     deriveSideFiles();
-    S.Cues.CuesLoaded = wasLoaded;
     return;
   }
+  const CueOpenResult& result = opening.result;
   if (result.Status != CueOpenStatus::Opened) {
     // An empty or unreadable show leaves nothing of a previous one playable.
     if (result.Status == CueOpenStatus::Empty) ReadCues();
     if (Form6) Form6->close();
     return;
   }
-  S.CueChangesAllowed = !result.Locked;
   if (menlock) menlock->setChecked(result.Locked);
   PatchContext ctx = patchContext();
   const PatchFileResult patch = Loadgrid(ctx, S.Patch, PatchGrid_);

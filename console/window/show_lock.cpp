@@ -6,6 +6,7 @@
 #include <QNetworkInterface>
 #include <QPushButton>
 
+#include "console/engine/show_lock.h"
 #include "console/window/main_window.h"
 #include "console/window/splash_window.h"
 #include "platform/message_dialog.h"
@@ -13,24 +14,16 @@
 void Tform1::menlockClick() {
   // The item's check has already toggled when the menu calls here.
   const bool locked = menlock->isChecked();
-  S.CueChangesAllowed = !locked;
+  const showlock::Stored stored = showlock::set(S, cueFile_, locked);
   if (locked && closeKeypad_) closeKeypad_();
-  if (!cueFile_.isOpen() || cueFile_.count() < 1) {
+  if (stored.how == showlock::Stored::How::NoCues)
     showMessage("Lock out Cue changes",
                 "The show has no cues yet, so the lock is kept for this session only: nothing is "
                 "written to the cue file.",
                 DialogIcon::Information);
-    return;
-  }
-  try {
-    CueRecord first = cueFile_.readRecord(0);
-    first.lock = locked ? 1 : 0;
-    cueFile_.writeRecord(0, first);
-  } catch (const CueFileError& e) {
-    showMessage("Lock out Cue changes",
-                "The lock could not be written to the cue file: " + QString::fromStdString(e.what()),
+  else if (stored.how == showlock::Stored::How::Failed)
+    showMessage("Lock out Cue changes", "The lock could not be written to the cue file: " + stored.error,
                 DialogIcon::Warning);
-  }
 }
 
 void Tform1::menAboutClick() {

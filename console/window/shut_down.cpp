@@ -12,6 +12,7 @@
 #include "console/editors/keypad_entry.h"
 #include "console/editors/submaster_window.h"
 #include "console/editors/window_placement.h"
+#include "console/engine/closing.h"
 #include "console/engine/console_settings.h"
 #include "console/engine/tavro_utils.h"
 #include "console/remote/remote_control.h"
@@ -57,13 +58,9 @@ bool Tform1::FormCloseQuery() {
 }
 
 void Tform1::stopEngineTimers() {
-  FadeTimer->stop();
   displayTimer->stop();
   TimerList1->cancelAll();
-  if (bumps_) bumps_->stopTimers();
-  S.FadeIdle = true;
-  S.DimmerCheckRunning = false;
-  S.LevelSteps.fill(0);
+  closing::stopLevels(S, player_, bumps_);
 }
 
 void Tform1::FormClose() {
@@ -103,8 +100,7 @@ void Tform1::FormClose() {
   S.UpdatingEdits = true;
   S.SubSliders.fill(0);
   applyWarmUpLevels(false);
-  S.LiveMode = true;
-  sendDMX();
+  closing::sendLive(S, [this] { sendDMX(); });
   // The closing waits are not cut short by a signal: the warm-up frame and the follow-spot's
   // "close" must still reach their wires.
   delayPumped(50);

@@ -9,6 +9,7 @@
 
 #include "console/editors/soft_patch_window.h"
 #include "console/editors/tools_window.h"
+#include "console/engine/channel_hints.h"
 #include "console/output/art_net_link.h"
 #include "console/output/d2xx_unit.h"
 #include "console/output/widget_link.h"
@@ -17,18 +18,7 @@
 #include "platform/program_folder.h"
 #include "platform/pumped_wait.h"
 
-void Tform1::reloadFixtureMap() {
-  fixture_tools::MapRecords records;
-  if (!fixture_tools::readMapRecords(S.FixtureMapFile, records).ok()) return;
-  S.Fixtures.FixtureStart = records[0];
-  S.Fixtures.FixtureTypes = records[2];
-  S.Fixtures.FixtureAttributes = records[3];
-  for (int a = 1; a < patch::kTableSize; ++a) {
-    const int16_t warmUp = records[1][size_t(a)];
-    S.Fixtures.WarmUpLevels[size_t(a)] =
-        warmUp < 0 || records[0][size_t(a)] == kMoverScrollerChannel ? int16_t(0) : warmUp;
-  }
-}
+void Tform1::reloadFixtureMap() { ::reloadFixtureMap(S); }
 
 void Tform1::createInspectionTool() {
   InspectionHost host;

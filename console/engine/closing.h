@@ -1,0 +1,22 @@
+#pragma once
+
+// What the engine does when the console closes: nothing may move a level after the frame the rig is
+// left with, and that frame reaches the wire whatever the operator had chosen.
+
+#include <functional>
+
+#include "console/engine/console_state.h"
+
+class BumpEngine;
+class CuePlayer;
+
+namespace closing {
+
+// The cue fade stops where it stands, the bumps' timers stop, a dimmer check ends and no channel
+// keeps a step. Either part may be missing (closing before it was made).
+void stopLevels(ConsoleState& S, CuePlayer* player, BumpEngine* bumps);
+
+// The closing frame goes out live, even from blind: `send` puts the output buffer on the wire.
+void sendLive(ConsoleState& S, const std::function<void()>& send);
+
+}  // namespace closing
