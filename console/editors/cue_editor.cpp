@@ -26,6 +26,7 @@
 #include "console/engine/console_state.h"
 #include "console/engine/cue_edit.h"
 #include "console/engine/cue_file.h"
+#include "console/engine/playback.h"
 #include "console/engine/cue_file_restructure.h"
 #include "console/engine/loop_file_list.h"
 #include "console/engine/tavro_utils.h"
@@ -670,7 +671,7 @@ bool TEditCue::editsaveClick() {
   host_.readCues();
   keepRowsInTables(S.Rows, S.Cues.CueCount);
   CueEdited = false;
-  host_.restoreEngineFlags();
+  host_.playback().editingEnded();
   restoreShowProgress();
   const int row = outcome.row;
   if (row <= S.Cues.CueCount) {
@@ -710,7 +711,7 @@ void TEditCue::moveCue(int direction) {
         target_.row = row + direction;
       else if (target_.row == row + direction)
         target_.row = row;
-      S.Rows.CurrentCue = row + direction;
+      host_.playback().selectedCueMoved(row + direction);
       host_.clearCueList();
       host_.waitPumped(25);
       host_.readCues();
@@ -797,7 +798,7 @@ void TEditCue::editexitClick() {
   }
   CueEdited = false;
   S.CueListByMouse = false;
-  host_.restoreEngineFlags();
+  host_.playback().editingEnded();
   restoreShowProgress();
   hide();
   host_.focusCueList();

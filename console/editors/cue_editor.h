@@ -20,6 +20,7 @@
 
 class CueFile;
 class Operator;
+class Playback;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -63,9 +64,9 @@ class CueEditorHost {
   virtual void scrollCueListTo(int row) = 0;
   // Empties the cue list on screen (its column titles stay "Call", "Description", "Time").
   virtual void clearCueList() = 0;
-  // `LiveMode` and `AutoAdvance` set again from the main window's controls (live/blind hint
-  // contains "Live", auto-advance hint contains "ON").
-  virtual void restoreEngineFlags() = 0;
+  // Playback: live mode and auto advance come back when the editor closes; the selection follows a
+  // moved cue.
+  virtual Playback& playback() = 0;
   // The timed backup (`dobackup`) requested with BackupPending set, waiting pumped until it has
   // cleared BackupPending or 5 seconds have passed.
   virtual void timedBackup() = 0;

@@ -19,6 +19,7 @@
 #include "console/engine/console_state.h"
 #include "console/engine/cue_file.h"
 #include "console/engine/cue_file_restructure.h"
+#include "console/engine/cue_player.h"
 #include "console/engine/tavro_utils.h"
 #include "platform/message_dialog.h"
 #include "platform/pumped_wait.h"
@@ -206,7 +207,7 @@ void CueListEditing::SaveScroller() {
     S.Unrecorded = false;
     const CueRecord previous = file.readRecord(c - 2);
     insertCueRecords(file, c - 1, {buildScrollerCue(previous, previousLevels, recordedLevels, number, S)});
-    if (c - 1 < S.Rows.RunningCue) ++S.Rows.RunningCue;
+    host_.player().playback().rowsInserted(c - 1, 1);
     host_.waitPumped(50);
     host_.ReadCues();
     keepRowsInTables(S.Rows, S.Cues.CueCount);
@@ -305,7 +306,7 @@ void CueListEditing::btnDeleteClick() {
   const int n = S.Cues.CueCount;
   LoopCueMoved = deleteCueRecords(host_.cueFile(), r - 1, 1).loopCueMoved;
   if (QTableWidget* list = host_.cueList()) list->setRowCount(0);
-  if (r < S.Rows.RunningCue) --S.Rows.RunningCue;
+  host_.player().playback().rowsDeleted(r, r);
   host_.waitPumped(10);
   host_.ReadCues();
   keepRowsInTables(S.Rows, S.Cues.CueCount);
@@ -332,8 +333,7 @@ void CueListEditing::Deletegroup() {
 
   const int top = topRow();
   LoopCueMoved = deleteCueRecords(host_.cueFile(), first - 1, last - first + 1).loopCueMoved;
-  for (int k = last; k >= first; --k)
-    if (k < S.Rows.RunningCue) --S.Rows.RunningCue;
+  host_.player().playback().rowsDeleted(first, last);
   host_.waitPumped(10);
   host_.ReadCues();
   keepRowsInTables(S.Rows, S.Cues.CueCount);
@@ -388,12 +388,11 @@ void CueListEditing::btnPasteClick() {
   if (a < 1 || file.count() < a) return;
   if (RangeCopied ? CueRangeClipboard.empty() : !clipboardFilled_) return;
   LoopCueMoved = false;
-  const bool autoAdvance = S.AutoAdvance;
-  S.AutoAdvance = false;
+  const Playback::AdvanceHold hold = host_.player().playback().holdAdvance();
   if (RangeCopied) {
     // The range lands after row a in its original order, with its original numbers.
     LoopCueMoved = insertCueRecords(file, a, CueRangeClipboard).loopCueMoved;
-    if (a < S.Rows.RunningCue) S.Rows.RunningCue += int(CueRangeClipboard.size());
+    host_.player().playback().rowsInserted(a, int(CueRangeClipboard.size()));
     RangeCopied = false;
     host_.ReadCues();
     keepRowsInTables(S.Rows, S.Cues.CueCount);
@@ -402,7 +401,7 @@ void CueListEditing::btnPasteClick() {
     CueRecord pasted = CueClipboard;
     pasted.cueNumber = file.readRecord(a - 1).cueNumber + 100;
     LoopCueMoved = insertCueRecords(file, a, {pasted}).loopCueMoved;
-    if (a < S.Rows.RunningCue) ++S.Rows.RunningCue;
+    host_.player().playback().rowsInserted(a, 1);
     host_.waitPumped(50);
     host_.ReadCues();
     keepRowsInTables(S.Rows, S.Cues.CueCount);
@@ -411,7 +410,6 @@ void CueListEditing::btnPasteClick() {
       host_.CueListClicked(0);
     }
   }
-  S.AutoAdvance = autoAdvance;
 }
 
 void CueListEditing::btnChannelClick() {
@@ -448,13 +446,7 @@ void CueListEditing::cuelistClickCell(int row) {
 
 void CueListEditing::cuelistDblClickCell(int row) {
   if (row < 1) return;
-  ConsoleState& S = host_.state();
-  // Playing again the cue that just finished does not advance after it.
-  if (host_.cuePlayed(row)) S.AutoAdvance = false;
-  if (host_.loopRunning()) {
-    S.FadeTick = S.FadeTotalTicks + 1;
-    while (host_.fadeRunning() && !applicationTerminating()) host_.waitPumped(10);
-  }
+  host_.player().prepareReplay(row);
   host_.SendCue();
 }
 
@@ -469,29 +461,22 @@ void CueListEditing::cuelistMouseUp(Qt::MouseButton button, int row, Qt::Keyboar
       if (ask(host_.window(), "Cannot Edit while running.",
               "A cue is running! Should it be stopped so you can Edit?", DialogIcon::Warning,
               DialogButtons::YesNo) == DialogResult::Yes)
-        S.FadeTick = S.FadeTotalTicks;
+        host_.player().landFadeForEdit();
       return;
     }
     if (row >= 1 && row <= S.Cues.CueCount) {
       S.CueListByMouse = true;
       host_.selectRow(row);
-      if (row == S.Rows.CurrentCue) {
-        host_.stopFadeTimer();
-        S.FadeIdle = true;
-        S.LevelSteps.fill(0.0f);
-        S.FadeTotalTicks = 0;
-        S.FadeTick = 0;
-        S.ShownSeconds = 0;
-      }
+      if (row == S.Rows.CurrentCue) host_.player().dropFade();
       if (!editor_.ShowProgressBeforeEdit) editor_.ShowProgressBeforeEdit = S.ShowProgress;
       S.ShowProgress = false;
-      S.LiveMode = false;  // editing is blind
+      host_.player().playback().editingStarted();
       host_.CueListClicked(0);
       editor_.openAs(CueEditorMode::EditSelected, cueNumberText(cueNumberOfRow(S.Rows.CurrentCue)));
     }
   }
-  S.GoWithCtrl = modifiers.testFlag(Qt::ControlModifier);
-  S.GoWithShift = modifiers.testFlag(Qt::ShiftModifier);
+  host_.player().playback().setGoModifiers(modifiers.testFlag(Qt::ControlModifier),
+                                           modifiers.testFlag(Qt::ShiftModifier));
 }
 
 void CueListEditing::cuelistMouseEnter() {

@@ -12,6 +12,7 @@
 #include "console/engine/cue_record.h"
 
 class CueFile;
+class CuePlayer;
 class QTableWidget;
 class QWidget;
 class TEditCue;
@@ -42,15 +43,12 @@ class CueListHost {
   virtual bool recordInto(int row, bool setLock) = 0;
   virtual void SendCue() = 0;
   virtual void keyend() = 0;
-  // `FadeTimer` runs; stopping it.
+  // The cue player: the fade, the played cues and the playback rules the list's edits follow.
+  virtual CuePlayer& player() = 0;
+  // `FadeTimer` runs.
   virtual bool fadeRunning() = 0;
-  virtual void stopFadeTimer() = 0;
   // A typed level waits for its commit pause.
   virtual bool typedLevelPending() = 0;
-  // The cue of row `row` is the one that last finished.
-  virtual bool cuePlayed(int row) = 0;
-  // A loop cue or a loop file runs (`LoopCueActive` or `LoopRunning`).
-  virtual bool loopRunning() = 0;
   // The main window's `RecordPending`, `CueRangeMarked`, `RangeFirst`, `RangeLast` and `ShiftDown`.
   virtual bool& RecordPending() = 0;
   virtual bool& CueRangeMarked() = 0;

@@ -4,6 +4,7 @@
 #include "console/engine/fade_engine.h"
 #include "console/engine/loops.h"
 #include "console/engine/tavro_utils.h"
+#include "platform/pumped_wait.h"
 
 namespace {
 fade::CueTiming timingOf(const CueTables& t, int row) {
@@ -233,4 +234,29 @@ bool CuePlayer::toggleAutoAdvance() {
   S.AutoAdvance = !S.AutoAdvance;
   S.AutoAdvanceChosen = S.AutoAdvance;
   return S.AutoAdvanceChosen;
+}
+
+void CuePlayer::prepareReplay(int row) {
+  playback_.replayStarting(row);
+  if (!loops_ || !(loops_->state().LoopRunning || loops_->state().LoopCueActive)) return;
+  S.FadeTick = S.FadeTotalTicks + 1;
+  while (running() && !applicationTerminating()) clock_.waitPumped(10);
+}
+
+void CuePlayer::landFadeForEdit() { S.FadeTick = S.FadeTotalTicks; }
+
+void CuePlayer::dropFade() {
+  stopTimer();
+  S.FadeIdle = true;
+  S.LevelSteps.fill(0.0f);
+  S.FadeTotalTicks = 0;
+  S.FadeTick = 0;
+  S.ShownSeconds = 0;
+}
+
+int CuePlayer::secondsToShow() {
+  const int s = fade::remainingSeconds(S);
+  if (s == S.ShownSeconds) return -1;
+  S.ShownSeconds = s;
+  return s;
 }

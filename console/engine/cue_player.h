@@ -108,6 +108,19 @@ class CuePlayer {
   // The End key: the loops' when a loop cue counts, else the running fade lands on the next tick.
   void endKey();
 
+  // ---- Picking a cue from the list ----
+  // A double click replays `row`: a cue that just finished does not advance after it, and a running
+  // loop's fade lands first (waited for on the clock).
+  void prepareReplay(int row);
+  // The operator stops the running fade to edit a cue: it lands on the next tick.
+  void landFadeForEdit();
+  // The cue picked for editing is the selected one: its fade is dropped where it stands.
+  void dropFade();
+
+  // ---- The progress display ----
+  // The fade's remaining whole seconds when they changed since they were last shown, else -1.
+  int secondsToShow();
+
   // ---- Auto advance ----
   // The advance button: flips the operator's choice and returns it.
   bool toggleAutoAdvance();

@@ -101,6 +101,41 @@ void Playback::replayStarting(int row) {
   if (played(row)) S.AutoAdvance = false;
 }
 
+int Playback::advanceByDelay() {
+  const int row = advanceDelayRow();
+  if (row != 0) S.Rows.CurrentCue = row;
+  return row;
+}
+
+void Playback::setGoModifiers(bool ctrl, bool shift) {
+  S.GoWithCtrl = ctrl;
+  S.GoWithShift = shift;
+}
+
+void Playback::rowsInserted(int after, int count) {
+  if (after < S.Rows.RunningCue) S.Rows.RunningCue += count;
+}
+
+void Playback::rowsDeleted(int first, int last) {
+  for (int k = last; k >= first; --k)
+    if (k < S.Rows.RunningCue) --S.Rows.RunningCue;
+}
+
+void Playback::selectedCueMoved(int to) { S.Rows.CurrentCue = to; }
+
+void Playback::editingStarted() { S.LiveMode = false; }
+
+void Playback::editingEnded() {
+  S.LiveMode = S.LiveChosen;
+  S.AutoAdvance = S.AutoAdvanceChosen;
+}
+
+Playback::AdvanceHold::AdvanceHold(ConsoleState& state) : S(state), was_(state.AutoAdvance) {
+  S.AutoAdvance = false;
+}
+
+Playback::AdvanceHold::~AdvanceHold() { S.AutoAdvance = was_; }
+
 int Playback::outputLevel(int channel) const {
   if (channel < 1 || channel > S.MaxChannels) return -1;
   int ch = channel;

@@ -68,6 +68,37 @@ class Playback {
   int advanceDelayRow() const;
   // Replaying a cue that just finished does not advance after it.
   void replayStarting(int row);
+  // The advance delay ran out: the next cue becomes the selected one. Returns its row (0: none
+  // after the last cue, nothing changes).
+  int advanceByDelay();
+  // GO's Ctrl and Shift as held at the cue list's last mouse release: they replay the cue that just
+  // ran instead of stepping on.
+  void setGoModifiers(bool ctrl, bool shift);
+
+  // ---- Editing the cue list ----
+  // `count` rows were inserted after row `after`: the cue that last ran moves down with its record.
+  void rowsInserted(int after, int count);
+  // Rows `first`..`last` were deleted: the cue that last ran moves up with its record.
+  void rowsDeleted(int first, int last);
+  // The selected cue's record changed places with row `to`: the selection follows the record.
+  void selectedCueMoved(int to);
+  // A cue is edited blind: the output stays as it is while the editor is open.
+  void editingStarted();
+  // The editor closed: live mode and auto advance are the operator's choices again.
+  void editingEnded();
+  // While cues are pasted nothing advances by itself; the advance is put back as it was at the end.
+  class AdvanceHold {
+   public:
+    explicit AdvanceHold(ConsoleState& state);
+    ~AdvanceHold();
+    AdvanceHold(const AdvanceHold&) = delete;
+    AdvanceHold& operator=(const AdvanceHold&) = delete;
+
+   private:
+    ConsoleState& S;
+    bool was_;
+  };
+  AdvanceHold holdAdvance() { return AdvanceHold(S); }
 
   // ---- The output ----
   // The level the output carries for `channel`, in the channel's own units (percent, or DMX for a

@@ -32,10 +32,8 @@ class Tform1::CueHostAdapter : public CueEditorHost, public CueListHost {
   }
   void scrollCueListTo(int row) override { f.cuelist->scrollToItem(f.cuelist->item(row - 1, 0)); }
   void clearCueList() override { f.cuelist->setRowCount(0); }
-  void restoreEngineFlags() override {
-    f.S.LiveMode = f.S.LiveChosen;
-    f.S.AutoAdvance = f.autoAdvanceHint();
-  }
+  Playback& playback() override { return f.playback(); }
+  CuePlayer& player() override { return *f.player_; }
   void timedBackup() override { f.timedBackup(); }
   bool& FollowSpotCue() override { return f.FollowSpotCue; }
   bool& RecordPending() override { return f.RecordPending; }
@@ -67,10 +65,7 @@ class Tform1::CueHostAdapter : public CueEditorHost, public CueListHost {
   void SendCue() override { f.SendCue(); }
   void keyend() override { f.keyend(); }
   bool fadeRunning() override { return f.FadeTimer->isActive(); }
-  void stopFadeTimer() override { f.FadeTimer->stop(); }
   bool typedLevelPending() override { return f.levels_->commitPending(); }
-  bool cuePlayed(int row) override { return f.playback().played(row); }
-  bool loopRunning() override { return f.loops().state().LoopRunning || f.loops().state().LoopCueActive; }
   bool submasterLoopLoaded() override { return f.loops().state().SubLoopLoaded; }
   // Recording takes the submasters out of the live levels while their window is open.
   bool submasterWindowVisible() override { return f.Form3_ && f.Form3_->isVisible(); }

@@ -19,6 +19,7 @@
 #include "console/engine/cue_backup.h"
 #include "console/engine/cue_file.h"
 #include "console/engine/cue_selection.h"
+#include "console/engine/dimmer_check.h"
 #include "console/engine/fixture_intensity.h"
 #include "console/engine/key_dispatch.h"
 #include "console/engine/key_repeat_filter.h"
@@ -86,6 +87,7 @@ class Tform1 : public QMainWindow {
 
   ConsoleState& state() { return S; }
   Clock& clock() { return clock_; }
+  DimmerCheck& dimmerCheck() { return dimmerCheck_; }
   TimerList& timers() { return *TimerList1; }
   TForm6* splash() const { return Form6; }
 
@@ -138,10 +140,6 @@ class Tform1 : public QMainWindow {
   void men1secClick();
   void menManClick();
   bool FixhintWarning = true;
-  bool DimCheckManual = false;
-  int DimAdvanceSeconds = 1;
-  int DimCheckChannel = 1;
-  bool DimCheckLoopActive = false;  // the timed loop is inside its pumped waits
 
   // Selection, channel groups and the keypad.
   void selectChannel(int index);
@@ -406,9 +404,6 @@ class Tform1 : public QMainWindow {
   void fixhint(int Which);
   void fixhint(int Which, const std::vector<FixtureTypeRecord>& library);
   void men5secClick();
-  void DimChecked();
-  void dimcheckup();
-  void dimcheckdown();
   // Space and Esc in a manual dimmer check.
   void dimCheckStep();
   void dimCheckStop();
@@ -568,6 +563,15 @@ class Tform1 : public QMainWindow {
   // The core's engine objects, made by the window's start-up (null before).
   Playback* playback_;
   CuePlayer* player_ = nullptr;
+  // The dimmer check's run and stepping; the window marks, sends and tells what it reports.
+  DimmerCheck dimmerCheck_{S, clock_, dimmerCheckEvents()};
+  DimmerCheck::Events dimmerCheckEvents();
+
+ public:
+  // The dimmer check advances by hand: Space steps it, Esc stops it.
+  const bool& DimCheckManual = dimmerCheck_.manual();
+
+ private:
   class LevelCells;
   std::unique_ptr<ChannelLevels::View> levelCells_;  // the grid as the levels' view
   bool showingLevel_ = false;                        // a cell is being given the levels' text

@@ -12,7 +12,6 @@
 #include "console/editors/cue_list_editing.h"
 #include "console/editors/submaster_window.h"
 #include "console/engine/console_colours.h"
-#include "console/engine/fade_engine.h"
 #include "console/engine/level_math.h"
 #include "console/engine/tavro_utils.h"
 #include "console/window/main_window.h"
@@ -147,9 +146,8 @@ void Tform1::btnadvanceClick() {
 }
 
 void Tform1::Timerlist1Events6Timer() {
-  const int row = playback_->advanceDelayRow();
+  const int row = playback_->advanceByDelay();
   if (row == 0) return;
-  S.Rows.CurrentCue = row;
   selectRow(row);
   CueListClicked(1);
 }
@@ -163,13 +161,11 @@ void Tform1::displayTimerTimer() {
 }
 
 void Tform1::DisplayValues() {
-  const int s = fade::remainingSeconds(S);
-  if (s != S.ShownSeconds) {
+  if (const int s = player_->secondsToShow(); s >= 0) {
     currentcue3->setValue(qMin(s, currentcue3->maximum()));
     ctime->setText(QString::number(s));
     const QString delays = S.UpDelayText + " : " + S.DownDelayText;
     currentcue4->setText(delays.trimmed() == ":" ? QString() : delays);
-    S.ShownSeconds = s;
   }
   if (!S.ShowProgress) return;
   // The fading levels are shown, not committed.

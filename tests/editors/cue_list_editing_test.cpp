@@ -507,7 +507,7 @@ TEST(CueListEditing, PlainClickSelectsAndDoubleClickPlays) {
   f.click(3);
   EXPECT_EQ(f.main.S.Rows.CurrentCue, 3);
   EXPECT_FALSE(f.main.CueRangeMarkedFlag);
-  f.main.playedRow = 3;
+  f.main.playbackRules.setMark(3, CueMark::Played);
   f.main.S.AutoAdvance = true;
   QTest::mouseDClick(f.main.list->viewport(), Qt::LeftButton, Qt::NoModifier, f.cellCentre(3));
   EXPECT_EQ(f.main.sentCues, (std::vector<int>{3}));

@@ -17,9 +17,11 @@
 #include "console/editors/cue_list_editing.h"
 #include "console/engine/console_state.h"
 #include "console/engine/cue_file.h"
+#include "console/engine/cue_player.h"
 #include "console/engine/cue_reader.h"
 #include "tests/engine/cue_test_util.h"
 #include "tests/support/dialog_recorder.h"
+#include "tests/support/test_clock.h"
 
 namespace editor_test {
 
@@ -69,7 +71,7 @@ class FakeMainWindow : public CueEditorHost, public CueListHost {
   }
   void scrollCueListTo(int row) override { scrolledTo = row; }
   void clearCueList() override { list->setRowCount(0); }
-  void restoreEngineFlags() override { ++engineFlagsRestored; }
+  Playback& playback() override { return playbackRules; }
   void timedBackup() override { ++backups; }
   bool& FollowSpotCue() override { return followSpotCue; }
   bool& RecordPending() override { return recordPending; }
@@ -108,11 +110,9 @@ class FakeMainWindow : public CueEditorHost, public CueListHost {
   }
   void SendCue() override { sentCues.push_back(S.Rows.CurrentCue); }
   void keyend() override { ++keyends; }
+  CuePlayer& player() override { return cuePlayer; }
   bool fadeRunning() override { return fading; }
-  void stopFadeTimer() override { fading = false; }
   bool typedLevelPending() override { return false; }
-  bool cuePlayed(int row) override { return row == playedRow; }
-  bool loopRunning() override { return false; }
   bool& CueRangeMarked() override { return CueRangeMarkedFlag; }
   int& RangeFirst() override { return RangeFirstRow; }
   int& RangeLast() override { return RangeLastRow; }
@@ -139,6 +139,9 @@ class FakeMainWindow : public CueEditorHost, public CueListHost {
   QTemporaryDir dir;
   QString path;
   ConsoleState S;
+  TestClock clock;
+  Playback playbackRules{S, testOperator()};
+  CuePlayer cuePlayer{S, clock, playbackRules, CuePlayer::Events{}};
   CueFile file;
   std::unique_ptr<QTableWidget> list;
   std::vector<QString> edits;  // by channel number
@@ -150,9 +153,7 @@ class FakeMainWindow : public CueEditorHost, public CueListHost {
   bool ShiftDownFlag = false;
   int RangeFirstRow = 0;
   int RangeLastRow = 0;
-  int playedRow = 0;
   int scrolledTo = 0;
-  int engineFlagsRestored = 0;
   int backups = 0;
   int timecodeGo = -1;
   int prompterStarts = 0;

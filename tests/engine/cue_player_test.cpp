@@ -333,3 +333,62 @@ TEST_F(CuePlayerTest, TheEndKeyLandsTheRunningFadeOnTheNextTick) {
   ticks(2);
   ASSERT_EQ(ends.size(), 1u);
 }
+
+TEST_F(CuePlayerTest, ACuePickedForEditingDropsItsFadeWhereItStands) {
+  select(1, 255);
+  player->start(1);
+  ticks(3);
+  const uint8_t standing = S.DmxOutBuffer[0];
+  ASSERT_GT(standing, 0);
+  ASSERT_LT(standing, 255);
+  player->dropFade();
+  EXPECT_FALSE(player->running());
+  EXPECT_TRUE(S.FadeIdle);
+  EXPECT_EQ(S.FadeTick, 0);
+  EXPECT_EQ(S.FadeTotalTicks, 0);
+  EXPECT_EQ(S.ShownSeconds, 0);
+  for (int ch = 1; ch <= S.MaxChannels; ++ch) EXPECT_EQ(S.LevelSteps[ch], 0.0f) << ch;
+  ticks(20);
+  EXPECT_EQ(S.DmxOutBuffer[0], standing);
+  EXPECT_TRUE(ends.empty()) << "a dropped fade does not end the cue";
+}
+
+TEST_F(CuePlayerTest, StoppingAFadeToEditEndsTheCueOnTheNextTicks) {
+  S.Cues.CueTable[CueColumn::FadeUpTicks][1] = 100;
+  select(1, 255);
+  player->start(1);
+  ticks(2);
+  player->landFadeForEdit();
+  EXPECT_EQ(S.FadeTick, S.FadeTotalTicks);
+  ticks(2);
+  EXPECT_EQ(ends.size(), 1u) << "long before the fade's hundred ticks";
+}
+
+TEST_F(CuePlayerTest, ReplayingByDoubleClickDoesNotAdvanceAfterTheCueThatJustRan) {
+  S.AutoAdvance = true;
+  player->prepareReplay(2);
+  EXPECT_TRUE(S.AutoAdvance) << "a cue that has not run advances as usual";
+  playback.setMark(2, CueMark::Played);
+  select(1, 255);
+  player->start(1);
+  ticks(2);
+  const int tick = S.FadeTick;
+  player->prepareReplay(2);
+  EXPECT_FALSE(S.AutoAdvance);
+  EXPECT_EQ(S.FadeTick, tick) << "without a loop the fade under way is left alone";
+  EXPECT_TRUE(player->running());
+}
+
+TEST_F(CuePlayerTest, TheProgressDisplayIsToldOnlyWhenTheWholeSecondsLeftChange) {
+  S.Cues.CueTable[CueColumn::FadeUpTicks][1] = 100;
+  S.Cues.CueTable[CueColumn::FadeDownTicks][1] = 100;
+  select(1, 255);
+  player->start(1);
+  S.ShownSeconds = -1;
+  const int first = player->secondsToShow();
+  EXPECT_GT(first, 0);
+  EXPECT_EQ(player->secondsToShow(), -1) << "unchanged: nothing to show";
+  ticks(S.StepsPerSecond);
+  EXPECT_EQ(player->secondsToShow(), first - 1);
+  EXPECT_EQ(player->secondsToShow(), -1);
+}

@@ -182,3 +182,75 @@ TEST(PlaybackQuestions, TheUnrecordedChangesQuestionKeepsItsTextsAndButtons) {
   EXPECT_EQ(md.customButtons[1], (std::pair<QString, DialogResult>{"&No", DialogResult::No}));
   EXPECT_EQ(md.customButtons[2], (std::pair<QString, DialogResult>{"&Save New", DialogResult::Ok}));
 }
+
+TEST_F(PlaybackTest, TheCueThatLastRanMovesWithItsRecordAsRowsAreInsertedAndDeleted) {
+  S.Rows.RunningCue = 3;
+  playback.rowsInserted(3, 2);
+  EXPECT_EQ(S.Rows.RunningCue, 3) << "rows after it leave it in place";
+  playback.rowsInserted(2, 2);
+  EXPECT_EQ(S.Rows.RunningCue, 5);
+  playback.rowsDeleted(6, 7);
+  EXPECT_EQ(S.Rows.RunningCue, 5) << "rows after it leave it in place";
+  playback.rowsDeleted(1, 2);
+  EXPECT_EQ(S.Rows.RunningCue, 3);
+  playback.rowsDeleted(3, 3);
+  EXPECT_EQ(S.Rows.RunningCue, 3) << "its own row deleted, the row keeps its place";
+}
+
+TEST_F(PlaybackTest, TheSelectionFollowsAMovedCue) {
+  S.Rows.CurrentCue = 2;
+  playback.selectedCueMoved(3);
+  EXPECT_EQ(S.Rows.CurrentCue, 3);
+}
+
+TEST_F(PlaybackTest, EditingIsBlindAndClosingTheEditorPutsTheOperatorsChoicesBack) {
+  for (const bool chosen : {false, true}) {
+    SCOPED_TRACE(chosen);
+    S.LiveChosen = chosen;
+    S.AutoAdvanceChosen = chosen;
+    S.LiveMode = true;
+    S.AutoAdvance = !chosen;
+    playback.editingStarted();
+    EXPECT_FALSE(S.LiveMode);
+    playback.editingEnded();
+    EXPECT_EQ(S.LiveMode, chosen);
+    EXPECT_EQ(S.AutoAdvance, chosen);
+  }
+}
+
+TEST_F(PlaybackTest, NothingAdvancesWhileCuesArePastedAndTheAdvanceComesBackAsItWas) {
+  for (const bool before : {false, true}) {
+    SCOPED_TRACE(before);
+    S.AutoAdvance = before;
+    {
+      const Playback::AdvanceHold hold = playback.holdAdvance();
+      EXPECT_FALSE(S.AutoAdvance);
+      EXPECT_EQ(playback.go(), Playback::Go::Start) << "GO does not step on while held";
+    }
+    EXPECT_EQ(S.AutoAdvance, before);
+  }
+}
+
+TEST_F(PlaybackTest, TheAdvanceDelaySelectsTheNextCueButNeverPastTheLast) {
+  S.Rows.CurrentCue = 2;
+  EXPECT_EQ(playback.advanceByDelay(), 3);
+  EXPECT_EQ(S.Rows.CurrentCue, 3);
+  S.Rows.CurrentCue = 4;
+  EXPECT_EQ(playback.advanceByDelay(), 0);
+  EXPECT_EQ(S.Rows.CurrentCue, 4);
+}
+
+TEST_F(PlaybackTest, CtrlOrShiftAtTheLastClickReplaysTheCueThatJustRan) {
+  S.ETCmode = true;
+  S.AutoAdvance = true;
+  S.Rows.RunningCue = S.Rows.CurrentCue = 2;
+  playback.setGoModifiers(true, false);
+  EXPECT_EQ(playback.go(), Playback::Go::SelectThenStart);
+  EXPECT_EQ(S.Rows.CurrentCue, 2);
+  playback.setGoModifiers(false, true);
+  EXPECT_EQ(playback.go(), Playback::Go::SelectThenStart);
+  EXPECT_EQ(S.Rows.CurrentCue, 2);
+  playback.setGoModifiers(false, false);
+  EXPECT_EQ(playback.go(), Playback::Go::SelectThenStart);
+  EXPECT_EQ(S.Rows.CurrentCue, 3);
+}

@@ -284,7 +284,7 @@ TEST(DimmerCheck, EscEndsTheCheckAfterTheAddressUnderTestComesDown) {
   // Looks every 5 ms of the check's own time for the second address under test.
   ClockTimer esc(w.clock);
   QObject::connect(&esc, &ClockTimer::timeout, [&] {
-    if (sent || w.form->DimCheckChannel != 2 || !w.form->state().ChannelSelected[1]) return;
+    if (sent || w.form->dimmerCheck().channel() != 2 || !w.form->state().ChannelSelected[1]) return;
     sent = true;
     QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     w.form->FormKeyDown(key);
@@ -303,7 +303,7 @@ TEST(DimmerCheck, EscEndsTheCheckAfterTheAddressUnderTestComesDown) {
   EXPECT_NE(std::find(second.begin(), second.end(), 1), second.end());  // it came all the way down
   for (int v : levelsOf(w, from, 3)) EXPECT_EQ(v, 0);
   EXPECT_EQ(w.dialogs.count("Dimmer Check"), 2);
-  EXPECT_EQ(w.form->DimCheckChannel, 3);
+  EXPECT_EQ(w.form->dimmerCheck().channel(), 3);
 }
 
 TEST(DimmerCheck, ManualAdvanceStepsWithSpaceAndStopsWithEsc) {
@@ -315,19 +315,19 @@ TEST(DimmerCheck, ManualAdvanceStepsWithSpaceAndStopsWithEsc) {
   for (int k = 0; k < 2; ++k) w.dialogs.answer(DialogResult::Ok);
   w.form->menManClick();
   EXPECT_TRUE(w.form->DimCheckManual);
-  EXPECT_EQ(w.form->DimCheckChannel, 1);
+  EXPECT_EQ(w.form->dimmerCheck().channel(), 1);
   QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
   w.form->FormKeyDown(space);
   QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier);
   w.form->FormKeyUp(release);
-  EXPECT_EQ(w.form->DimCheckChannel, 2);
+  EXPECT_EQ(w.form->dimmerCheck().channel(), 2);
   EXPECT_TRUE(w.form->state().ChannelSelected[1]);
   QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   w.form->FormKeyDown(esc);
   EXPECT_FALSE(w.form->DimCheckManual);
   EXPECT_FALSE(w.form->state().DimmerCheckRunning);
   EXPECT_EQ(w.dialogs.count("Dimmer Check"), 2);
-  EXPECT_EQ(w.form->DimCheckChannel, 3);
+  EXPECT_EQ(w.form->dimmerCheck().channel(), 3);
 }
 
 TEST(PatchHints, MapTagsAndHintsAreLoaded) {
