@@ -540,6 +540,8 @@ class Tform1 : public QMainWindow {
   class BackupHostAdapter;
   class SubmasterHostAdapter;
   void createSubmastersAndScenes();
+  // A bump press's scene error goes to the error handler.
+  void showBumpPress(const BumpEngine::Press& press);
   class FixturesHostAdapter;
   void createCueEditing();
   void closeLog(const QString& line);

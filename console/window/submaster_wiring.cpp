@@ -92,7 +92,6 @@ void Tform1::createSubmastersAndScenes() {
   setMidiSubmasters(midiStrips_.get());
 
   BumpEngine::Hooks h;
-  h.sceneError = [this](const QString& message) { MyExceptionHandler(message); };
   h.alternateLabelChanged = [this](const QString& text) {
     if (!bumpkey) return;
     bumpkey->setText(text);
@@ -106,7 +105,7 @@ void Tform1::createSubmastersAndScenes() {
   bumpScenePressed_ = [this](int record) {
     for (int k = 0; k < kBumpKeys; ++k)
       if (S.BumpSceneTable[size_t(k)] == record) {
-        bumps_->loadbumpscene(k, record, false);
+        showBumpPress(bumps_->loadbumpscene(k, record, false));
         return;
       }
   };
@@ -117,7 +116,12 @@ TForm3& Tform1::submasters() { return *Form3_; }
 TForm7& Tform1::scenes() { return *Form7_; }
 BumpEngine& Tform1::bumps() { return *bumps_; }
 
-void Tform1::bumpKeyDown(int key, bool keyHeld) { bumps_->keyDown(key, keyHeld); }
+void Tform1::bumpKeyDown(int key, bool keyHeld) { showBumpPress(bumps_->keyDown(key, keyHeld)); }
+
+void Tform1::showBumpPress(const BumpEngine::Press& press) {
+  if (press.sceneError) MyExceptionHandler(*press.sceneError);
+}
+
 void Tform1::bumpKeyUp(int key) { bumps_->keyUp(key); }
 
 void Tform1::syncSubmasterFaders() {
