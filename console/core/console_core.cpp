@@ -3,8 +3,22 @@
 #include "console/engine/scene_file.h"
 #include "console/engine/tavro_utils.h"
 #include "console/output/art_net_link.h"
+#include "console/output/output_host.h"
 #include "console/output/widget_port.h"
 #include "console/remote/remote_dispatcher.h"
+
+// The output's view of the cue fade: the cue player's timer (none before the player is made).
+class ConsoleCore::PlayerFade : public OutputFade {
+ public:
+  explicit PlayerFade(ConsoleCore& core) : core_(core) {}
+  bool fadeTimerActive() const override { return core_.player_ && core_.player_->timer().isActive(); }
+  void stopFadeTimer() override {
+    if (core_.player_) core_.player_->stopTimer();
+  }
+
+ private:
+  ConsoleCore& core_;
+};
 
 ConsoleCore::ConsoleCore(Clock& clock)
     : ownState_(std::make_unique<ConsoleState>()),
@@ -36,7 +50,8 @@ Loops& ConsoleCore::createLoops(CuePlayer::Events events, Loops::Hooks hooks) {
 DmxInterface& ConsoleCore::createOutput(OutputHost& host) { return createOutput(host, {}); }
 
 DmxInterface& ConsoleCore::createOutput(OutputHost& host, DmxInterface::Parts parts) {
-  dmx_ = std::make_unique<DmxInterface>(S, host, operator_, std::move(parts));
+  if (!playerFade_) playerFade_ = std::make_unique<PlayerFade>(*this);
+  dmx_ = std::make_unique<DmxInterface>(S, host, *playerFade_, operator_, std::move(parts));
   if (artNet_) dmx_->setArtNet(artNet_.get());
   return *dmx_;
 }

@@ -52,7 +52,8 @@ class ConsoleCore {
   // The cue player, reporting to `events`, and the loops that start cues on it. The loops' output
   // and the submaster strips' loop flag are wired here; `hooks` is the rest.
   Loops& createLoops(CuePlayer::Events events, Loops::Hooks hooks);
-  // The DMX interface, reporting to `host`; `parts` replaces the serial port or the D2XX driver.
+  // The DMX interface, reporting to `host`; `parts` replaces the serial port or the D2XX driver. It
+  // sees the cue player's fade timer (the loops are made first).
   DmxInterface& createOutput(OutputHost& host);
   DmxInterface& createOutput(OutputHost& host, DmxInterface::Parts parts);
   // The submaster strips, after the loops; their window attaches its hooks (Submasters::setHooks).
@@ -82,6 +83,8 @@ class ConsoleCore {
   void send();
 
  private:
+  class PlayerFade;
+
   std::unique_ptr<ConsoleState> ownState_;
   ConsoleState& S;
   Clock& clock_;
@@ -91,6 +94,7 @@ class ConsoleCore {
   std::unique_ptr<CuePlayer> player_;
   std::unique_ptr<Loops> loops_;
   std::unique_ptr<TMArtnetDecoder> artNet_;  // outlives dmx_, which sends through it
+  std::unique_ptr<PlayerFade> playerFade_;   // outlives dmx_, which asks it
   std::unique_ptr<DmxInterface> dmx_;
   std::unique_ptr<RemoteControl> remote_;
   std::unique_ptr<Submasters> submasters_;

@@ -138,3 +138,30 @@ TEST_F(CoreWithoutWindow, ALoopStripAsksTheLoopsForItsFile) {
   EXPECT_TRUE(loadingSeen);
   EXPECT_FALSE(core.submasters()->state().SubLoopLoaded);
 }
+
+TEST_F(CoreWithoutWindow, ALostInterfaceStopsTheCuePlayersFade) {
+  // The output reaches the cue fade through the core: a failed write on the serial link stops the
+  // player's own fade timer, which no window mirrors.
+  S.WarnLostInterface = true;
+  dialogs.answer(DialogResult::Ok);  // the warning of the lost interface
+  core.player()->startTimer();
+  ASSERT_TRUE(core.player()->timer().isActive());
+  port->failWrites = true;
+  core.send();
+  EXPECT_FALSE(core.player()->timer().isActive());
+  EXPECT_FALSE(S.InterfaceOpen);
+  EXPECT_EQ(host.fadeStops, 0);  // the window's host is not the fade
+  EXPECT_EQ(dialogs.shown.size(), 1u);
+}
+
+TEST_F(CoreWithoutWindow, FrameTracesWaitWhileTheCuePlayerFades) {
+  // A frame is traced for the inspection tool only while no cue fade runs.
+  S.LogLevel = 1;
+  core.player()->startTimer();
+  host.tool.clear();
+  core.send();
+  EXPECT_TRUE(host.tool.isEmpty());
+  core.player()->stopTimer();
+  core.send();
+  EXPECT_FALSE(host.tool.isEmpty());
+}
