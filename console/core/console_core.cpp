@@ -35,6 +35,21 @@ ConsoleCore::ConsoleCore(ConsoleState& state, Clock& clock)
 
 ConsoleCore::~ConsoleCore() = default;
 
+ChannelLevels& ConsoleCore::createLevels(ChannelLevels::View& view, ChannelLevels::Hooks hooks) {
+  hooks.sendDmx = [this] { send(); };
+  hooks.writeLog = [](const QString& line) { WriteLog(line); };
+  // A submaster's address moves its fader; the strips are made after the levels.
+  hooks.syncSubmasterFaders = [this] {
+    if (submasters_) submasters_->syncFaders();
+  };
+  hooks.reportNoChannel = [this] {
+    operator_.ask("Could not change channel value", "Please click on a channel first to select it.",
+                  DialogIcon::Error);
+  };
+  levels_ = std::make_unique<ChannelLevels>(S, clock_, view, std::move(hooks));
+  return *levels_;
+}
+
 Loops& ConsoleCore::createLoops(CuePlayer::Events events, Loops::Hooks hooks) {
   player_ = std::make_unique<CuePlayer>(S, clock_, *playback_, std::move(events));
   hooks.send = [this] { send(); };

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "console/engine/bump_engine.h"
+#include "console/engine/channel_levels.h"
 #include "console/engine/console_state.h"
 #include "console/engine/cue_player.h"
 #include "console/engine/cue_selection.h"
@@ -49,6 +50,10 @@ class ConsoleCore {
   Selection& selection() { return *selection_; }
 
   // ---- Made at start-up, in this order ----
+  // The channels' levels, with the grid as their view (made with the main window's grid, before the
+  // loops). Their output, their log, the submaster faders they move and the report of a level
+  // without a channel are wired here; `hooks` is the rest.
+  ChannelLevels& createLevels(ChannelLevels::View& view, ChannelLevels::Hooks hooks);
   // The cue player, reporting to `events`, and the loops that start cues on it. The loops' output
   // and the submaster strips' loop flag are wired here; `hooks` is the rest.
   Loops& createLoops(CuePlayer::Events events, Loops::Hooks hooks);
@@ -70,6 +75,7 @@ class ConsoleCore {
   void freeArtNet();
 
   // Null until made.
+  ChannelLevels* levels() { return levels_.get(); }
   CuePlayer* player() { return player_.get(); }
   Loops* loops() { return loops_.get(); }
   DmxInterface* output() { return dmx_.get(); }
@@ -91,6 +97,7 @@ class ConsoleCore {
   DialogOperator operator_;
   std::unique_ptr<Playback> playback_;
   std::unique_ptr<Selection> selection_;
+  std::unique_ptr<ChannelLevels> levels_;
   std::unique_ptr<CuePlayer> player_;
   std::unique_ptr<Loops> loops_;
   std::unique_ptr<TMArtnetDecoder> artNet_;  // outlives dmx_, which sends through it

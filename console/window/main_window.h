@@ -573,7 +573,7 @@ class Tform1 : public QMainWindow {
   class LevelCells;
   std::unique_ptr<ChannelLevels::View> levelCells_;  // the grid as the levels' view
   bool showingLevel_ = false;                        // a cell is being given the levels' text
-  std::unique_ptr<ChannelLevels> levels_;
+  ChannelLevels* levels_ = nullptr;                  // the core's
   Loops* loops_ = nullptr;
   Selection* selection_;
   FixtureIntensity fixtureIntensity_;
