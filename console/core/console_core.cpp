@@ -74,6 +74,7 @@ DmxInterface& ConsoleCore::createOutput(OutputHost& host, DmxInterface::Parts pa
 Submasters& ConsoleCore::createSubmasters() {
   Submasters::Hooks hooks;
   hooks.send = [this] { send(); };
+  hooks.levels = levels_.get();
   // A loop-file strip plays its file through the loops (made before the strips).
   hooks.loadLoopFile = [this](int, const QString& path) { loops_->ReadSubloopCues(path); };
   hooks.startLoop = [this](int, double scale) { loops_->startSubmasterLoop(scale); };

@@ -62,7 +62,8 @@ class ConsoleCore {
   DmxInterface& createOutput(OutputHost& host);
   DmxInterface& createOutput(OutputHost& host, DmxInterface::Parts parts);
   // The submaster strips, after the loops; their window attaches its hooks (Submasters::setHooks).
-  // Their output and their loop files (played by the loops) are wired here.
+  // Their output, the levels they record and show (made before them) and their loop files (played by
+  // the loops) are wired here.
   Submasters& createSubmasters();
   // The bump keys. Their output, the scene file and the log are wired here; `hooks` is the rest.
   BumpEngine& createBumps(BumpEngine::Hooks hooks);

@@ -24,7 +24,6 @@ class Tform1::SubmasterHostAdapter : public SubmasterHost, public SceneHost {
   explicit SubmasterHostAdapter(Tform1& form) : f(form) {}
 
   ConsoleState& state() override { return f.S; }
-  ChannelLevels& levels() override { return *f.levels_; }
   QString levelEditText(int ch) override { return f.levels_->text(ch - 1); }
   void setLevelEditText(int ch, const QString& text) override { f.levels_->set(ch - 1, text); }
   void setSubmasterMark(int ch, bool visible) override {
@@ -33,7 +32,6 @@ class Tform1::SubmasterHostAdapter : public SubmasterHost, public SceneHost {
     f.ChannelMarks[size_t(ch - 1)]->setVisible(visible);
   }
   void setLevelEditColour(int ch, int bgr) override { f.levels_->setColour(ch - 1, bgr); }
-  void sendDMX() override { f.sendDMX(); }
   void focusCueList() override { f.cuelist->setFocus(); }
   QString programFolder() override { return ::programFolder(); }
   QString programPath() override { return ::programPath(); }

@@ -190,3 +190,19 @@ TEST_F(CoreWithoutWindow, ALevelWithoutAChannelIsReportedByTheCore) {
   ASSERT_EQ(dialogs.shown.size(), 1u);
   EXPECT_EQ(dialogs.shown[0].title, "Could not change channel value");
 }
+
+TEST_F(CoreWithoutWindow, StripsKeepTheCoresOutputAndLevelsWhenTheirWindowAttaches) {
+  // The strips' window attaches only what it paints: a fader still sends through the core's
+  // output and shows its mix in the core's levels.
+  core.submasters()->setHooks({});
+  SubmasterStrip& strip = core.submasters()->mixer().strips[0];
+  strip.title = "Wash";
+  strip.values = {0, 0, 255};
+  core.submasters()->mixer().resize();
+  core.submasters()->mixer().SubMembers[3][0] = true;
+  const size_t before = port->writes.size();
+  core.submasters()->setFader(0, 100);
+  ASSERT_GT(port->writes.size(), before);
+  EXPECT_EQ(onWire(3), 255);
+  EXPECT_FALSE(grid.edits[3].isEmpty());
+}
