@@ -12,7 +12,7 @@
 
 namespace {
 
-class QuietHost : public OutputHost {
+class QuietHost : public OutputHost, public OutputFade {
  public:
   bool fadeTimerActive() const override { return true; }
   void stopFadeTimer() override {}
@@ -71,7 +71,7 @@ void BM_sendDMX(benchmark::State& state) {
   QuietHost host;
   SinkArtNet artNet;
   DialogOperator questions;  // sending asks nothing
-  DmxInterface dmx(S, host, questions,
+  DmxInterface dmx(S, host, host, questions,
                    DmxInterface::Parts{std::make_unique<SinkPort>(), std::make_unique<NoDevices>(), {}});
   dmx.setArtNet(&artNet);
   for (auto _ : state) {

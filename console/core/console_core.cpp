@@ -3,8 +3,22 @@
 #include "console/engine/scene_file.h"
 #include "console/engine/tavro_utils.h"
 #include "console/output/art_net_link.h"
+#include "console/output/output_host.h"
 #include "console/output/widget_port.h"
 #include "console/remote/remote_dispatcher.h"
+
+// The output's view of the cue fade: the cue player's timer (none before the player is made).
+class ConsoleCore::PlayerFade : public OutputFade {
+ public:
+  explicit PlayerFade(ConsoleCore& core) : core_(core) {}
+  bool fadeTimerActive() const override { return core_.player_ && core_.player_->timer().isActive(); }
+  void stopFadeTimer() override {
+    if (core_.player_) core_.player_->stopTimer();
+  }
+
+ private:
+  ConsoleCore& core_;
+};
 
 ConsoleCore::ConsoleCore(Clock& clock)
     : ownState_(std::make_unique<ConsoleState>()),
@@ -21,6 +35,21 @@ ConsoleCore::ConsoleCore(ConsoleState& state, Clock& clock)
 
 ConsoleCore::~ConsoleCore() = default;
 
+ChannelLevels& ConsoleCore::createLevels(ChannelLevels::View& view, ChannelLevels::Hooks hooks) {
+  hooks.sendDmx = [this] { send(); };
+  hooks.writeLog = [](const QString& line) { WriteLog(line); };
+  // A submaster's address moves its fader; the strips are made after the levels.
+  hooks.syncSubmasterFaders = [this] {
+    if (submasters_) submasters_->syncFaders();
+  };
+  hooks.reportNoChannel = [this] {
+    operator_.ask("Could not change channel value", "Please click on a channel first to select it.",
+                  DialogIcon::Error);
+  };
+  levels_ = std::make_unique<ChannelLevels>(S, clock_, view, std::move(hooks));
+  return *levels_;
+}
+
 Loops& ConsoleCore::createLoops(CuePlayer::Events events, Loops::Hooks hooks) {
   player_ = std::make_unique<CuePlayer>(S, clock_, *playback_, std::move(events));
   hooks.send = [this] { send(); };
@@ -36,7 +65,8 @@ Loops& ConsoleCore::createLoops(CuePlayer::Events events, Loops::Hooks hooks) {
 DmxInterface& ConsoleCore::createOutput(OutputHost& host) { return createOutput(host, {}); }
 
 DmxInterface& ConsoleCore::createOutput(OutputHost& host, DmxInterface::Parts parts) {
-  dmx_ = std::make_unique<DmxInterface>(S, host, operator_, std::move(parts));
+  if (!playerFade_) playerFade_ = std::make_unique<PlayerFade>(*this);
+  dmx_ = std::make_unique<DmxInterface>(S, host, *playerFade_, operator_, std::move(parts));
   if (artNet_) dmx_->setArtNet(artNet_.get());
   return *dmx_;
 }
@@ -44,6 +74,7 @@ DmxInterface& ConsoleCore::createOutput(OutputHost& host, DmxInterface::Parts pa
 Submasters& ConsoleCore::createSubmasters() {
   Submasters::Hooks hooks;
   hooks.send = [this] { send(); };
+  hooks.levels = levels_.get();
   // A loop-file strip plays its file through the loops (made before the strips).
   hooks.loadLoopFile = [this](int, const QString& path) { loops_->ReadSubloopCues(path); };
   hooks.startLoop = [this](int, double scale) { loops_->startSubmasterLoop(scale); };

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "console/engine/bump_engine.h"
+#include "console/engine/channel_levels.h"
 #include "console/engine/console_state.h"
 #include "console/engine/cue_player.h"
 #include "console/engine/cue_selection.h"
@@ -49,14 +50,20 @@ class ConsoleCore {
   Selection& selection() { return *selection_; }
 
   // ---- Made at start-up, in this order ----
+  // The channels' levels, with the grid as their view (made with the main window's grid, before the
+  // loops). Their output, their log, the submaster faders they move and the report of a level
+  // without a channel are wired here; `hooks` is the rest.
+  ChannelLevels& createLevels(ChannelLevels::View& view, ChannelLevels::Hooks hooks);
   // The cue player, reporting to `events`, and the loops that start cues on it. The loops' output
   // and the submaster strips' loop flag are wired here; `hooks` is the rest.
   Loops& createLoops(CuePlayer::Events events, Loops::Hooks hooks);
-  // The DMX interface, reporting to `host`; `parts` replaces the serial port or the D2XX driver.
+  // The DMX interface, reporting to `host`; `parts` replaces the serial port or the D2XX driver. It
+  // sees the cue player's fade timer (the loops are made first).
   DmxInterface& createOutput(OutputHost& host);
   DmxInterface& createOutput(OutputHost& host, DmxInterface::Parts parts);
   // The submaster strips, after the loops; their window attaches its hooks (Submasters::setHooks).
-  // Their output and their loop files (played by the loops) are wired here.
+  // Their output, the levels they record and show (made before them) and their loop files (played by
+  // the loops) are wired here.
   Submasters& createSubmasters();
   // The bump keys. Their output, the scene file and the log are wired here; `hooks` is the rest.
   BumpEngine& createBumps(BumpEngine::Hooks hooks);
@@ -69,6 +76,7 @@ class ConsoleCore {
   void freeArtNet();
 
   // Null until made.
+  ChannelLevels* levels() { return levels_.get(); }
   CuePlayer* player() { return player_.get(); }
   Loops* loops() { return loops_.get(); }
   DmxInterface* output() { return dmx_.get(); }
@@ -82,15 +90,19 @@ class ConsoleCore {
   void send();
 
  private:
+  class PlayerFade;
+
   std::unique_ptr<ConsoleState> ownState_;
   ConsoleState& S;
   Clock& clock_;
   DialogOperator operator_;
   std::unique_ptr<Playback> playback_;
   std::unique_ptr<Selection> selection_;
+  std::unique_ptr<ChannelLevels> levels_;
   std::unique_ptr<CuePlayer> player_;
   std::unique_ptr<Loops> loops_;
   std::unique_ptr<TMArtnetDecoder> artNet_;  // outlives dmx_, which sends through it
+  std::unique_ptr<PlayerFade> playerFade_;   // outlives dmx_, which asks it
   std::unique_ptr<DmxInterface> dmx_;
   std::unique_ptr<RemoteControl> remote_;
   std::unique_ptr<Submasters> submasters_;

@@ -293,12 +293,7 @@ void TPreferences::maxchannelsExit() {
     }
 }
 
-void TPreferences::setScrollerRange(bool to255) {
-  S.Maxfixture = !to255;
-  S.MaxfixtureRange = to255 ? 1 : 2;
-  for (int c = 1; c <= S.MaxChannels; ++c)
-    if (S.Fixtures.FixtureStart[size_t(c)] == 2000) S.RawChannels[size_t(c)] = to255;
-}
+void TPreferences::setScrollerRange(bool to255) { applyScrollerRange(S, to255); }
 
 void TPreferences::chooseFileSource(bool followProgram) {
   S.FileSource = followProgram;

@@ -120,8 +120,6 @@ TForm3::~TForm3() {
 
 Submasters::Hooks TForm3::hooks() {
   Submasters::Hooks h;
-  h.send = [this] { host_.sendDMX(); };
-  h.levels = &host_.levels();
   h.channelMarked = [this](int ch, bool visible) { host_.setSubmasterMark(ch, visible); };
   h.focusCueList = [this] { host_.focusCueList(); };
   h.programFolder = [this] { return host_.programFolder(); };

@@ -28,11 +28,8 @@ class SubmasterHost {
  public:
   virtual ~SubmasterHost() = default;
   virtual ConsoleState& state() = 0;
-  // The channels' levels: a strip records them, shows its mix in them and colours its channels.
-  virtual ChannelLevels& levels() = 0;
   // Channel ch's grid mark shows the submaster marker (visible) or is hidden.
   virtual void setSubmasterMark(int ch, bool visible) = 0;
-  virtual void sendDMX() = 0;
   virtual void focusCueList() {}
   virtual QString programFolder() = 0;
   // A MIDI input device is in use (`MidiSurface` >= 0): the faders are moved from it only.

@@ -88,13 +88,12 @@ void BumpEngine::startFade(int address) {
   ++fadeCount_;
 }
 
-void BumpEngine::keyDown(int key, bool keyHeld) {
-  if (key < 0 || key >= kBumpKeys) return;
+BumpEngine::Press BumpEngine::keyDown(int key, bool keyHeld) {
+  if (key < 0 || key >= kBumpKeys) return {};
   const int scene = S.BumpSceneTable[size_t(key)];
-  if (scene > 0)
-    loadbumpscene(key, scene, keyHeld);
-  else
-    SendBump(key, keyHeld);
+  if (scene > 0) return loadbumpscene(key, scene, keyHeld);
+  SendBump(key, keyHeld);
+  return {};
 }
 
 void BumpEngine::keyUp(int key) {
@@ -143,15 +142,12 @@ void BumpEngine::SendBump(int key, bool keyHeld) {
   send();
 }
 
-void BumpEngine::loadbumpscene(int key, int record, bool keyHeld) {
+BumpEngine::Press BumpEngine::loadbumpscene(int key, int record, bool keyHeld) {
   KeyState& k = keys_[size_t(key)];
-  if (keyHeld || k.active) return;
+  if (keyHeld || k.active) return {};
   QString error;
   std::optional<SceneRecord> scene = h_.readScene ? h_.readScene(record, &error) : std::nullopt;
-  if (!scene) {
-    if (h_.sceneError) h_.sceneError(error);
-    return;  // nothing taken: the release restores nothing
-  }
+  if (!scene) return {error};  // nothing taken: the release restores nothing
   k.active = true;
   log("Bump for " + QString::number(key));
   // A scene holds each channel's level as its edit showed it: percent unless the channel is raw. It
@@ -170,6 +166,7 @@ void BumpEngine::loadbumpscene(int key, int record, bool keyHeld) {
     }
   }
   send();
+  return {};
 }
 
 void BumpEngine::ClearBump(int key) {

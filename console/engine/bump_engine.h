@@ -30,9 +30,14 @@ class BumpEngine {
   struct Hooks {
     std::function<void()> send;  // `sendDMX`
     std::function<std::optional<SceneRecord>(int record, QString* error)> readScene;
-    std::function<void(const QString& message)> sceneError;          // the application's error handler
     std::function<void(const QString& line)> log;                    // the log file (LogLevel > 0)
     std::function<void(const QString& text)> alternateLabelChanged;  // `bumpkey`
+  };
+
+  // What a press leaves for the window to show: the error of a key's scene that could not be read
+  // (the press then took nothing).
+  struct Press {
+    std::optional<QString> sceneError;
   };
 
   BumpEngine(ConsoleState& state, Clock& clock, Hooks hooks);
@@ -40,13 +45,13 @@ class BumpEngine {
 
   // The keyboard's entry points. `keyHeld`: a key is down and not yet released (this key's
   // auto-repeat, or another key still held); such a press does nothing.
-  void keyDown(int key, bool keyHeld);
+  Press keyDown(int key, bool keyHeld);
   void keyUp(int key);
 
   // Key pressed without a scene (`SendBump`), with scene record `record` (`loadbumpscene`), released
   // (`ClearBump`).
   void SendBump(int key, bool keyHeld);
-  void loadbumpscene(int key, int record, bool keyHeld);
+  Press loadbumpscene(int key, int record, bool keyHeld);
   void ClearBump(int key);
 
   // Forgets every bump (a new show): nothing is restored.

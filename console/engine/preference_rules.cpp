@@ -3,6 +3,9 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "console/engine/console_state.h"
+#include "console/patch/fixture_map.h"
+
 namespace {
 bool singleUniverse(int interfaceType) {
   return interfaceType == 0 || interfaceType == 1 || interfaceType == 7;
@@ -36,4 +39,11 @@ bool bandMinimumFromCell(const QString& cell, int& minimum) {
   if (!ok) return false;
   minimum = std::clamp(v, 0, 255);
   return true;
+}
+
+void applyScrollerRange(ConsoleState& S, bool to255) {
+  S.Maxfixture = !to255;
+  S.MaxfixtureRange = to255 ? 1 : 2;
+  for (int c = 1; c <= S.MaxChannels; ++c)
+    if (S.Fixtures.FixtureStart[size_t(c)] == kMoverScrollerChannel) S.RawChannels[size_t(c)] = to255;
 }

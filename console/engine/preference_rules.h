@@ -5,6 +5,8 @@
 #include <QString>
 #include <array>
 
+struct ConsoleState;
+
 // The channel count box: values above what the interface carries become its limit ("512" for
 // interface types 0, 1 and 7, "1024" for the others); other text stays as typed.
 QString capChannelCountText(const QString& text, int interfaceType);
@@ -29,3 +31,7 @@ QString cellFromBandList(const QString& list);
 
 // A band's minimum as typed: empty is 0, the number is limited to 0..255; false for other text.
 bool bandMinimumFromCell(const QString& cell, int& minimum);
+
+// The scrollers' range chosen in the preferences: 0..255 (`to255`) or 0..100. The choice is kept in
+// the settings, and every mover/scroller channel takes its levels raw (0..255) or in percent.
+void applyScrollerRange(ConsoleState& S, bool to255);

@@ -18,6 +18,8 @@ const char* const kRepPlotFile = "rep_plot.subs";
 }  // namespace
 
 void Submasters::setHooks(Hooks hooks) {
+  hooks.send = std::move(h_.send);
+  hooks.levels = h_.levels;
   hooks.loadLoopFile = std::move(h_.loadLoopFile);
   hooks.startLoop = std::move(h_.startLoop);
   hooks.setLoopScale = std::move(h_.setLoopScale);

@@ -38,9 +38,11 @@ class Submasters {
  public:
   // What the strips do around them. Unset hooks do nothing (queries answer empty, false).
   struct Hooks {
-    // ---- The main window ----
-    std::function<void()> send;       // `sendDMX`
+    // ---- The owner (the core) ----
+    std::function<void()> send;       // the output buffer changed: send it
     ChannelLevels* levels = nullptr;  // the channels' levels: a strip records, shows and colours them
+
+    // ---- The main window ----
     std::function<void(int ch, bool visible)> channelMarked;  // the grid's submaster marker
     std::function<void()> focusCueList;
     std::function<QString()> programFolder;
@@ -73,8 +75,8 @@ class Submasters {
 
   Submasters(ConsoleState& state, Operator& op, Hooks hooks);
   // The strips' window, made after the strips, attaches what it paints and asks (and detaches with
-  // an empty set). The loop-file hooks stay as the owner wired them with the strips: they reach the
-  // loops, not a window.
+  // an empty set). The output, the levels and the loop-file hooks stay as the owner wired them with
+  // the strips: they reach the core's parts, not a window.
   void setHooks(Hooks hooks);
 
   const SubmasterState& state() const { return st_; }

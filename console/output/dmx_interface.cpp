@@ -8,13 +8,13 @@
 #include "console/output/widget_link.h"
 #include "platform/operator.h"
 
-DmxInterface::DmxInterface(ConsoleState& state, OutputHost& host, Operator& op, Parts parts)
+DmxInterface::DmxInterface(ConsoleState& state, OutputHost& host, OutputFade& fade, Operator& op, Parts parts)
     : S(state), op_(op) {
   port_ = parts.port ? std::move(parts.port) : std::make_unique<SerialWidgetPort>();
   d2xx_ = std::make_unique<D2XXUnit>(
       parts.driver ? std::move(parts.driver) : std::make_unique<FtdiD2xxDriver>(), op);
-  link_ = std::make_unique<WidgetLink>(state, host, *port_, *d2xx_, op);
-  output_ = std::make_unique<DmxOutput>(state, host, *link_);
+  link_ = std::make_unique<WidgetLink>(state, host, fade, *port_, *d2xx_, op);
+  output_ = std::make_unique<DmxOutput>(state, host, fade, *link_);
   discovery_ = std::make_unique<InterfaceDiscovery>(
       state, host, *link_, op, parts.lister ? parts.lister : SerialPortLister(systemSerialPorts));
 }

@@ -4,7 +4,8 @@
 // the widget link, the output dispatch and discovery; the main window keeps one, created after the
 // engine state and before start-up's second stage.
 //
-//   DmxInterface dmx(state, host, op);       // host: the main window's OutputHost; op: its Operator
+//   DmxInterface dmx(state, host, fade, op); // host: the main window's OutputHost; fade: the cue
+//                                            // player's fade timer; op: the Operator
 //   dmx.setArtNet(&artNetLink);              // when the Art-Net link exists
 //   ...start-up, second stage:
 //   if (state.InterfaceType == kInterfaceEurolitePro) fillPortItems(dmx.getPorts());
@@ -26,6 +27,7 @@ class ArtDmxSink;
 class D2XXUnit;
 class DmxOutput;
 class Operator;
+class OutputFade;
 class OutputHost;
 class WidgetLink;
 class WidgetPort;
@@ -40,7 +42,7 @@ class DmxInterface {
   };
 
   // Every question or warning of the output side goes to `op`.
-  DmxInterface(ConsoleState& state, OutputHost& host, Operator& op, Parts parts = {});
+  DmxInterface(ConsoleState& state, OutputHost& host, OutputFade& fade, Operator& op, Parts parts = {});
   ~DmxInterface();
 
   void setArtNet(ArtDmxSink* sink);

@@ -23,8 +23,8 @@ class SendGuard {
 };
 }  // namespace
 
-DmxOutput::DmxOutput(ConsoleState& state, OutputHost& host, WidgetLink& link)
-    : S(state), host_(host), link_(link) {}
+DmxOutput::DmxOutput(ConsoleState& state, OutputHost& host, OutputFade& fade, WidgetLink& link)
+    : S(state), host_(host), fade_(fade), link_(link) {}
 
 bool DmxOutput::outputLive() const { return S.InterfaceOpen && S.LiveMode; }
 
@@ -47,7 +47,7 @@ bool DmxOutput::sendUniverseFrame(uint8_t label, int universe) {
 }
 
 void DmxOutput::traceSent(const QString& prefix) {
-  if (S.LogLevel > 0 && !host_.fadeTimerActive()) host_.toolLog(prefix + HexDumpPacket(frame_.dmxSlots()));
+  if (S.LogLevel > 0 && !fade_.fadeTimerActive()) host_.toolLog(prefix + HexDumpPacket(frame_.dmxSlots()));
   if (S.LogLevel > 1) host_.writeLog("Sent: " + HexDumpPacket(frame_.packet()));
 }
 

@@ -13,12 +13,13 @@
 #include "console/output/widget_protocol.h"
 
 struct ConsoleState;
+class OutputFade;
 class OutputHost;
 class WidgetLink;
 
 class DmxOutput {
  public:
-  DmxOutput(ConsoleState& state, OutputHost& host, WidgetLink& link);
+  DmxOutput(ConsoleState& state, OutputHost& host, OutputFade& fade, WidgetLink& link);
 
   // Sends DmxOutBuffer once in the framing of InterfaceType; does nothing unless InterfaceOpen and
   // LiveMode. Never re-entered: a call made while one is running (from a dialog's or the log
@@ -49,6 +50,7 @@ class DmxOutput {
 
   ConsoleState& S;
   OutputHost& host_;
+  OutputFade& fade_;
   WidgetLink& link_;
   DmxFrame frame_;
   std::array<uint8_t, kUniverseSlots> artSlots_{};

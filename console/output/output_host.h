@@ -1,8 +1,9 @@
 #pragma once
 
-// What the DMX output side needs from the main window besides the engine state (ConsoleState): the
-// fade timer, the live/blind switch and the two places trace lines go. Tform1 implements it (or
-// hands an adapter); tests implement it with a recorder.
+// What the DMX output side needs from around it besides the engine state (ConsoleState): from the
+// main window the live/blind switch, the two places trace lines go and the device list; from the
+// cue player (through the core) its fade timer. Tform1 hands an adapter for the first, the core one
+// for the second; tests implement both with a recorder.
 
 #include <QString>
 
@@ -10,9 +11,6 @@ class OutputHost {
  public:
   virtual ~OutputHost() = default;
 
-  // The fade timer: frame traces are suppressed while it runs; a lost interface stops it.
-  virtual bool fadeTimerActive() const = 0;
-  virtual void stopFadeTimer() = 0;
   // The live/blind toggle of the main window (btnLiveclicked): called when no interface is found
   // while the console is live.
   virtual void btnLiveclicked() = 0;
@@ -22,4 +20,13 @@ class OutputHost {
   virtual void writeLog(const QString& line) = 0;
   // An entry of the inspection tool's device list; `select` makes it the selected entry.
   virtual void addDevice(const QString& entry, bool select) = 0;
+};
+
+// The cue fade as the output sees it: frame traces are suppressed while it runs; a lost interface
+// stops it.
+class OutputFade {
+ public:
+  virtual ~OutputFade() = default;
+  virtual bool fadeTimerActive() const = 0;
+  virtual void stopFadeTimer() = 0;
 };

@@ -32,9 +32,9 @@ namespace {
 enum Connection { SerialPort = 0, Direct = 1, ArtNetConnection = 2 };
 }
 
-WidgetLink::WidgetLink(ConsoleState& state, OutputHost& host, WidgetPort& serial, D2XXUnit& d2xx,
-                       Operator& op, QObject* parent)
-    : QObject(parent), S(state), host_(host), serial_(serial), d2xx_(d2xx), op_(op), pump_([] {
+WidgetLink::WidgetLink(ConsoleState& state, OutputHost& host, OutputFade& fade, WidgetPort& serial,
+                       D2XXUnit& d2xx, Operator& op, QObject* parent)
+    : QObject(parent), S(state), host_(host), fade_(fade), serial_(serial), d2xx_(d2xx), op_(op), pump_([] {
         pumpEvents();
       }) {
   serialReader_.setReplyHandler([this](std::span<const uint8_t> reply) { ComDataPacket1Packet(reply); });
@@ -69,13 +69,13 @@ void WidgetLink::lostInterface(const QString& text) {
   const bool first = S.WarnLostInterface;
   S.WarnLostInterface = false;
   if (S.DmxConnection == SerialPort) {
-    host_.stopFadeTimer();
+    fade_.stopFadeTimer();
     S.InterfaceOpen = false;
     closeSerial();
   } else if (first) {
     // Stopped once: with one node out of reach every frame fails, and stopping each time would hold
     // every later fade at its first step on the universes that still arrive.
-    host_.stopFadeTimer();
+    fade_.stopFadeTimer();
   }
   if (first) op_.ask("Error", text, DialogIcon::Error, DialogButtons::Ok);
 }

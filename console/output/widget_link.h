@@ -22,14 +22,15 @@ struct ConsoleState;
 class ArtDmxSink;
 class D2XXUnit;
 class Operator;
+class OutputFade;
 class OutputHost;
 class WidgetPort;
 
 class WidgetLink : public QObject {
   Q_OBJECT
  public:
-  WidgetLink(ConsoleState& state, OutputHost& host, WidgetPort& serial, D2XXUnit& d2xx, Operator& op,
-             QObject* parent = nullptr);
+  WidgetLink(ConsoleState& state, OutputHost& host, OutputFade& fade, WidgetPort& serial, D2XXUnit& d2xx,
+             Operator& op, QObject* parent = nullptr);
 
   void setArtNet(ArtDmxSink* sink) { artNet_ = sink; }
   // How window messages are pumped where the link lets them run (default: pumpEvents()).
@@ -81,6 +82,7 @@ class WidgetLink : public QObject {
 
   ConsoleState& S;
   OutputHost& host_;
+  OutputFade& fade_;
   WidgetPort& serial_;
   D2XXUnit& d2xx_;
   Operator& op_;

@@ -65,17 +65,10 @@ class Tform1::LevelCells : public ChannelLevels::View {
 void Tform1::makeChannelLevels() {
   levelCells_ = std::make_unique<LevelCells>(*this);
   ChannelLevels::Hooks h;
-  h.sendDmx = [this] { sendDMX(); };
   h.traceLevel = [this](const QString& line) { traceLevel(line); };
-  h.writeLog = [](const QString& line) { WriteLog(line); };
-  h.syncSubmasterFaders = [this] { syncSubmasterFaders(); };
   h.loadColours = [this](int startAddress, const QString& code) { loadcolors(startAddress, code); };
   h.showTimerRunning = [this] { return displayTimer && displayTimer->isActive(); };
-  h.reportNoChannel = [] {
-    showMessage("Could not change channel value", "Please click on a channel first to select it.",
-                DialogIcon::Error);
-  };
-  levels_ = std::make_unique<ChannelLevels>(S, clock_, *levelCells_, std::move(h));
+  levels_ = &core_.createLevels(*levelCells_, std::move(h));
 }
 
 void Tform1::ChangeDmx(LevelEdit* sender) {

@@ -535,6 +535,8 @@ class Tform1 : public QMainWindow {
   class BackupHostAdapter;
   class SubmasterHostAdapter;
   void createSubmastersAndScenes();
+  // A bump press's scene error goes to the error handler.
+  void showBumpPress(const BumpEngine::Press& press);
   class FixturesHostAdapter;
   void createCueEditing();
   void closeLog(const QString& line);
@@ -575,7 +577,7 @@ class Tform1 : public QMainWindow {
   class LevelCells;
   std::unique_ptr<ChannelLevels::View> levelCells_;  // the grid as the levels' view
   bool showingLevel_ = false;                        // a cell is being given the levels' text
-  std::unique_ptr<ChannelLevels> levels_;
+  ChannelLevels* levels_ = nullptr;                  // the core's
   Loops* loops_ = nullptr;
   Selection* selection_;
   FixtureIntensity fixtureIntensity_;

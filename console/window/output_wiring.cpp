@@ -18,8 +18,6 @@
 class Tform1::OutputHostAdapter : public OutputHost {
  public:
   explicit OutputHostAdapter(Tform1& form) : f(form) {}
-  bool fadeTimerActive() const override { return f.FadeTimer->isActive(); }
-  void stopFadeTimer() override { f.FadeTimer->stop(); }
   void btnLiveclicked() override { f.btnLiveclicked(); }
   void toolLog(const QString& line) override { f.toolLog(line); }
   void writeLog(const QString& line) override { WriteLog(line); }

@@ -24,7 +24,6 @@ class Tform1::SubmasterHostAdapter : public SubmasterHost, public SceneHost {
   explicit SubmasterHostAdapter(Tform1& form) : f(form) {}
 
   ConsoleState& state() override { return f.S; }
-  ChannelLevels& levels() override { return *f.levels_; }
   QString levelEditText(int ch) override { return f.levels_->text(ch - 1); }
   void setLevelEditText(int ch, const QString& text) override { f.levels_->set(ch - 1, text); }
   void setSubmasterMark(int ch, bool visible) override {
@@ -33,7 +32,6 @@ class Tform1::SubmasterHostAdapter : public SubmasterHost, public SceneHost {
     f.ChannelMarks[size_t(ch - 1)]->setVisible(visible);
   }
   void setLevelEditColour(int ch, int bgr) override { f.levels_->setColour(ch - 1, bgr); }
-  void sendDMX() override { f.sendDMX(); }
   void focusCueList() override { f.cuelist->setFocus(); }
   QString programFolder() override { return ::programFolder(); }
   QString programPath() override { return ::programPath(); }
@@ -92,7 +90,6 @@ void Tform1::createSubmastersAndScenes() {
   setMidiSubmasters(midiStrips_.get());
 
   BumpEngine::Hooks h;
-  h.sceneError = [this](const QString& message) { MyExceptionHandler(message); };
   h.alternateLabelChanged = [this](const QString& text) {
     if (!bumpkey) return;
     bumpkey->setText(text);
@@ -106,7 +103,7 @@ void Tform1::createSubmastersAndScenes() {
   bumpScenePressed_ = [this](int record) {
     for (int k = 0; k < kBumpKeys; ++k)
       if (S.BumpSceneTable[size_t(k)] == record) {
-        bumps_->loadbumpscene(k, record, false);
+        showBumpPress(bumps_->loadbumpscene(k, record, false));
         return;
       }
   };
@@ -117,7 +114,12 @@ TForm3& Tform1::submasters() { return *Form3_; }
 TForm7& Tform1::scenes() { return *Form7_; }
 BumpEngine& Tform1::bumps() { return *bumps_; }
 
-void Tform1::bumpKeyDown(int key, bool keyHeld) { bumps_->keyDown(key, keyHeld); }
+void Tform1::bumpKeyDown(int key, bool keyHeld) { showBumpPress(bumps_->keyDown(key, keyHeld)); }
+
+void Tform1::showBumpPress(const BumpEngine::Press& press) {
+  if (press.sceneError) MyExceptionHandler(*press.sceneError);
+}
+
 void Tform1::bumpKeyUp(int key) { bumps_->keyUp(key); }
 
 void Tform1::syncSubmasterFaders() {

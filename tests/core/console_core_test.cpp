@@ -11,6 +11,7 @@
 #include "platform/message_dialog.h"
 #include "tests/output/output_fakes.h"
 #include "tests/support/dialog_recorder.h"
+#include "tests/support/recorded_levels.h"
 #include "tests/support/test_clock.h"
 
 namespace {
@@ -23,6 +24,7 @@ struct CoreWithoutWindow : ::testing::Test {
   DialogRecorder dialogs;
   RecordingHost host{S};
   FakePort* port = nullptr;
+  RecordedLevels grid{S, 0};  // only its view is used: the core owns the levels
   ConsoleCore core{S, clock};
 
   void SetUp() override {
@@ -37,6 +39,9 @@ struct CoreWithoutWindow : ::testing::Test {
     S.InterfaceOpen = true;
     S.LiveMode = true;
     // The parts in the order of the program's start-up; none is handed a window.
+    ChannelLevels::Hooks window;
+    window.traceLevel = [](const QString&) {};
+    core.createLevels(grid, std::move(window)).reset(S.MaxChannels);
     core.createLoops({}, {});
     auto fake = std::make_unique<FakePort>();
     port = fake.get();
@@ -137,4 +142,67 @@ TEST_F(CoreWithoutWindow, ALoopStripAsksTheLoopsForItsFile) {
   EXPECT_EQ(asked, QStringList{"Cue File problem"});
   EXPECT_TRUE(loadingSeen);
   EXPECT_FALSE(core.submasters()->state().SubLoopLoaded);
+}
+
+TEST_F(CoreWithoutWindow, ALostInterfaceStopsTheCuePlayersFade) {
+  // The output reaches the cue fade through the core: a failed write on the serial link stops the
+  // player's own fade timer, which no window mirrors.
+  S.WarnLostInterface = true;
+  dialogs.answer(DialogResult::Ok);  // the warning of the lost interface
+  core.player()->startTimer();
+  ASSERT_TRUE(core.player()->timer().isActive());
+  port->failWrites = true;
+  core.send();
+  EXPECT_FALSE(core.player()->timer().isActive());
+  EXPECT_FALSE(S.InterfaceOpen);
+  EXPECT_EQ(host.fadeStops, 0);  // the window's host is not the fade
+  EXPECT_EQ(dialogs.shown.size(), 1u);
+}
+
+TEST_F(CoreWithoutWindow, FrameTracesWaitWhileTheCuePlayerFades) {
+  // A frame is traced for the inspection tool only while no cue fade runs.
+  S.LogLevel = 1;
+  core.player()->startTimer();
+  host.tool.clear();
+  core.send();
+  EXPECT_TRUE(host.tool.isEmpty());
+  core.player()->stopTimer();
+  core.send();
+  EXPECT_FALSE(host.tool.isEmpty());
+}
+
+TEST_F(CoreWithoutWindow, ATypedLevelReachesTheWireThroughTheCoresLevels) {
+  // The levels are the core's: a level entered in channel 2 is committed by the typing rules and sent
+  // through the core's output, and its text is painted on the attached view.
+  S.OneToOnePatch = true;
+  S.UpdatingEdits = false;  // the show is open
+  core.levels()->set(1, "99");
+  EXPECT_EQ(grid.edits[2], "99");
+  clock.advance(ChannelLevels::kCommitPauseMs);
+  EXPECT_GT(onWire(2), 240);
+}
+
+TEST_F(CoreWithoutWindow, ALevelWithoutAChannelIsReportedByTheCore) {
+  // A direct level with no channel to take it is the core's question, not a window's.
+  dialogs.answer(DialogResult::Ok);
+  core.levels()->reset(0);
+  core.levels()->applyDirect(0);
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].title, "Could not change channel value");
+}
+
+TEST_F(CoreWithoutWindow, StripsKeepTheCoresOutputAndLevelsWhenTheirWindowAttaches) {
+  // The strips' window attaches only what it paints: a fader still sends through the core's
+  // output and shows its mix in the core's levels.
+  core.submasters()->setHooks({});
+  SubmasterStrip& strip = core.submasters()->mixer().strips[0];
+  strip.title = "Wash";
+  strip.values = {0, 0, 255};
+  core.submasters()->mixer().resize();
+  core.submasters()->mixer().SubMembers[3][0] = true;
+  const size_t before = port->writes.size();
+  core.submasters()->setFader(0, 100);
+  ASSERT_GT(port->writes.size(), before);
+  EXPECT_EQ(onWire(3), 255);
+  EXPECT_FALSE(grid.edits[3].isEmpty());
 }

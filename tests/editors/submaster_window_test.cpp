@@ -28,9 +28,7 @@ class FakeHost : public SubmasterHost {
       S.Patch.PatchTable.set(ch, QString("|%1|").arg(ch), S.MaxChannels);
   }
   ConsoleState& state() override { return S; }
-  ChannelLevels& levels() override { return *cells.levels; }
   void setSubmasterMark(int ch, bool visible) override { marks[ch] = visible; }
-  void sendDMX() override { ++sends; }
   QString programFolder() override { return dir.path(); }
   void fileError(const QString& message) override { errors << message; }
   bool midiActive() override { return midi; }
@@ -51,7 +49,11 @@ struct SubWindow : ::testing::Test {
   std::unique_ptr<Submasters> engine;
   std::unique_ptr<TForm3> subs;
   void SetUp() override {
-    engine = std::make_unique<Submasters>(host.state(), testOperator(), Submasters::Hooks{});
+    // The owner's part of the strips: the output (counted) and the levels.
+    Submasters::Hooks owner;
+    owner.send = [this] { ++host.sends; };
+    owner.levels = host.cells.levels.get();
+    engine = std::make_unique<Submasters>(host.state(), testOperator(), std::move(owner));
     subs = std::make_unique<TForm3>(host, *engine, nullptr);
   }
   QString subsFile() const { return host.dir.filePath("show.subs"); }

@@ -31,7 +31,6 @@ struct BumpFixture : ::testing::Test {
     BumpEngine::Hooks h;
     h.send = [this] { ++sends; };
     h.alternateLabelChanged = [this](const QString& t) { label = t; };
-    h.sceneError = [this](const QString& m) { errors << m; };
     h.readScene = [this](int record, QString* error) -> std::optional<SceneRecord> {
       auto it = scenes.find(record);
       if (it == scenes.end()) {
@@ -46,7 +45,10 @@ struct BumpFixture : ::testing::Test {
   int out(int address) const { return S.DmxOutBuffer[size_t(address - 1)]; }
   void set(int address, int v) { S.DmxOutBuffer[size_t(address - 1)] = uint8_t(v); }
   // Key F(5 + key) down and up through the keyboard entry points.
-  void down(int key, bool held = false) { bumps->keyDown(key, held); }
+  // A scene's error the press reports is kept in `errors`.
+  void down(int key, bool held = false) {
+    if (const BumpEngine::Press p = bumps->keyDown(key, held); p.sceneError) errors << *p.sceneError;
+  }
   void up(int key) { bumps->keyUp(key); }
   bool fadeTimer() const { return bumps->fadeTimer().isActive(); }
   // One fade interval of time: one bump-fade tick while the fade timer runs.
@@ -284,7 +286,7 @@ TEST_F(BumpFixture, UnreadableSceneDoesNothingAndItsReleaseRestoresNothing) {
   S.BumpSceneTable[0] = 5;  // no such record
   set(1, 33);
   down(0);
-  EXPECT_EQ(errors.size(), 1);
+  EXPECT_EQ(errors, QStringList{"no scene"});
   EXPECT_FALSE(bumps->active(0));
   set(1, 77);
   up(0);
@@ -303,4 +305,16 @@ TEST_F(BumpFixture, ResetForgetsEveryBumpWithoutRestoring) {
   EXPECT_FALSE(bumps->keyTimer(1).isActive());
   EXPECT_FALSE(bumps->alternateOn(0));
   EXPECT_EQ(out(1), 255);
+}
+
+TEST_F(BumpFixture, AReadSceneReportsNoErrorAndAHeldKeyNone) {
+  // Only a scene that could not be read leaves an error: a read one and a held key's repeat do not.
+  SceneRecord scene;
+  scenes[3] = scene;
+  S.BumpSceneTable[0] = 3;
+  EXPECT_FALSE(bumps->keyDown(0, false).sceneError);
+  EXPECT_TRUE(bumps->active(0));
+  S.BumpSceneTable[1] = 9;  // no such record
+  EXPECT_FALSE(bumps->keyDown(1, true).sceneError);
+  EXPECT_EQ(bumps->loadbumpscene(1, 9, false).sceneError, QString("no scene"));
 }

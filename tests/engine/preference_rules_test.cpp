@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "console/engine/console_state.h"
+#include "console/patch/fixture_map.h"
+
 TEST(PreferenceRules, ChannelCountCap) {
   struct Case {
     const char* typed;
@@ -29,4 +32,24 @@ TEST(PreferenceRules, BandTexts) {
   EXPECT_TRUE(bandMinimumFromCell(" 12 ", m));
   EXPECT_EQ(m, 12);
   EXPECT_FALSE(bandMinimumFromCell("1 2", m));
+}
+
+TEST(PreferenceRules, ScrollerRangeMakesOnlyScrollerChannelsRaw) {
+  ConsoleState S;
+  S.MaxChannels = 8;
+  S.Fixtures.FixtureStart[3] = kMoverScrollerChannel;
+  S.Fixtures.FixtureStart[5] = 1;                      // a dimmer's fixture start: not a scroller
+  S.Fixtures.FixtureStart[9] = kMoverScrollerChannel;  // past the channel count
+  applyScrollerRange(S, true);
+  EXPECT_FALSE(S.Maxfixture);
+  EXPECT_EQ(S.MaxfixtureRange, 1);
+  EXPECT_TRUE(S.RawChannels[3]);
+  EXPECT_FALSE(S.RawChannels[5]);
+  EXPECT_FALSE(S.RawChannels[9]);
+  S.RawChannels[5] = true;  // raw for another reason: left as it is
+  applyScrollerRange(S, false);
+  EXPECT_TRUE(S.Maxfixture);
+  EXPECT_EQ(S.MaxfixtureRange, 2);
+  EXPECT_FALSE(S.RawChannels[3]);
+  EXPECT_TRUE(S.RawChannels[5]);
 }

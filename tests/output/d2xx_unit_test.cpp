@@ -102,7 +102,7 @@ struct DirectRig {
     auto d = std::make_unique<ScriptedD2xx>();
     driver = d.get();
     driver->devices = {{"B2", "Pro"}};
-    dmx = std::make_unique<DmxInterface>(S, host, testOperator(),
+    dmx = std::make_unique<DmxInterface>(S, host, host, testOperator(),
                                          DmxInterface::Parts{std::make_unique<FakePort>(), std::move(d), {}});
     FT_HANDLE ignored;
     driver->openEx("B2", FtFlag::OpenBySerialNumber, ignored);

@@ -26,7 +26,7 @@ inline QByteArray toBytes(std::span<const uint8_t> s) {
   return QByteArray(reinterpret_cast<const char*>(s.data()), qsizetype(s.size()));
 }
 
-class RecordingHost : public OutputHost {
+class RecordingHost : public OutputHost, public OutputFade {
  public:
   explicit RecordingHost(ConsoleState& state) : S(state) {}
   bool fadeTimerActive() const override { return fading; }
