@@ -1,9 +1,7 @@
 // The level path: a level typed into a channel's edit reaches the output buffer through the soft
 // patch, the proportional levels, the warm-up floor and the LED curve. Black-out, live and blind.
 
-#include <QFile>
 #include <QLabel>
-#include <QTextStream>
 #include <QTimer>
 #include <QToolButton>
 #include <stdexcept>
@@ -11,9 +9,9 @@
 #include "console/editors/tools_window.h"
 #include "console/engine/console_colours.h"
 #include "console/engine/dmx_out_writer.h"
+#include "console/engine/led_curve.h"
 #include "console/engine/level_math.h"
 #include "console/engine/tavro_utils.h"
-#include "console/patch/fixture_map.h"
 #include "console/window/main_window.h"
 #include "platform/message_dialog.h"
 #include "platform/program_folder.h"
@@ -95,52 +93,15 @@ int Tform1::ledintens(int which) {
 }
 
 void Tform1::Loadcurve() {
-  QFile file(findFileNoCase(programFolder(), "led.txt"));
-  int i = 0;
-  QString line;
-  bool failed = !file.open(QIODevice::ReadOnly | QIODevice::Text);
-  if (!failed) {
-    QTextStream in(&file);
-    for (; i < 256; ++i) {
-      if (in.atEnd()) {
-        line.clear();
-        failed = true;
-        break;
-      }
-      line = in.readLine();
-      const int comma = line.indexOf(',');
-      bool ok = false;
-      const int v = comma < 0 ? 0 : line.mid(comma + 1).trimmed().toInt(&ok);
-      if (!ok) {
-        failed = true;
-        break;
-      }
-      S.LedCurve[i] = clampDmx(v);
-    }
-  } else {
-    line.clear();
-  }
-  if (failed)
+  const LedCurveRead read = loadLedCurve(S, findFileNoCase(programFolder(), "led.txt"));
+  if (!read.ok)
     showMessage("Could not Load",
-                "Problem reading LED curve:\r\n\"" + line + "\" at line " + QString::number(i),
+                "Problem reading LED curve:\r\n\"" + read.line + "\" at line " + QString::number(read.lineNumber),
                 DialogIcon::Error);
   loadLedChannels();
 }
 
-void Tform1::loadLedChannels() {
-  // The map as stored: the warm-up levels held in memory have no negative entries.
-  FixtureMapFile map;
-  FixtureMap::Table start{}, warmUp{};
-  if (S.FixtureMapFile.isEmpty() || !map.open(S.FixtureMapFile) ||
-      !map.readTable(FixtureMapRecord::Start, start) || !map.readTable(FixtureMapRecord::WarmUp, warmUp))
-    return;  // no map yet: the first activation makes it and reads it
-  map.close();
-  for (int ch = 1; ch <= S.MaxChannels && ch <= kMaxChannelLimit; ++ch) {
-    if (warmUp[size_t(ch)] < 0) continue;
-    const int fixture = start[size_t(ch)];
-    S.LedChannels[ch] = S.LEDcurve && fixture > 0 && fixture != kMoverScrollerChannel;
-  }
-}
+void Tform1::loadLedChannels() { markLedChannels(S); }
 
 void Tform1::playscreen() {
   for (int ch = 1; ch <= S.MaxChannels; ++ch) {
