@@ -1,6 +1,7 @@
 #include "console/engine/channel_levels.h"
 
 #include "console/engine/console_colours.h"
+#include "console/engine/cue_record.h"
 #include "console/engine/dmx_out_writer.h"
 #include "console/engine/key_dispatch.h"
 #include "console/engine/level_math.h"
@@ -225,4 +226,22 @@ void ChannelLevels::applyColourCode(int startAddress, const QString& code) {
     }
   }
   h_.sendDmx();
+}
+
+QByteArray ChannelLevels::record(const QByteArray& recorded) {
+  QByteArray levels = recorded.left(kCueLevelCount);
+  if (levels.size() < kCueLevelCount) levels.append(QByteArray(kCueLevelCount - levels.size(), '\0'));
+  for (int ch = 1; ch <= S.MaxChannels; ++ch) {
+    if (S.Patch.PatchTable[ch] == QLatin1String("||") && S.Patch.ChannelFixture[ch] <= 0) show(ch - 1, "0");
+    S.ChannelSelected[size_t(ch - 1)] = false;
+    S.ChannelLocked[size_t(ch - 1)] = false;
+    const QString t = text(ch - 1).isEmpty() ? QStringLiteral("0") : text(ch - 1);
+    const int v = clampDmx(
+        std::max<int>(levelFromNumber(StrToIntSafe(t), S.RawChannels[ch]), S.Fixtures.WarmUpLevels[ch]));
+    levels[ch - 1] = char(v);
+    if (ch - 1 < S.CueLevels.size()) S.CueLevels[ch - 1] = char(v);
+    // CurrentLevels stays what the output carries: the cells may show a cue that is selected but
+    // not played, and the next GO must fade from the levels on stage, not from the recorded ones.
+  }
+  return levels;
 }

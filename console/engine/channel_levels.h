@@ -98,6 +98,13 @@ class ChannelLevels {
   // A level with an optional trailing colour code ("40R27", "R27") for the fixture at startAddress.
   void applyColourCode(int startAddress, const QString& text);
 
+  // ---- Recording ----
+  // The levels of a cue recorded over `recorded`: each channel of this show at the level its cell
+  // shows (an unpatched channel's cell shows 0), never below its warm-up level; the bytes above
+  // the channel count keep what the cue held. No channel stays selected or locked, and the cue's
+  // levels become the recorded ones.
+  QByteArray record(const QByteArray& recorded);
+
  private:
   void changed(int index, const QString& before);
   // (Re)starts the pause of the level typed into typedIndex_, which held `before` until then.
