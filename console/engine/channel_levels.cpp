@@ -245,3 +245,51 @@ QByteArray ChannelLevels::record(const QByteArray& recorded) {
   }
   return levels;
 }
+
+void ChannelLevels::startGrid(int count) {
+  reset(count);
+  for (int i = 0; i < count; ++i) {
+    S.TargetLevels[size_t(i + 1)] = 0;
+    S.LevelSteps[size_t(i + 1)] = 0;
+    dmxout::writeAddress(S, dmxout::Writer::Clear, i + 1, 0);
+    S.BumpLevels[size_t(i)] = 0;
+    S.DirectChannels[size_t(i)] = false;
+    S.ChannelSelected[size_t(i)] = false;
+  }
+  S.CueLevels = QByteArray(reinterpret_cast<const char*>(S.DmxOutBuffer.data()), kMaxChannelLimit);
+}
+
+void ChannelLevels::putOnStage() {
+  for (int ch = 1; ch <= S.MaxChannels; ++ch) {
+    S.ChannelSelected[size_t(ch - 1)] = false;
+    const int v = levelFromNumber(StrToIntSafe(text(ch - 1)), S.RawChannels[ch]);
+    dmxout::writeChannel(S, dmxout::Writer::Playscreen, ch, v,
+                         [this](const dmxout::Written& w) { S.CurrentLevels[w.address] = float(w.level); });
+  }
+  sendAsCueLevels();
+}
+
+void ChannelLevels::applyWarmUp(bool showInCells) {
+  // Raw channels keep their levels; every other patched address goes to its warm-up level.
+  for (int ch = 1; ch <= S.MaxChannels; ++ch) {
+    if (S.RawChannels[ch]) continue;
+    dmxout::writeChannel(S, dmxout::Writer::WarmUp, ch, 0, [&](const dmxout::Written& w) {
+      S.CurrentLevels[w.address] = float(w.level);
+      S.LevelSteps[w.address] = 0;
+      if (showInCells) show(ch - 1, QString::number(dmxToPercent(w.level)));
+    });
+  }
+}
+
+void ChannelLevels::blackOut() {
+  for (int ch = 1; ch <= S.MaxChannels; ++ch) {
+    S.ChannelSelected[size_t(ch - 1)] = false;
+    S.ChannelLocked[size_t(ch - 1)] = false;
+  }
+  applyWarmUp(true);
+}
+
+void ChannelLevels::sendAsCueLevels() {
+  h_.sendDmx();
+  S.CueLevels = QByteArray(reinterpret_cast<const char*>(S.DmxOutBuffer.data()), kMaxChannelLimit);
+}

@@ -8,9 +8,8 @@
 
 #include "console/editors/tools_window.h"
 #include "console/engine/console_colours.h"
-#include "console/engine/dmx_out_writer.h"
 #include "console/engine/led_curve.h"
-#include "console/engine/level_math.h"
+#include "console/engine/submaster_mix.h"
 #include "console/engine/tavro_utils.h"
 #include "console/window/main_window.h"
 #include "platform/message_dialog.h"
@@ -104,67 +103,37 @@ void Tform1::Loadcurve() {
 void Tform1::loadLedChannels() { markLedChannels(S); }
 
 void Tform1::playscreen() {
-  for (int ch = 1; ch <= S.MaxChannels; ++ch) {
-    ChannelMarks[ch - 1]->hide();
-    S.ChannelSelected[ch - 1] = false;
-    const int v = levelFromNumber(StrToIntSafe(levels_->text(ch - 1)), S.RawChannels[ch]);
-    dmxout::writeChannel(S, dmxout::Writer::Playscreen, ch, v,
-                         [this](const dmxout::Written& w) { S.CurrentLevels[w.address] = float(w.level); });
-  }
-  sendDMX();
-  S.CueLevels = QByteArray(reinterpret_cast<const char*>(S.DmxOutBuffer.data()), kMaxChannelLimit);
+  for (int ch = 1; ch <= S.MaxChannels; ++ch) ChannelMarks[ch - 1]->hide();
+  levels_->putOnStage();
   CueDone();
 }
 
-void Tform1::applyWarmUpLevels(bool showInEdits) {
-  // Raw channels keep their levels; every other patched address goes to its warm-up level.
-  for (int ch = 1; ch <= S.MaxChannels; ++ch) {
-    if (S.RawChannels[ch]) continue;
-    dmxout::writeChannel(S, dmxout::Writer::WarmUp, ch, 0, [&](const dmxout::Written& w) {
-      S.CurrentLevels[w.address] = float(w.level);
-      S.LevelSteps[w.address] = 0;
-      if (showInEdits) levels_->show(ch - 1, QString::number(dmxToPercent(w.level)));
-    });
-  }
-}
+void Tform1::applyWarmUpLevels(bool showInEdits) { levels_->applyWarmUp(showInEdits); }
 
 void Tform1::btnBlackClick() {
-  FadeTimer->stop();
-  S.DimmerCheckRunning = false;
-  S.FadeIdle = true;
-  if (S.InterfaceOpen) {
-    S.LiveMode = S.LiveChosen = true;
+  if (player_->blackOut()) {
     showLiveMode();
     displayTimer->stop();
-    S.FadeTotalTicks = 0;
-    S.FadeTick = 0;
-    S.ShownSeconds = 0;
     S.UpdatingEdits = true;
-    for (int ch = 1; ch <= S.MaxChannels; ++ch) {
-      ChannelMarks[ch - 1]->hide();
-      S.ChannelSelected[ch - 1] = false;
-      S.ChannelLocked[ch - 1] = false;
-    }
-    applyWarmUpLevels(true);
+    for (int ch = 1; ch <= S.MaxChannels; ++ch) ChannelMarks[ch - 1]->hide();
+    levels_->blackOut();
     if (S.LogLevel > 0)
       toolLog("Black= " + QString::fromLatin1(HexDump(QByteArray(
                               reinterpret_cast<const char*>(S.DmxOutBuffer.data()), S.MaxChannels))));
-    sendDMX();
-    S.CueLevels = QByteArray(reinterpret_cast<const char*>(S.DmxOutBuffer.data()), kMaxChannelLimit);
+    levels_->sendAsCueLevels();
   }
-  for (int i = 0; i < kSubmasterCount; ++i) S.SubSliders[i] = S.SubAdditive[i] ? 0 : 100;
+  restSubmasterFaders(S);
   syncSubmasterFaders();
   S.Unrecorded = false;
   S.UpdatingEdits = false;
 }
 
 void Tform1::btnLiveclicked() {
-  S.LiveMode = !S.LiveMode;
-  S.LiveChosen = S.LiveMode;
+  const bool live = player_->toggleLive();
   showLiveMode();
-  if (S.LiveMode) {
+  if (live) {
     playscreen();
-    S.AutoAdvance = autoAdvanceHint();
+    player_->wentLive();
   }
   btnLive->repaint();
 }

@@ -46,6 +46,96 @@ struct Grid : ChannelLevels::View {
 
 int percent(int p) { return levelFromNumber(p, false); }
 
+TEST(ChannelLevelsGrid, ANewGridStartsDarkWithNothingHeldOrSelected) {
+  Grid g;
+  g.levels->show(1, "50");
+  for (int ch = 1; ch <= kChannels; ++ch) {
+    g.S.TargetLevels[size_t(ch)] = 200;
+    g.S.LevelSteps[size_t(ch)] = 3.5f;
+    g.S.DmxOutBuffer[size_t(ch - 1)] = 99;
+    g.S.BumpLevels[size_t(ch - 1)] = 255;
+    g.S.DirectChannels[size_t(ch - 1)] = true;
+    g.S.ChannelSelected[size_t(ch - 1)] = true;
+  }
+  g.S.CueLevels[0] = char(77);
+  g.levels->startGrid(kChannels);
+  EXPECT_EQ(g.levels->count(), kChannels);
+  for (int ch = 1; ch <= kChannels; ++ch) {
+    EXPECT_TRUE(g.levels->text(ch - 1).isEmpty()) << ch;
+    EXPECT_EQ(g.S.TargetLevels[size_t(ch)], 0) << ch;
+    EXPECT_EQ(g.S.LevelSteps[size_t(ch)], 0.0f) << ch;
+    EXPECT_EQ(g.wire(ch), 0) << ch;
+    EXPECT_EQ(g.S.BumpLevels[size_t(ch - 1)], 0) << ch;
+    EXPECT_FALSE(g.S.DirectChannels[size_t(ch - 1)]) << ch;
+    EXPECT_FALSE(g.S.ChannelSelected[size_t(ch - 1)]) << ch;
+    EXPECT_EQ(g.cue(ch), 0) << ch;
+  }
+  EXPECT_EQ(g.S.CueLevels.size(), kMaxChannelLimit);
+  EXPECT_EQ(g.sends, 0) << "a new grid is not sent by itself";
+}
+
+TEST(ChannelLevelsGrid, GoingLivePutsTheCellsOnStageAndMakesThemTheCuesLevels) {
+  Grid g;
+  g.levels->show(1, "50");
+  g.levels->show(2, "100");
+  g.S.Fixtures.WarmUpLevels[4] = 20;  // channel 4's cell is empty: it stays at its warm-up level
+  g.S.ChannelSelected[2] = true;
+  g.S.ChannelSelected[6] = true;
+  g.levels->putOnStage();
+  EXPECT_EQ(g.wire(1), 0);
+  EXPECT_EQ(g.wire(2), percent(50));
+  EXPECT_EQ(g.wire(3), 255);
+  EXPECT_EQ(g.wire(4), 20);
+  EXPECT_EQ(g.S.CurrentLevels[2], float(percent(50))) << "the fade starts from the levels on stage";
+  EXPECT_EQ(g.S.CurrentLevels[4], 20.0f);
+  EXPECT_EQ(g.sends, 1);
+  for (int ch = 1; ch <= kChannels; ++ch) {
+    EXPECT_FALSE(g.S.ChannelSelected[size_t(ch - 1)]) << ch;
+    EXPECT_EQ(g.cue(ch), g.wire(ch)) << ch;
+  }
+}
+
+TEST(ChannelLevelsGrid, BlackOutTakesEveryChannelButARawOneToItsWarmUpLevel) {
+  Grid g;
+  for (int i = 0; i < kChannels; ++i) g.levels->show(i, "80");
+  g.S.Fixtures.WarmUpLevels[3] = percent(10);
+  g.S.RawChannels[5] = true;
+  g.S.DmxOutBuffer[4] = 200;
+  g.S.CurrentLevels[5] = 200;
+  g.S.ChannelSelected[1] = g.S.ChannelLocked[1] = true;
+  g.S.ChannelSelected[4] = g.S.ChannelLocked[4] = true;
+  g.S.LevelSteps[1] = 2.0f;
+  g.levels->blackOut();
+  EXPECT_EQ(g.sends, 0) << "the black-out is sent once its line is logged";
+  EXPECT_EQ(g.shown[0], "0");
+  EXPECT_EQ(g.levels->text(2), "10");
+  EXPECT_EQ(g.wire(3), percent(10));
+  EXPECT_EQ(g.S.CurrentLevels[3], float(percent(10)));
+  EXPECT_EQ(g.S.LevelSteps[1], 0.0f);
+  EXPECT_EQ(g.levels->text(4), "80") << "a raw channel keeps its level";
+  EXPECT_EQ(g.wire(5), 200);
+  EXPECT_EQ(g.S.CurrentLevels[5], 200.0f);
+  for (int ch = 1; ch <= kChannels; ++ch) {
+    EXPECT_FALSE(g.S.ChannelSelected[size_t(ch - 1)]) << ch;
+    EXPECT_FALSE(g.S.ChannelLocked[size_t(ch - 1)]) << ch;
+  }
+  g.levels->sendAsCueLevels();
+  EXPECT_EQ(g.sends, 1);
+  for (int ch = 1; ch <= kChannels; ++ch) EXPECT_EQ(g.cue(ch), g.wire(ch)) << ch;
+}
+
+TEST(ChannelLevelsGrid, AWarmUpShownOnlyWhenAskedLeavesTheCells) {
+  Grid g;
+  g.levels->show(0, "80");
+  g.S.DmxOutBuffer[0] = 204;
+  g.S.LevelSteps[1] = 1.0f;
+  g.levels->applyWarmUp(false);
+  EXPECT_EQ(g.levels->text(0), "80");
+  EXPECT_EQ(g.wire(1), 0);
+  EXPECT_EQ(g.S.LevelSteps[1], 0.0f);
+  EXPECT_EQ(g.sends, 0);
+}
+
 TEST(ChannelLevelsGrid, RecordingTakesTheCellsNeverBelowTheWarmUpLevel) {
   Grid g;
   QByteArray recorded(kCueLevelCount, '\0');
