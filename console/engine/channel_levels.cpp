@@ -1,6 +1,7 @@
 #include "console/engine/channel_levels.h"
 
 #include "console/engine/console_colours.h"
+#include "console/engine/cue_record.h"
 #include "console/engine/dmx_out_writer.h"
 #include "console/engine/key_dispatch.h"
 #include "console/engine/level_math.h"
@@ -225,4 +226,70 @@ void ChannelLevels::applyColourCode(int startAddress, const QString& code) {
     }
   }
   h_.sendDmx();
+}
+
+QByteArray ChannelLevels::record(const QByteArray& recorded) {
+  QByteArray levels = recorded.left(kCueLevelCount);
+  if (levels.size() < kCueLevelCount) levels.append(QByteArray(kCueLevelCount - levels.size(), '\0'));
+  for (int ch = 1; ch <= S.MaxChannels; ++ch) {
+    if (S.Patch.PatchTable[ch] == QLatin1String("||") && S.Patch.ChannelFixture[ch] <= 0) show(ch - 1, "0");
+    S.ChannelSelected[size_t(ch - 1)] = false;
+    S.ChannelLocked[size_t(ch - 1)] = false;
+    const QString t = text(ch - 1).isEmpty() ? QStringLiteral("0") : text(ch - 1);
+    const int v = clampDmx(
+        std::max<int>(levelFromNumber(StrToIntSafe(t), S.RawChannels[ch]), S.Fixtures.WarmUpLevels[ch]));
+    levels[ch - 1] = char(v);
+    if (ch - 1 < S.CueLevels.size()) S.CueLevels[ch - 1] = char(v);
+    // CurrentLevels stays what the output carries: the cells may show a cue that is selected but
+    // not played, and the next GO must fade from the levels on stage, not from the recorded ones.
+  }
+  return levels;
+}
+
+void ChannelLevels::startGrid(int count) {
+  reset(count);
+  for (int i = 0; i < count; ++i) {
+    S.TargetLevels[size_t(i + 1)] = 0;
+    S.LevelSteps[size_t(i + 1)] = 0;
+    dmxout::writeAddress(S, dmxout::Writer::Clear, i + 1, 0);
+    S.BumpLevels[size_t(i)] = 0;
+    S.DirectChannels[size_t(i)] = false;
+    S.ChannelSelected[size_t(i)] = false;
+  }
+  S.CueLevels = QByteArray(reinterpret_cast<const char*>(S.DmxOutBuffer.data()), kMaxChannelLimit);
+}
+
+void ChannelLevels::putOnStage() {
+  for (int ch = 1; ch <= S.MaxChannels; ++ch) {
+    S.ChannelSelected[size_t(ch - 1)] = false;
+    const int v = levelFromNumber(StrToIntSafe(text(ch - 1)), S.RawChannels[ch]);
+    dmxout::writeChannel(S, dmxout::Writer::Playscreen, ch, v,
+                         [this](const dmxout::Written& w) { S.CurrentLevels[w.address] = float(w.level); });
+  }
+  sendAsCueLevels();
+}
+
+void ChannelLevels::applyWarmUp(bool showInCells) {
+  // Raw channels keep their levels; every other patched address goes to its warm-up level.
+  for (int ch = 1; ch <= S.MaxChannels; ++ch) {
+    if (S.RawChannels[ch]) continue;
+    dmxout::writeChannel(S, dmxout::Writer::WarmUp, ch, 0, [&](const dmxout::Written& w) {
+      S.CurrentLevels[w.address] = float(w.level);
+      S.LevelSteps[w.address] = 0;
+      if (showInCells) show(ch - 1, QString::number(dmxToPercent(w.level)));
+    });
+  }
+}
+
+void ChannelLevels::blackOut() {
+  for (int ch = 1; ch <= S.MaxChannels; ++ch) {
+    S.ChannelSelected[size_t(ch - 1)] = false;
+    S.ChannelLocked[size_t(ch - 1)] = false;
+  }
+  applyWarmUp(true);
+}
+
+void ChannelLevels::sendAsCueLevels() {
+  h_.sendDmx();
+  S.CueLevels = QByteArray(reinterpret_cast<const char*>(S.DmxOutBuffer.data()), kMaxChannelLimit);
 }

@@ -98,6 +98,29 @@ class ChannelLevels {
   // A level with an optional trailing colour code ("40R27", "R27") for the fixture at startAddress.
   void applyColourCode(int startAddress, const QString& text);
 
+  // ---- The whole grid ----
+  // A new grid of `count` channels (reset()), every channel dark with no fade step, bump hold,
+  // direct level or selection; the cue's levels are the dark output.
+  void startGrid(int count);
+  // Back on stage (live): each channel's level as its cell shows it goes to the output, no channel
+  // stays selected, and the output is sent and becomes the cue's levels.
+  void putOnStage();
+  // Every channel but a raw one goes to its warm-up level with no fade step left; `showInCells`:
+  // its cell shows that level.
+  void applyWarmUp(bool showInCells);
+  // Black-out: no channel selected or locked, every channel but a raw one at its warm-up level in
+  // its cell. The output is not sent yet.
+  void blackOut();
+  // The output buffer is sent and becomes the levels of the cue on stage.
+  void sendAsCueLevels();
+
+  // ---- Recording ----
+  // The levels of a cue recorded over `recorded`: each channel of this show at the level its cell
+  // shows (an unpatched channel's cell shows 0), never below its warm-up level; the bytes above
+  // the channel count keep what the cue held. No channel stays selected or locked, and the cue's
+  // levels become the recorded ones.
+  QByteArray record(const QByteArray& recorded);
+
  private:
   void changed(int index, const QString& before);
   // (Re)starts the pause of the level typed into typedIndex_, which held `before` until then.

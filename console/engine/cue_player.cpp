@@ -260,3 +260,23 @@ int CuePlayer::secondsToShow() {
   S.ShownSeconds = s;
   return s;
 }
+
+bool CuePlayer::toggleLive() {
+  S.LiveMode = !S.LiveMode;
+  S.LiveChosen = S.LiveMode;
+  return S.LiveMode;
+}
+
+void CuePlayer::wentLive() { S.AutoAdvance = S.AutoAdvanceChosen; }
+
+bool CuePlayer::blackOut() {
+  stopTimer();
+  S.DimmerCheckRunning = false;
+  S.FadeIdle = true;
+  if (!S.InterfaceOpen) return false;
+  S.LiveMode = S.LiveChosen = true;
+  S.FadeTotalTicks = 0;
+  S.FadeTick = 0;
+  S.ShownSeconds = 0;
+  return true;
+}

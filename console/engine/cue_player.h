@@ -125,6 +125,16 @@ class CuePlayer {
   // The advance button: flips the operator's choice and returns it.
   bool toggleAutoAdvance();
 
+  // ---- Live and blind, black-out ----
+  // The live button: live becomes blind and blind live, as the operator's choice. Returns live.
+  bool toggleLive();
+  // Back live, once the cells' levels are on stage: the advance is the operator's choice again.
+  void wentLive();
+  // Black-out: the fade and the dimmer check stop. With the output open the console goes live and
+  // the fade's ticks and shown time start over. Returns whether the output is open (the levels then
+  // go to their warm-up levels).
+  bool blackOut();
+
  private:
   void tick();
   void masterFadeStep(Ticked& ticked);

@@ -251,3 +251,7 @@ void SubmasterMixer::setupsub(int j, const std::function<void(int ch, bool shown
     if (mark) mark(ch, shown);
   }
 }
+
+void restSubmasterFaders(ConsoleState& S) {
+  for (int i = 0; i < kSubmasterCount; ++i) S.SubSliders[size_t(i)] = S.SubAdditive[size_t(i)] ? 0 : 100;
+}

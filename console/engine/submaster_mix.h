@@ -86,3 +86,7 @@ class SubmasterMixer {
   ConsoleState& S;
   Hooks h_;
 };
+
+// Every fader at rest in S.SubSliders: 0 for an additive strip, 100 for an inhibitive one (the
+// black-out). The faders follow through Submasters::syncFaders.
+void restSubmasterFaders(ConsoleState& S);

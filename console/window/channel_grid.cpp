@@ -15,7 +15,6 @@
 #include <QToolButton>
 
 #include "console/engine/console_colours.h"
-#include "console/engine/dmx_out_writer.h"
 #include "console/engine/tavro_utils.h"
 #include "console/window/main_window.h"
 #include "console/window/splash_window.h"
@@ -53,21 +52,14 @@ void Tform1::LoadLights() {
     QFont levelFont = numberFont;
     levelFont.setBold(true);
     grid_->build(S.MaxChannels, numberFont, levelFont);
-    levels_->reset(S.MaxChannels);
+    levels_->startGrid(S.MaxChannels);
     for (int i = 0; i < S.MaxChannels; ++i) {
       if (i % 25 == 0) setSplashStatus(i);
       ChannelPanels.push_back(&grid_->panel(i));
       ChannelLabels.push_back(&grid_->label(i));
       ChannelEdits.push_back(&grid_->edit(i));
       ChannelMarks.push_back(&grid_->mark(i));
-      S.TargetLevels[i + 1] = 0;
-      S.LevelSteps[i + 1] = 0;
-      dmxout::writeAddress(S, dmxout::Writer::Clear, i + 1, 0);
-      S.BumpLevels[i] = 0;
-      S.DirectChannels[i] = false;
-      S.ChannelSelected[i] = false;
     }
-    S.CueLevels = QByteArray(reinterpret_cast<const char*>(S.DmxOutBuffer.data()), kMaxChannelLimit);
   }
   // Before the window is on screen its page area has no size yet: the designed one is used.
   layoutCells(isVisible());

@@ -6,32 +6,15 @@
 #include "console/editors/cue_list_editing.h"
 #include "console/editors/submaster_window.h"
 #include "console/engine/cue_record.h"
-#include "console/engine/level_math.h"
+#include "console/engine/recorded_cue.h"
 #include "console/engine/tavro_utils.h"
 #include "console/window/main_window.h"
 #include "platform/operator.h"
 #include "platform/timer_list.h"
 
 QByteArray Tform1::recordLiveLevels(const QByteArray& recorded) {
-  // Only the channels of this show are recorded: the bytes above the channel count keep what the
-  // cue held, so a show opened with fewer channels does not lose the levels of the others.
-  QByteArray levels = recorded.left(kCueLevelCount);
-  if (levels.size() < kCueLevelCount) levels.append(QByteArray(kCueLevelCount - levels.size(), '\0'));
-  for (int ch = 1; ch <= S.MaxChannels; ++ch) {
-    if (S.Patch.PatchTable[ch] == QLatin1String("||") && S.Patch.ChannelFixture[ch] <= 0)
-      levels_->show(ch - 1, "0");
-    ChannelMarks[ch - 1]->hide();
-    S.ChannelSelected[ch - 1] = false;
-    S.ChannelLocked[ch - 1] = false;
-    const QString text = levels_->text(ch - 1).isEmpty() ? QStringLiteral("0") : levels_->text(ch - 1);
-    const int v = clampDmx(
-        std::max<int>(levelFromNumber(StrToIntSafe(text), S.RawChannels[ch]), S.Fixtures.WarmUpLevels[ch]));
-    levels[ch - 1] = char(v);
-    if (ch - 1 < S.CueLevels.size()) S.CueLevels[ch - 1] = char(v);
-    // CurrentLevels stays what the output carries: the edits may show a cue that is selected but
-    // not played, and the next GO must fade from the levels on stage, not from the recorded ones.
-  }
-  return levels;
+  for (int ch = 1; ch <= S.MaxChannels; ++ch) ChannelMarks[ch - 1]->hide();
+  return levels_->record(recorded);
 }
 
 bool Tform1::recordInto(int row, bool setLock) {
@@ -39,9 +22,7 @@ bool Tform1::recordInto(int row, bool setLock) {
   CueRecord record = cueFile_.readRecord(row - 1);
   const QByteArray levels = recordLiveLevels(record.levels);
   record.levels = levels;
-  if (setLock) record.lock = S.CueChangesAllowed ? 0 : 1;
-  cueFile_.writeRecord(row - 1, record);
-  S.Cues.CueTexts[CueTextColumn::Levels][row] = levels;
+  storeRecordedCue(S, cueFile_, row, record, setLock);
   if (recordok) recordok->show();
   TimerList1->arm("showok");
   if (S.LogLevel > 0)

@@ -96,7 +96,8 @@ void Tform1::CueListClicked(int play) {
     const Selection::Shown shown = selection_->levelShown(ch, sel.previous);
     if (shown.atWarmUp) {
       levels_->show(ch - 1, "0");
-      S.ChannelColors[ch - 1] = ChannelEdits[ch - 1]->fontColor();
+      // The colour stays as the cell shows it (a pointer over the cell may have kept an older one).
+      levels_->setColour(ch - 1, ChannelEdits[ch - 1]->fontColor());
     } else {
       levels_->setColour(ch - 1, shown.colour);
       levels_->show(ch - 1, QString::number(shown.number));

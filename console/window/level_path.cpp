@@ -1,19 +1,16 @@
 // The level path: a level typed into a channel's edit reaches the output buffer through the soft
 // patch, the proportional levels, the warm-up floor and the LED curve. Black-out, live and blind.
 
-#include <QFile>
 #include <QLabel>
-#include <QTextStream>
 #include <QTimer>
 #include <QToolButton>
 #include <stdexcept>
 
 #include "console/editors/tools_window.h"
 #include "console/engine/console_colours.h"
-#include "console/engine/dmx_out_writer.h"
-#include "console/engine/level_math.h"
+#include "console/engine/led_curve.h"
+#include "console/engine/submaster_mix.h"
 #include "console/engine/tavro_utils.h"
-#include "console/patch/fixture_map.h"
 #include "console/window/main_window.h"
 #include "platform/message_dialog.h"
 #include "platform/program_folder.h"
@@ -88,115 +85,48 @@ int Tform1::ledintens(int which) {
 }
 
 void Tform1::Loadcurve() {
-  QFile file(findFileNoCase(programFolder(), "led.txt"));
-  int i = 0;
-  QString line;
-  bool failed = !file.open(QIODevice::ReadOnly | QIODevice::Text);
-  if (!failed) {
-    QTextStream in(&file);
-    for (; i < 256; ++i) {
-      if (in.atEnd()) {
-        line.clear();
-        failed = true;
-        break;
-      }
-      line = in.readLine();
-      const int comma = line.indexOf(',');
-      bool ok = false;
-      const int v = comma < 0 ? 0 : line.mid(comma + 1).trimmed().toInt(&ok);
-      if (!ok) {
-        failed = true;
-        break;
-      }
-      S.LedCurve[i] = clampDmx(v);
-    }
-  } else {
-    line.clear();
-  }
-  if (failed)
+  const LedCurveRead read = loadLedCurve(S, findFileNoCase(programFolder(), "led.txt"));
+  if (!read.ok)
     showMessage("Could not Load",
-                "Problem reading LED curve:\r\n\"" + line + "\" at line " + QString::number(i),
+                "Problem reading LED curve:\r\n\"" + read.line + "\" at line " + QString::number(read.lineNumber),
                 DialogIcon::Error);
   loadLedChannels();
 }
 
-void Tform1::loadLedChannels() {
-  // The map as stored: the warm-up levels held in memory have no negative entries.
-  FixtureMapFile map;
-  FixtureMap::Table start{}, warmUp{};
-  if (S.FixtureMapFile.isEmpty() || !map.open(S.FixtureMapFile) ||
-      !map.readTable(FixtureMapRecord::Start, start) || !map.readTable(FixtureMapRecord::WarmUp, warmUp))
-    return;  // no map yet: the first activation makes it and reads it
-  map.close();
-  for (int ch = 1; ch <= S.MaxChannels && ch <= kMaxChannelLimit; ++ch) {
-    if (warmUp[size_t(ch)] < 0) continue;
-    const int fixture = start[size_t(ch)];
-    S.LedChannels[ch] = S.LEDcurve && fixture > 0 && fixture != kMoverScrollerChannel;
-  }
-}
+void Tform1::loadLedChannels() { markLedChannels(S); }
 
 void Tform1::playscreen() {
-  for (int ch = 1; ch <= S.MaxChannels; ++ch) {
-    ChannelMarks[ch - 1]->hide();
-    S.ChannelSelected[ch - 1] = false;
-    const int v = levelFromNumber(StrToIntSafe(levels_->text(ch - 1)), S.RawChannels[ch]);
-    dmxout::writeChannel(S, dmxout::Writer::Playscreen, ch, v,
-                         [this](const dmxout::Written& w) { S.CurrentLevels[w.address] = float(w.level); });
-  }
-  sendDMX();
-  S.CueLevels = QByteArray(reinterpret_cast<const char*>(S.DmxOutBuffer.data()), kMaxChannelLimit);
+  for (int ch = 1; ch <= S.MaxChannels; ++ch) ChannelMarks[ch - 1]->hide();
+  levels_->putOnStage();
   CueDone();
 }
 
-void Tform1::applyWarmUpLevels(bool showInEdits) {
-  // Raw channels keep their levels; every other patched address goes to its warm-up level.
-  for (int ch = 1; ch <= S.MaxChannels; ++ch) {
-    if (S.RawChannels[ch]) continue;
-    dmxout::writeChannel(S, dmxout::Writer::WarmUp, ch, 0, [&](const dmxout::Written& w) {
-      S.CurrentLevels[w.address] = float(w.level);
-      S.LevelSteps[w.address] = 0;
-      if (showInEdits) levels_->show(ch - 1, QString::number(dmxToPercent(w.level)));
-    });
-  }
-}
+void Tform1::applyWarmUpLevels(bool showInEdits) { levels_->applyWarmUp(showInEdits); }
 
 void Tform1::btnBlackClick() {
-  FadeTimer->stop();
-  S.DimmerCheckRunning = false;
-  S.FadeIdle = true;
-  if (S.InterfaceOpen) {
-    S.LiveMode = S.LiveChosen = true;
+  if (player_->blackOut()) {
     showLiveMode();
     displayTimer->stop();
-    S.FadeTotalTicks = 0;
-    S.FadeTick = 0;
-    S.ShownSeconds = 0;
     S.UpdatingEdits = true;
-    for (int ch = 1; ch <= S.MaxChannels; ++ch) {
-      ChannelMarks[ch - 1]->hide();
-      S.ChannelSelected[ch - 1] = false;
-      S.ChannelLocked[ch - 1] = false;
-    }
-    applyWarmUpLevels(true);
+    for (int ch = 1; ch <= S.MaxChannels; ++ch) ChannelMarks[ch - 1]->hide();
+    levels_->blackOut();
     if (S.LogLevel > 0)
       toolLog("Black= " + QString::fromLatin1(HexDump(QByteArray(
                               reinterpret_cast<const char*>(S.DmxOutBuffer.data()), S.MaxChannels))));
-    sendDMX();
-    S.CueLevels = QByteArray(reinterpret_cast<const char*>(S.DmxOutBuffer.data()), kMaxChannelLimit);
+    levels_->sendAsCueLevels();
   }
-  for (int i = 0; i < kSubmasterCount; ++i) S.SubSliders[i] = S.SubAdditive[i] ? 0 : 100;
+  restSubmasterFaders(S);
   syncSubmasterFaders();
   S.Unrecorded = false;
   S.UpdatingEdits = false;
 }
 
 void Tform1::btnLiveclicked() {
-  S.LiveMode = !S.LiveMode;
-  S.LiveChosen = S.LiveMode;
+  const bool live = player_->toggleLive();
   showLiveMode();
-  if (S.LiveMode) {
+  if (live) {
     playscreen();
-    S.AutoAdvance = autoAdvanceHint();
+    player_->wentLive();
   }
   btnLive->repaint();
 }

@@ -392,3 +392,60 @@ TEST_F(CuePlayerTest, TheProgressDisplayIsToldOnlyWhenTheWholeSecondsLeftChange)
   EXPECT_EQ(player->secondsToShow(), first - 1);
   EXPECT_EQ(player->secondsToShow(), -1);
 }
+
+TEST_F(CuePlayerTest, TheLiveButtonFlipsLiveAndBlindAsTheOperatorsChoice) {
+  S.LiveMode = S.LiveChosen = true;
+  EXPECT_FALSE(player->toggleLive());
+  EXPECT_FALSE(S.LiveMode);
+  EXPECT_FALSE(S.LiveChosen);
+  EXPECT_TRUE(player->toggleLive());
+  EXPECT_TRUE(S.LiveMode);
+  EXPECT_TRUE(S.LiveChosen);
+}
+
+TEST_F(CuePlayerTest, BackLiveTheAdvanceIsTheOperatorsChoiceAgain) {
+  S.AutoAdvanceChosen = true;
+  S.AutoAdvance = false;
+  player->wentLive();
+  EXPECT_TRUE(S.AutoAdvance);
+  S.AutoAdvanceChosen = false;
+  player->wentLive();
+  EXPECT_FALSE(S.AutoAdvance);
+}
+
+TEST_F(CuePlayerTest, BlackOutStopsTheFadeAndWithTheOutputOpenGoesLive) {
+  S.InterfaceOpen = true;
+  S.LiveMode = S.LiveChosen = false;
+  S.DimmerCheckRunning = true;
+  select(1, 255);
+  player->start(1);
+  ticks(3);
+  ASSERT_TRUE(player->running());
+  S.ShownSeconds = 4;
+  EXPECT_TRUE(player->blackOut());
+  EXPECT_FALSE(player->running());
+  EXPECT_FALSE(S.DimmerCheckRunning);
+  EXPECT_TRUE(S.FadeIdle);
+  EXPECT_TRUE(S.LiveMode);
+  EXPECT_TRUE(S.LiveChosen);
+  EXPECT_EQ(S.FadeTotalTicks, 0);
+  EXPECT_EQ(S.FadeTick, 0);
+  EXPECT_EQ(S.ShownSeconds, 0);
+  ticks(20);
+  EXPECT_TRUE(ends.empty()) << "the stopped fade never ends its cue";
+}
+
+TEST_F(CuePlayerTest, BlackOutWithTheOutputClosedOnlyStopsTheFade) {
+  S.InterfaceOpen = false;
+  S.LiveMode = S.LiveChosen = false;
+  select(1, 255);
+  player->start(1);
+  ticks(3);
+  const int tick = S.FadeTick;
+  EXPECT_FALSE(player->blackOut());
+  EXPECT_FALSE(player->running());
+  EXPECT_TRUE(S.FadeIdle);
+  EXPECT_FALSE(S.LiveMode);
+  EXPECT_FALSE(S.LiveChosen);
+  EXPECT_EQ(S.FadeTick, tick);
+}

@@ -267,3 +267,14 @@ TEST(SubmasterFile, KeepsABomAndForeignKeys) {
             "\xEF\xBB\xBF[Submasters]\r\nsubtitle0=Old\r\nother=kept\r\n\r\n[SubmasterLevels]\r\nSublevels0="
             "1,2,\r\n");
 }
+
+namespace {
+TEST(SubmasterFaders, AtRestAnAdditiveStripIsAt0AndAnInhibitiveOneAt100) {
+  ConsoleState S;
+  S.SubSliders.fill(50);
+  S.SubAdditive.fill(true);
+  S.SubAdditive[2] = false;
+  restSubmasterFaders(S);
+  for (int i = 0; i < kSubmasterCount; ++i) EXPECT_EQ(S.SubSliders[size_t(i)], i == 2 ? 100 : 0) << i;
+}
+}  // namespace
