@@ -116,9 +116,7 @@ void Tform1::MouseCheck(int tag, Qt::MouseButton button, Qt::KeyboardModifiers s
     Mouse.ClickedChannel = tag;
     Mouse.DragFilled = false;
     if (Keys.ShiftDown) {
-      int first = -1;
-      for (int i = 0; i < count && first < 0; ++i)
-        if (S.ChannelSelected[size_t(i)]) first = i;
+      const int first = channelSelection().firstSelected(count);
       if (first < 0) return;
       for (int i = std::min(first, tag); i <= std::max(first, tag); ++i) selectChannel(i);
     } else {
@@ -169,18 +167,8 @@ void Tform1::MouseOver(int tag, QPoint global, int x) {
   // The cells of the page on view, lowest first: the one under the pointer continues the run.
   for (int k : grid_->cellsOnPage(dimpages->currentIndex())) {
     if (k >= count || !IsMouseOverControl(k, global)) continue;
-    selectChannel(k);
-    if (k > Mouse.ClickedChannel + 1) {
-      // The pointer skipped cells: the run fills the gap.
-      for (int j = Mouse.ClickedChannel + 1; j <= k; ++j) selectChannel(j);
-      Mouse.DragFilled = true;
-    }
-    if (Mouse.DragFilled && k < Mouse.ClickedChannel) {
-      S.ChannelSelected[size_t(Mouse.ClickedChannel)] = false;
-      ChannelMarks[size_t(Mouse.ClickedChannel)]->hide();
-    }
+    channelSelection().dragOnto(Mouse.ClickedChannel, Mouse.DragFilled, k);
     ChannelEdits[size_t(k)]->setFocus();
-    Mouse.ClickedChannel = k;
   }
   if (S.LogLevel > 0) toolLog(QString::number(tag) + " " + QString::number(x));
 }
@@ -195,10 +183,7 @@ bool Tform1::IsMouseOverControl(int index, QPoint global) const {
 
 void Tform1::locklight1(int tag) {
   if (tag < 0 || tag >= int(ChannelMarks.size())) return;
-  ChannelMarks[size_t(tag)]->setText(kLockMarkText);
-  ChannelMarks[size_t(tag)]->show();
-  S.ChannelLocked[size_t(tag)] = true;
-  S.ChannelSelected[size_t(tag)] = true;
+  channelSelection().lock(tag);
   Mouse.SkipNextMouseDown = true;
 }
 
