@@ -13,6 +13,7 @@
 
 #include "console/editors/cue_list_editing.h"
 #include "console/editors/fixtures_window.h"
+#include "console/engine/selected_level_steps.h"
 #include "console/engine/tavro_utils.h"
 #include "console/window/main_window.h"
 #include "platform/message_dialog.h"
@@ -299,36 +300,7 @@ void Tform1::FormMouseEnter() {
 
 void Tform1::FormMouseWheel(bool up) {
   if (editing_ && editing_->MouseInCueList) return;
-  const int count = std::min<int>(S.MaxChannels, int(ChannelEdits.size()));
-  const int step = S.Wheel;
-  for (int i = 0; i < count; ++i) {
-    if (!S.ChannelSelected[size_t(i)]) continue;
-    const int ch = i + 1;
-    const int fixture = S.Patch.ChannelFixture[size_t(ch)];
-    if (S.Patch.PatchTable.text(ch) == QLatin1String("||") && fixture == 0) continue;
-    const bool raw = S.RawChannels[size_t(ch)];
-    const QString old = levels_->text(i);
-    int v = StrToIntSafe(old);
-    if (up)
-      v = old.isEmpty() ? 1 : std::min(v + step, raw ? 255 : 100);
-    else
-      v = old.isEmpty() ? 0 : std::max(v - step, 0);
-    const QString text = QString::number(v);
-    const float level = raw ? float(v) : float(v) * 2.55f;
-    if (!up) levels_->set(i, text);
-    S.Unrecorded = true;
-    S.CurrentLevels[size_t(ch)] = level;
-    if (up) levels_->set(i, text);
-    if (fixture > 0) {
-      const int intensity = S.Patch.IntensityChannel[size_t(ch)];
-      if (intensity >= 0 && intensity < levels_->count()) {
-        levels_->set(intensity, text);
-        S.CurrentLevels[size_t(intensity + 1)] = S.CurrentLevels[size_t(ch)];
-      }
-    } else {
-      levels_->applyDirect(i);
-    }
-  }
+  wheelSelectedLevels(S, *levels_, up);
   sendDMX();
 }
 
