@@ -234,3 +234,14 @@ bool CuePlayer::toggleAutoAdvance() {
   S.AutoAdvanceChosen = S.AutoAdvance;
   return S.AutoAdvanceChosen;
 }
+
+void CuePlayer::goKeys(bool ctrl, bool shift) {
+  S.GoWithCtrl = ctrl;
+  S.GoWithShift = shift;
+}
+
+void CuePlayer::goCtrl(bool ctrl) { S.GoWithCtrl = ctrl; }
+
+void CuePlayer::landFadeOnNextTick() { S.FadeTick = S.FadeTotalTicks + 1; }
+
+void CuePlayer::setCurrentCue(int row) { S.Rows.CurrentCue = row; }

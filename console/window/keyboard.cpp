@@ -269,11 +269,10 @@ void Tform1::runKeyAction(const KeyAction& a) {
       SaveDirty();
       break;
     case K::SetGoFlags:
-      S.GoWithCtrl = a.ctrl;
-      S.GoWithShift = a.shift;
+      player_->goKeys(a.ctrl, a.shift);
       break;
     case K::SetGoCtrl:
-      S.GoWithCtrl = a.ctrl;
+      player_->goCtrl(a.ctrl);
       break;
     case K::Playscreen:
       playscreen();
@@ -304,13 +303,13 @@ void Tform1::runKeyAction(const KeyAction& a) {
       btnBlackClick();
       break;
     case K::EndFadeAtNextTick:
-      S.FadeTick = S.FadeTotalTicks + 1;
+      player_->landFadeOnNextTick();
       break;
     case K::ClearSelection:
       clearSelection();
       break;
     case K::SelectCue:
-      S.Rows.CurrentCue = a.value;
+      player_->setCurrentCue(a.value);
       selectRow(a.value);
       CueListClicked(0);
       break;
