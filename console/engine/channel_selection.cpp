@@ -90,3 +90,9 @@ ChannelSelection::GroupApplied ChannelSelection::applyGroup(int group, bool add,
   }
   return out;
 }
+
+QString loadChannelGroups(ConsoleState& S, const QString& path) {
+  QString error;
+  S.ChannelGroups = LoadGroups(path, &error);
+  return error;
+}

@@ -64,3 +64,7 @@ class ChannelSelection {
   int cells_;
   MarkChanged marked_;
 };
+
+// The groups the selection applies, read from the group file `path` (empty groups when there is
+// none, or when it cannot be read). Returns why it could not be read, empty when it could.
+QString loadChannelGroups(ConsoleState& S, const QString& path);

@@ -71,8 +71,7 @@ void Tform1::deselectChannel(int i) { channelSelection().deselect(i); }
 void Tform1::clearSelection() { channelSelection().clear(); }
 
 void Tform1::LoadGroups(const QString& path) {
-  QString error;
-  S.ChannelGroups = ::LoadGroups(path, &error);
+  const QString error = loadChannelGroups(S, path);
   if (!error.isEmpty()) showMessage("Channel Groups", error, DialogIcon::Warning);
 }
 

@@ -304,4 +304,4 @@ void Tform1::FormMouseWheel(bool up) {
   sendDMX();
 }
 
-void Tform1::MpatchClick() { S.OneToOnePatch = Mpatch->isChecked(); }
+void Tform1::MpatchClick() { levels_->setOneToOnePatch(Mpatch->isChecked()); }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <map>
 
 #include "console/engine/channel_levels.h"
@@ -168,4 +170,24 @@ TEST(ChannelSelection, GroupNineNineNineSelectsTheChannelsAboveTheirWarmUp) {
   EXPECT_EQ(g.result, Result::Selected);
   EXPECT_EQ(g.last, -1);
   EXPECT_EQ(c.selected(), (std::vector<int>{0, 3}));
+}
+
+TEST(ChannelSelection, TheGroupsAreReadFromTheGroupFile) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("show.lgrp");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Groups]\r\ng1=2,4\r\ngb=7\r\n");
+  }
+  ConsoleState S;
+  S.ChannelGroups[5] = "9";
+  EXPECT_TRUE(loadChannelGroups(S, path).isEmpty());
+  EXPECT_EQ(S.ChannelGroups[1], "2,4");
+  EXPECT_EQ(S.ChannelGroups[11], "7");
+  EXPECT_TRUE(S.ChannelGroups[5].isEmpty()) << "the groups before are replaced";
+
+  S.ChannelGroups[1] = "3";
+  EXPECT_TRUE(loadChannelGroups(S, dir.filePath("none.lgrp")).isEmpty());
+  EXPECT_TRUE(S.ChannelGroups[1].isEmpty()) << "no group file: no groups";
 }

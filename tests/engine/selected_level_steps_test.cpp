@@ -49,17 +49,18 @@ struct Levels : ChannelLevels::View {
 
 TEST(SelectedLevelSteps, ALevelKeyMovesEverySelectedChannelAndItsLiveLevel) {
   Levels t;
-  t.levels->show(1, "50");
+  t.levels->show(1, "45");
   t.levels->show(2, "50");
   t.select({1, 3});
   stepSelectedLevels(t.S, *t.levels, 10);
-  EXPECT_EQ(t.levels->text(1), "60");
+  EXPECT_EQ(t.levels->text(1), "55");
   EXPECT_EQ(t.levels->text(2), "50") << "a channel not selected stays";
   EXPECT_EQ(t.levels->text(3), "10") << "an empty level starts from 0";
-  EXPECT_FLOAT_EQ(t.S.CurrentLevels[2], float(60 * 2.55));
+  // The live level is the stepped level itself, unrounded, not the byte on the wire.
+  EXPECT_FLOAT_EQ(t.S.CurrentLevels[2], float(55 * 2.55));
   EXPECT_FLOAT_EQ(t.S.CurrentLevels[4], float(10 * 2.55));
   EXPECT_EQ(t.S.CurrentLevels[3], 0.f);
-  EXPECT_EQ(t.wire(2), 153);
+  EXPECT_EQ(t.wire(2), 140);
   EXPECT_TRUE(t.S.Unrecorded);
 }
 
