@@ -46,6 +46,19 @@ void ChannelLevels::recommit(int index) {
   if (index >= 0 && index < count()) changed(index, text(index));
 }
 
+void ChannelLevels::setCommanded(int index, const QString& text) {
+  if (text == this->text(index))
+    recommit(index);
+  else
+    set(index, text);
+}
+
+void ChannelLevels::setLiveLevel(int channel, float level) {
+  if (channel >= 0 && channel < kChannelSlots) S.CurrentLevels[size_t(channel)] = level;
+}
+
+void ChannelLevels::setOneToOnePatch(bool on) { S.OneToOnePatch = on; }
+
 void ChannelLevels::setColour(int index, int bgr) {
   if (index < 0 || index >= count()) return;
   view_.showColour(index, bgr);

@@ -72,6 +72,17 @@ class ChannelLevels {
   // The colour channel index's level shows in (changed since its cue, or as its cue has it).
   void setColour(int index, int bgr);
 
+  // ---- Set from outside ----
+  // A level a remote command sets on cell index: committed on the output even when the cell already
+  // shows it (the selected cue's level, not yet played), since the command is obeyed on the output.
+  void setCommanded(int index, const QString& text);
+  // The live level (DMX units, unrounded) a remote command leaves on `channel` (1-based), which
+  // recording takes.
+  void setLiveLevel(int channel, float level);
+  // "1 to 1 patch mode", the operator's choice: levels committed from now on go to the address of
+  // their own number, overriding the soft patch.
+  void setOneToOnePatch(bool on);
+
   // ---- Typing ----
   // A key reaches the main window with the focus on cell `focusedIndex` (a level cell or not): a
   // level typed elsewhere is committed first, and a new cell starts its typed text afresh.

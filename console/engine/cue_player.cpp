@@ -280,3 +280,14 @@ bool CuePlayer::blackOut() {
   S.ShownSeconds = 0;
   return true;
 }
+
+void CuePlayer::goKeys(bool ctrl, bool shift) {
+  S.GoWithCtrl = ctrl;
+  S.GoWithShift = shift;
+}
+
+void CuePlayer::goCtrl(bool ctrl) { S.GoWithCtrl = ctrl; }
+
+void CuePlayer::landFadeOnNextTick() { S.FadeTick = S.FadeTotalTicks + 1; }
+
+void CuePlayer::setCurrentCue(int row) { S.Rows.CurrentCue = row; }

@@ -135,6 +135,19 @@ class CuePlayer {
   // go to their warm-up levels).
   bool blackOut();
 
+  // ---- The operator's keys ----
+  // The modifiers held with GO or Back shape the cue they start, until its fade ends: Ctrl plays it
+  // at once, without its delays; Shift gives it its own length rather than what is left of a fade
+  // still running.
+  void goKeys(bool ctrl, bool shift);
+  // Enter records or adds with Ctrl as it was held: only Ctrl is taken.
+  void goCtrl(bool ctrl);
+  // Delete while a fade runs: the fade lands on its next tick, its levels stepping as they were.
+  void landFadeOnNextTick();
+  // The cue the next selection and GO work on: the arrow keys over the cue list and a remote "play"
+  // name it before the cue is selected (an unrecorded-changes prompt then already sees it).
+  void setCurrentCue(int row);
+
  private:
   void tick();
   void masterFadeStep(Ticked& ticked);

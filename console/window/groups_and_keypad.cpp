@@ -12,6 +12,7 @@
 
 #include "console/editors/group_window.h"
 #include "console/editors/keypad_entry.h"
+#include "console/engine/channel_selection.h"
 #include "console/engine/console_settings.h"
 #include "console/engine/tavro_utils.h"
 #include "console/window/main_window.h"
@@ -51,72 +52,55 @@ class Tform1::KeypadHostAdapter : public KeypadHost {
   Tform1& f;
 };
 
-void Tform1::selectChannel(int i) {
-  if (i < 0 || i >= int(ChannelMarks.size())) return;
-  S.ChannelSelected[size_t(i)] = true;
-  ChannelMarks[size_t(i)]->setText(kSelectionMarkText);
-  ChannelMarks[size_t(i)]->show();
+ChannelSelection Tform1::channelSelection() {
+  return ChannelSelection(S, int(ChannelMarks.size()), [this](int i, ChannelSelection::Mark mark) {
+    ChannelMark* cell = ChannelMarks[size_t(i)];
+    if (mark == ChannelSelection::Mark::None) {
+      cell->hide();
+      return;
+    }
+    cell->setText(mark == ChannelSelection::Mark::Locked ? kLockMarkText : kSelectionMarkText);
+    cell->show();
+  });
 }
 
-void Tform1::deselectChannel(int i) {
-  if (i < 0 || i >= int(ChannelMarks.size())) return;
-  S.ChannelSelected[size_t(i)] = false;
-  S.ChannelLocked[size_t(i)] = false;
-  ChannelMarks[size_t(i)]->hide();
-}
+void Tform1::selectChannel(int i) { channelSelection().select(i); }
 
-void Tform1::clearSelection() {
-  const int count = std::min<int>(S.MaxChannels, int(ChannelMarks.size()));
-  for (int i = 0; i < count; ++i) deselectChannel(i);
-}
+void Tform1::deselectChannel(int i) { channelSelection().deselect(i); }
+
+void Tform1::clearSelection() { channelSelection().clear(); }
 
 void Tform1::LoadGroups(const QString& path) {
-  QString error;
-  S.ChannelGroups = ::LoadGroups(path, &error);
+  const QString error = loadChannelGroups(S, path);
   if (!error.isEmpty()) showMessage("Channel Groups", error, DialogIcon::Warning);
 }
 
 void Tform1::groupset(int GP) {
-  // A locked show keeps its selection: the lock is tested before anything is cleared.
-  if (!S.CueChangesAllowed) return;
-  if (!Keys.CtrlDown) clearSelection();
-  const int count = std::min(S.MaxChannels, levels_->count());
-  if (GP == 999) {
-    for (int c = 1; c <= count; ++c) {
-      const int level = StrToIntSafe(levels_->text(c - 1));
-      const bool raw = S.RawChannels[size_t(c)];
-      if (raw ? level > 0 : level > S.Fixtures.WarmUpLevels[size_t(c)]) selectChannel(c - 1);
-    }
-    return;
-  }
-  if (GP < 0 || GP >= kGroupCount) return;
-  const QString text = S.ChannelGroups[size_t(GP)];
-  if (text.isEmpty()) {
-    showMessage("No Channels entered", "No Channels have been entered for that group.",
-                DialogIcon::Information, DialogButtons::Retry);
-    return;
-  }
-  QString last;
-  int lastIndex = -1;
-  for (const QString& element : text.split(',')) {
-    const int channel = StrToIntSafe(element);
-    // A list entry that names no channel ends the group there, reported as a channel not at hand.
-    if (channel < 1 || channel > count) {
-      showMessage("Channel not Available", "Channel number " + element + " in that group is on another page.",
+  using Result = ChannelSelection::GroupApplied::Result;
+  const ChannelSelection::GroupApplied applied = channelSelection().applyGroup(GP, Keys.CtrlDown, *levels_);
+  switch (applied.result) {
+    case Result::Refused:
+      return;
+    case Result::Empty:
+      showMessage("No Channels entered", "No Channels have been entered for that group.",
+                  DialogIcon::Information, DialogButtons::Retry);
+      return;
+    case Result::NotAvailable:
+      showMessage("Channel not Available",
+                  "Channel number " + applied.element + " in that group is on another page.",
                   DialogIcon::Warning);
       return;
-    }
-    selectChannel(channel - 1);
-    last = element;
-    lastIndex = channel - 1;
+    case Result::Selected:
+      break;
   }
-  if (lastIndex < 0) return;
-  if (pageOfChannel(lastIndex) != dimpages->currentIndex()) {
-    showMessage("Channel not Available", "Channel number " + last + " in that group is on another page.",
+  if (applied.last < 0) return;
+  if (pageOfChannel(applied.last) != dimpages->currentIndex()) {
+    showMessage("Channel not Available",
+                "Channel number " + applied.element + " in that group is on another page.",
                 DialogIcon::Warning);
     return;
   }
-  ChannelEdits[size_t(lastIndex)]->setFocus();
+  ChannelEdits[size_t(applied.last)]->setFocus();
 }
 
 void Tform1::createGroupsAndKeypad() {

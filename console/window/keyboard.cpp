@@ -16,6 +16,7 @@
 #include "console/engine/key_dispatch.h"
 #include "console/engine/key_repeat_filter.h"
 #include "console/engine/level_math.h"
+#include "console/engine/selected_level_steps.h"
 #include "console/engine/tavro_utils.h"
 #include "console/window/channel_cells.h"
 #include "console/window/main_window.h"
@@ -268,11 +269,10 @@ void Tform1::runKeyAction(const KeyAction& a) {
       SaveDirty();
       break;
     case K::SetGoFlags:
-      S.GoWithCtrl = a.ctrl;
-      S.GoWithShift = a.shift;
+      player_->goKeys(a.ctrl, a.shift);
       break;
     case K::SetGoCtrl:
-      S.GoWithCtrl = a.ctrl;
+      player_->goCtrl(a.ctrl);
       break;
     case K::Playscreen:
       playscreen();
@@ -303,13 +303,13 @@ void Tform1::runKeyAction(const KeyAction& a) {
       btnBlackClick();
       break;
     case K::EndFadeAtNextTick:
-      S.FadeTick = S.FadeTotalTicks + 1;
+      player_->landFadeOnNextTick();
       break;
     case K::ClearSelection:
       clearSelection();
       break;
     case K::SelectCue:
-      S.Rows.CurrentCue = a.value;
+      player_->setCurrentCue(a.value);
       selectRow(a.value);
       CueListClicked(0);
       break;
@@ -358,26 +358,6 @@ void Tform1::runKeyAction(const KeyAction& a) {
 }
 
 void Tform1::levelStep(int delta) {
-  levels_->dropTyping();
-  const int count = std::min(S.MaxChannels, levels_->count());
-  for (int i = 0; i < count; ++i) {
-    if (!S.ChannelSelected[size_t(i)]) continue;
-    const bool raw = S.RawChannels[size_t(i + 1)];
-    const QString old = levels_->text(i);
-    const int v = std::clamp(old.isEmpty() ? delta : StrToIntSafe(old) + delta, 0, raw ? 255 : 100);
-    const QString text = QString::number(v);
-    levels_->show(i, text);
-    S.Unrecorded = true;
-    int t = i;
-    if (S.Patch.ChannelFixture[size_t(i + 1)] > 0) {
-      t = S.Patch.IntensityChannel[size_t(i + 1)];
-      if (t < 0 || t >= levels_->count()) continue;
-      levels_->set(t, text);
-    }
-    const int owner = S.Patch.IntensityOwner[size_t(i)];
-    if (owner > 0) levels_->show(owner - 1, text);
-    levels_->applyDirect(t);
-    S.CurrentLevels[size_t(t + 1)] = raw ? float(v) : float(v * 2.55);
-  }
+  stepSelectedLevels(S, *levels_, delta);
   sendDMX();
 }

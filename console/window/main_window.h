@@ -15,6 +15,7 @@
 #include "console/editors/submaster_window.h"
 #include "console/engine/bump_engine.h"
 #include "console/engine/channel_levels.h"
+#include "console/engine/channel_selection.h"
 #include "console/engine/console_state.h"
 #include "console/engine/cue_backup.h"
 #include "console/engine/cue_file.h"
@@ -142,6 +143,8 @@ class Tform1 : public QMainWindow {
   bool FixhintWarning = true;
 
   // Selection, channel groups and the keypad.
+  // The channel selection over the grid's cells, painting their marks.
+  ChannelSelection channelSelection();
   void selectChannel(int index);
   void deselectChannel(int index);
   void groupset(int GP);

@@ -13,6 +13,7 @@
 
 #include "console/editors/cue_list_editing.h"
 #include "console/editors/fixtures_window.h"
+#include "console/engine/selected_level_steps.h"
 #include "console/engine/tavro_utils.h"
 #include "console/window/main_window.h"
 #include "platform/message_dialog.h"
@@ -116,9 +117,7 @@ void Tform1::MouseCheck(int tag, Qt::MouseButton button, Qt::KeyboardModifiers s
     Mouse.ClickedChannel = tag;
     Mouse.DragFilled = false;
     if (Keys.ShiftDown) {
-      int first = -1;
-      for (int i = 0; i < count && first < 0; ++i)
-        if (S.ChannelSelected[size_t(i)]) first = i;
+      const int first = channelSelection().firstSelected(count);
       if (first < 0) return;
       for (int i = std::min(first, tag); i <= std::max(first, tag); ++i) selectChannel(i);
     } else {
@@ -169,18 +168,8 @@ void Tform1::MouseOver(int tag, QPoint global, int x) {
   // The cells of the page on view, lowest first: the one under the pointer continues the run.
   for (int k : grid_->cellsOnPage(dimpages->currentIndex())) {
     if (k >= count || !IsMouseOverControl(k, global)) continue;
-    selectChannel(k);
-    if (k > Mouse.ClickedChannel + 1) {
-      // The pointer skipped cells: the run fills the gap.
-      for (int j = Mouse.ClickedChannel + 1; j <= k; ++j) selectChannel(j);
-      Mouse.DragFilled = true;
-    }
-    if (Mouse.DragFilled && k < Mouse.ClickedChannel) {
-      S.ChannelSelected[size_t(Mouse.ClickedChannel)] = false;
-      ChannelMarks[size_t(Mouse.ClickedChannel)]->hide();
-    }
+    channelSelection().dragOnto(Mouse.ClickedChannel, Mouse.DragFilled, k);
     ChannelEdits[size_t(k)]->setFocus();
-    Mouse.ClickedChannel = k;
   }
   if (S.LogLevel > 0) toolLog(QString::number(tag) + " " + QString::number(x));
 }
@@ -195,10 +184,7 @@ bool Tform1::IsMouseOverControl(int index, QPoint global) const {
 
 void Tform1::locklight1(int tag) {
   if (tag < 0 || tag >= int(ChannelMarks.size())) return;
-  ChannelMarks[size_t(tag)]->setText(kLockMarkText);
-  ChannelMarks[size_t(tag)]->show();
-  S.ChannelLocked[size_t(tag)] = true;
-  S.ChannelSelected[size_t(tag)] = true;
+  channelSelection().lock(tag);
   Mouse.SkipNextMouseDown = true;
 }
 
@@ -314,37 +300,8 @@ void Tform1::FormMouseEnter() {
 
 void Tform1::FormMouseWheel(bool up) {
   if (editing_ && editing_->MouseInCueList) return;
-  const int count = std::min<int>(S.MaxChannels, int(ChannelEdits.size()));
-  const int step = S.Wheel;
-  for (int i = 0; i < count; ++i) {
-    if (!S.ChannelSelected[size_t(i)]) continue;
-    const int ch = i + 1;
-    const int fixture = S.Patch.ChannelFixture[size_t(ch)];
-    if (S.Patch.PatchTable.text(ch) == QLatin1String("||") && fixture == 0) continue;
-    const bool raw = S.RawChannels[size_t(ch)];
-    const QString old = levels_->text(i);
-    int v = StrToIntSafe(old);
-    if (up)
-      v = old.isEmpty() ? 1 : std::min(v + step, raw ? 255 : 100);
-    else
-      v = old.isEmpty() ? 0 : std::max(v - step, 0);
-    const QString text = QString::number(v);
-    const float level = raw ? float(v) : float(v) * 2.55f;
-    if (!up) levels_->set(i, text);
-    S.Unrecorded = true;
-    S.CurrentLevels[size_t(ch)] = level;
-    if (up) levels_->set(i, text);
-    if (fixture > 0) {
-      const int intensity = S.Patch.IntensityChannel[size_t(ch)];
-      if (intensity >= 0 && intensity < levels_->count()) {
-        levels_->set(intensity, text);
-        S.CurrentLevels[size_t(intensity + 1)] = S.CurrentLevels[size_t(ch)];
-      }
-    } else {
-      levels_->applyDirect(i);
-    }
-  }
+  wheelSelectedLevels(S, *levels_, up);
   sendDMX();
 }
 
-void Tform1::MpatchClick() { S.OneToOnePatch = Mpatch->isChecked(); }
+void Tform1::MpatchClick() { levels_->setOneToOnePatch(Mpatch->isChecked()); }

@@ -33,7 +33,7 @@ class Tform1::RemoteHostAdapter : public RemoteHost {
   }
   int CurrentCue() const override { return f.S.Rows.CurrentCue; }
   void selectCueRow(int row) override { f.selectRow(row); }
-  void setCurrentCue(int row) override { f.S.Rows.CurrentCue = row; }
+  void setCurrentCue(int row) override { f.player_->setCurrentCue(row); }
   void CueListClicked(int play) override { f.CueListClicked(play); }
   void btnPlayClick() override { f.btnPlayClick(); }
   void SendCue() override { f.SendCue(); }
@@ -46,15 +46,8 @@ class Tform1::RemoteHostAdapter : public RemoteHost {
   bool isRawChannel(int channel) const override { return f.S.RawChannels[channel]; }
   // What the channel's entry shows, a level still being typed included.
   QString channelLevel(int channel) const override { return f.levels_->text(channel - 1); }
-  void setChannelLevel(int channel, const QString& text) override {
-    // A level the channel already shows (the selected cue's, not yet played) is committed all the
-    // same: the command is obeyed on the output, not only on the screen.
-    if (f.levels_->text(channel - 1) == text)
-      f.levels_->recommit(channel - 1);
-    else
-      f.levels_->set(channel - 1, text);
-  }
-  void setCurrentLevel(int channel, float level) override { f.S.CurrentLevels[channel] = level; }
+  void setChannelLevel(int channel, const QString& text) override { f.levels_->setCommanded(channel - 1, text); }
+  void setCurrentLevel(int channel, float level) override { f.levels_->setLiveLevel(channel, level); }
   void sendDMX() override { f.sendDMX(); }
   void setRemoteEdited(bool edited) override { f.RemoteEdited = edited; }
   int LogLevel() const override { return f.S.LogLevel; }

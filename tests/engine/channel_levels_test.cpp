@@ -217,3 +217,35 @@ TEST(ChannelLevels, ShownLevelsAndUpdatesAreNotCommitted) {
 }
 
 }  // namespace
+
+TEST(ChannelLevels, ACommandedLevelReachesTheOutputEvenWhenTheCellShowsItAlready) {
+  Levels t;
+  t.levels->show(2, "50");  // the selected cue's level, not yet played
+  t.levels->set(2, "50");
+  EXPECT_TRUE(t.frames.empty()) << "setting the text a cell holds changes nothing";
+  t.levels->setCommanded(2, "50");
+  EXPECT_EQ(t.carried(3), (std::vector<int>{percent(50)}));
+  t.levels->setCommanded(2, "20");
+  EXPECT_EQ(t.wire(3), percent(20));
+  EXPECT_EQ(t.levels->text(2), "20");
+}
+
+TEST(ChannelLevels, ACommandedLiveLevelIsKeptUnrounded) {
+  Levels t;
+  t.levels->setLiveLevel(4, 127.5f);
+  EXPECT_EQ(t.S.CurrentLevels[4], 127.5f);
+}
+
+TEST(ChannelLevels, OneToOnePatchSendsALevelToTheAddressOfItsOwnNumber) {
+  Levels t;
+  t.S.Patch.PatchTable.set(1, "|5|", t.S.MaxChannels);
+  t.S.Patch.RepPatchTable.set(1, "|5|", t.S.MaxChannels);
+  t.levels->set(0, "100");
+  EXPECT_EQ(t.wire(5), 255);
+  EXPECT_EQ(t.wire(1), 0);
+  t.levels->setOneToOnePatch(true);
+  EXPECT_TRUE(t.S.OneToOnePatch);
+  t.levels->set(0, "50");
+  EXPECT_EQ(t.wire(1), percent(50));
+  EXPECT_EQ(t.wire(5), 255) << "the soft patch's address is left as it was";
+}

@@ -449,3 +449,61 @@ TEST_F(CuePlayerTest, BlackOutWithTheOutputClosedOnlyStopsTheFade) {
   EXPECT_FALSE(S.LiveChosen);
   EXPECT_EQ(S.FadeTick, tick);
 }
+
+TEST_F(CuePlayerTest, GoWithCtrlPlaysTheCueAtOnceAndTheKeysAreLetGoWhenItEnds) {
+  player->goKeys(true, false);
+  select(1, 255);
+  player->start(1);
+  ticks(2);
+  EXPECT_EQ(S.DmxOutBuffer[0], 255) << "the levels land on the first tick";
+  EXPECT_TRUE(S.GoWithCtrl);
+  ticks(20);
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_FALSE(S.GoWithCtrl);
+  // Without Ctrl the next cue takes its time.
+  select(2, 0);
+  player->start(2);
+  ticks(2);
+  EXPECT_GT(S.DmxOutBuffer[0], 0);
+}
+
+TEST_F(CuePlayerTest, GoWithShiftGivesTheCueItsOwnLengthOverARunningFade) {
+  for (const bool shift : {false, true}) {
+    SCOPED_TRACE(shift);
+    player->stopTimer();
+    S.FadeTotalTicks = S.FadeTick = 0;
+    S.Cues.CueTable[CueColumn::FadeUpTicks][1] = 40;
+    S.Cues.CueTable[CueColumn::FadeDownTicks][1] = 40;
+    select(1, 255);
+    player->start(1);
+    ticks(5);
+    player->goKeys(false, shift);
+    select(2, 0);
+    player->start(2);
+    EXPECT_EQ(S.FadeTotalTicks, shift ? 10 : 35);
+  }
+}
+
+TEST_F(CuePlayerTest, EnterTakesOnlyCtrl) {
+  player->goKeys(false, true);
+  player->goCtrl(true);
+  EXPECT_TRUE(S.GoWithCtrl);
+  EXPECT_TRUE(S.GoWithShift);
+}
+
+TEST_F(CuePlayerTest, DeleteLandsTheRunningFadeOnTheNextTickWithoutJumpingItsLevels) {
+  select(1, 255);
+  player->start(1);
+  ticks(2);
+  const uint8_t before = S.DmxOutBuffer[0];
+  player->landFadeOnNextTick();
+  ticks(1);
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_LT(S.DmxOutBuffer[0], 255) << "the levels are where the fade left them";
+  EXPECT_GE(S.DmxOutBuffer[0], before);
+}
+
+TEST_F(CuePlayerTest, TheCueNamedCurrentIsTheOneTheNextSelectionTakes) {
+  player->setCurrentCue(3);
+  EXPECT_EQ(S.Rows.CurrentCue, 3);
+}
