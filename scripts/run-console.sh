@@ -30,6 +30,9 @@ before=""  # bash's newest background job ($!) before the newest child started
 
 say() { printf '%s\n' "$*" >&2; }
 
+# Once a child runs, the script reads what it needs without command substitutions: bash loses a
+# SIGINT sent to it alone while it waits for one to end, and the children would be left running.
+
 # Ends one child: SIGTERM, then SIGKILL when it is still there after `grace` seconds.
 end_child() {
   local pid=$1 grace=$2 i
@@ -243,8 +246,8 @@ if [ "$program" != "$bin" ] && ! interface_configured "$program/vqlighting.ini";
   # A session of its own: the terminal's Ctrl+C is not for it.
   start simulator setsid "$bin/usbpro_sim" --record "$frames" > "$run/usbpro.txt" 9>&-
   device=""
-  for _ in $(seq 100); do
-    device=$(head -n1 "$run/usbpro.txt" 2>/dev/null)
+  for ((try = 0; try < 100; try++)); do
+    read -r device 2>/dev/null < "$run/usbpro.txt"
     [ -n "$device" ] && break
     kill -0 "${pids[-1]}" 2>/dev/null || break
     sleep 0.1
@@ -263,8 +266,8 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     # A session of its own: the terminal's Ctrl+C is not for it.
     start display setsid Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3> "$run/display" 2> "$run/xvfb.log" 9>&-
     number=""
-    for _ in $(seq 100); do
-      number=$(head -n1 "$run/display" 2>/dev/null)
+    for ((try = 0; try < 100; try++)); do
+      read -r number 2>/dev/null < "$run/display"
       [ -n "$number" ] && break
       kill -0 "${pids[-1]}" 2>/dev/null || break
       sleep 0.1
@@ -283,11 +286,12 @@ fi
 
 # The console opens its last show ([CueFile] Last) by itself; before there is one, the demo show.
 args=()
-last=$(setting "$program/vqlighting.ini" CueFile Last)
+read -r last < <(setting "$program/vqlighting.ini" CueFile Last)
 if [ -n "$last" ]; then
   opening="its last show, $last"
 elif [ -f "$program/demo.lcue" ]; then
-  args+=("$(realpath "$program/demo.lcue")")
+  read -r demo < <(realpath "$program/demo.lcue")
+  args+=("$demo")
   opening="the demo show"
 else
   opening="no show"
