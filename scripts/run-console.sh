@@ -286,11 +286,11 @@ fi
 
 # The console opens its last show ([CueFile] Last) by itself; before there is one, the demo show.
 args=()
-read -r last < <(setting "$program/vqlighting.ini" CueFile Last)
+IFS= read -r last < <(setting "$program/vqlighting.ini" CueFile Last)
 if [ -n "$last" ]; then
   opening="its last show, $last"
 elif [ -f "$program/demo.lcue" ]; then
-  read -r demo < <(realpath "$program/demo.lcue")
+  IFS= read -r demo < <(realpath "$program/demo.lcue")
   args+=("$demo")
   opening="the demo show"
 else
