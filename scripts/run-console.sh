@@ -22,10 +22,16 @@ cd "$(dirname "$0")/.."
 bin=${VQ_BIN_DIR:-build/bin}
 run=${VQ_RUN_DIR:-build/run}
 
-pids=()  # what this script started, in start order
+# What this script started, in start order. A child's name is written down before it starts and its
+# pid after, so while it starts there is one name more than pids.
+pids=()
 names=()
+before=""  # bash's newest background job ($!) before the newest child started
 
 say() { printf '%s\n' "$*" >&2; }
+
+# Once a child runs, the script reads what it needs without command substitutions: bash loses a
+# SIGINT sent to it alone while it waits for one to end, and the children would be left running.
 
 # Ends one child: SIGTERM, then SIGKILL when it is still there after `grace` seconds.
 end_child() {
@@ -45,6 +51,8 @@ end_child() {
 stop_all() {
   local status=$1
   trap '' INT TERM
+  # A signal while a child starts: once it runs, it is bash's newest background job.
+  if ((${#pids[@]} < ${#names[@]})) && [ "${!:-}" != "$before" ]; then pids+=("$!"); fi
   local i
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
     if [ "${names[$i]}" = console ]; then end_child "${pids[$i]}" 15; else end_child "${pids[$i]}" 5; fi
@@ -55,9 +63,16 @@ stop_all() {
 trap 'stop_all 130' INT
 trap 'stop_all 143' TERM
 
-started() {
-  pids+=("$1")
-  names+=("$2")
+# Starts the command after `name` in the background and adds it to what stop_all ends. Redirections
+# given with the call apply to the command.
+start() {
+  before=${!:-}
+  names+=("$1")
+  shift
+  "$@" &
+  # The tests send their signal here, after the child has started and before its pid is written.
+  [ "${VQ_TEST_PAUSE_AFTER_START:-}" = "${names[-1]}" ] && sleep 30
+  pids+=("$!")
 }
 
 # True when the settings file names an interface: a ComPort, the D2XX or Art-Net connection, or the
@@ -229,11 +244,10 @@ if [ "$program" != "$bin" ] && ! interface_configured "$program/vqlighting.ini";
   frames=$run/frames.txt
   : > "$frames"
   # A session of its own: the terminal's Ctrl+C is not for it.
-  setsid "$bin/usbpro_sim" --record "$frames" > "$run/usbpro.txt" 9>&- &
-  started $! simulator
+  start simulator setsid "$bin/usbpro_sim" --record "$frames" > "$run/usbpro.txt" 9>&-
   device=""
-  for _ in $(seq 100); do
-    device=$(head -n1 "$run/usbpro.txt" 2>/dev/null)
+  for ((try = 0; try < 100; try++)); do
+    read -r device 2>/dev/null < "$run/usbpro.txt"
     [ -n "$device" ] && break
     kill -0 "${pids[-1]}" 2>/dev/null || break
     sleep 0.1
@@ -250,11 +264,10 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   if command -v Xvfb > /dev/null; then
     rm -f "$run/display"
     # A session of its own: the terminal's Ctrl+C is not for it.
-    setsid Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3> "$run/display" 2> "$run/xvfb.log" 9>&- &
-    started $! display
+    start display setsid Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3> "$run/display" 2> "$run/xvfb.log" 9>&-
     number=""
-    for _ in $(seq 100); do
-      number=$(head -n1 "$run/display" 2>/dev/null)
+    for ((try = 0; try < 100; try++)); do
+      read -r number 2>/dev/null < "$run/display"
       [ -n "$number" ] && break
       kill -0 "${pids[-1]}" 2>/dev/null || break
       sleep 0.1
@@ -273,17 +286,17 @@ fi
 
 # The console opens its last show ([CueFile] Last) by itself; before there is one, the demo show.
 args=()
-last=$(setting "$program/vqlighting.ini" CueFile Last)
+IFS= read -r last < <(setting "$program/vqlighting.ini" CueFile Last)
 if [ -n "$last" ]; then
   opening="its last show, $last"
 elif [ -f "$program/demo.lcue" ]; then
-  args+=("$(realpath "$program/demo.lcue")")
+  IFS= read -r demo < <(realpath "$program/demo.lcue")
+  args+=("$demo")
   opening="the demo show"
 else
   opening="no show"
 fi
-"$program/vqlighting" "${args[@]}" 9>&- &
-started $! console
+start console "$program/vqlighting" "${args[@]}" 9>&-
 
 say "The console runs on $opening, from the program folder $program."
 if [ -n "$frames" ]; then

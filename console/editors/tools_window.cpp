@@ -72,6 +72,10 @@ void Ttools::build() {
   auto* row1 = new QHBoxLayout;
   devList = new QComboBox(this);
   devList->setObjectName("devList");
+  // The device names and the memory figure beside them change with the machine and the moment: the
+  // list gives them room down to its empty width, so that neither makes the tool wider than its
+  // designed size.
+  devList->setMinimumWidth(devList->minimumSizeHint().width());
   row1->addWidget(devList, 1);
   row1->addWidget(new QLabel("Key Pressed: ", this));
   keyp = new QLabel(this);

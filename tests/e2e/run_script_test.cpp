@@ -16,6 +16,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <csignal>
+#include <utility>
 
 #include "console/engine/cue_record.h"
 #include "tests/e2e/console_process.h"
@@ -100,6 +101,9 @@ struct Script {
   QTemporaryDir dir;
   QProcess process;
   QByteArray output;
+  // The child (simulator, display or console) right after whose start the script pauses, before it
+  // has written down its pid; empty: none.
+  QString pauseAfterStart;
 
   Script() {
     copyTree(VQ_BIN_DIR, program());
@@ -130,6 +134,7 @@ struct Script {
     env.remove("VQ_DIALOG_LOG");
     env.insert("VQ_BIN_DIR", program());
     env.insert("VQ_RUN_DIR", runFolder());
+    if (!pauseAfterStart.isEmpty()) env.insert("VQ_TEST_PAUSE_AFTER_START", pauseAfterStart);
     process.setProcessEnvironment(env);
     process.start("bash", {QString(VQ_SOURCE_DIR) + "/scripts/run-console.sh"});
     return process.waitForStarted(5000);
@@ -149,10 +154,14 @@ struct Script {
     return {again.exitCode(), again.readAll()};
   }
   // Ctrl+C: SIGINT to the script, or with `wholeGroup` to its process group as a terminal sends it.
+  // With `endPause` the script's pause after a start then ends, so that it takes the signal there.
   // True when the script and everything it started have ended.
-  bool interrupt(QString* left = nullptr, bool wholeGroup = false) {
+  bool interrupt(QString* left = nullptr, bool wholeGroup = false, bool endPause = false) {
     const std::vector<ProcInfo> started = descendants(pid());
     ::kill(wholeGroup ? -pid() : pid(), SIGINT);
+    if (endPause)
+      for (const ProcInfo& p : started)
+        if (p.parent == pid() && p.name == "sleep") ::kill(p.pid, SIGTERM);
     const bool ended =
         ConsoleProcess::waitFor([&] { return process.state() == QProcess::NotRunning; }, 30000);
     const bool childrenEnded = ConsoleProcess::waitFor(
@@ -233,6 +242,23 @@ TEST(RunScript, CtrlCAtAnyMomentEndsEverythingStartedSoFar) {
     QString left;
     EXPECT_TRUE(script.interrupt(&left))
         << "after " << moment.toStdString() << " started: " << left.toStdString();
+  }
+}
+
+// Ctrl+C at the moment a child runs but the script has not yet written down its pid: held there by
+// the script's test pause, the signal taken when the pause ends.
+TEST(RunScript, CtrlCWhileAChildStartsEndsItToo) {
+  const std::pair<QString, QString> moments[] = {
+      {"simulator", "usbpro_sim"}, {"display", "Xvfb"}, {"console", "vqlighting"}};
+  for (const auto& [child, process] : moments) {
+    Script script;
+    script.pauseAfterStart = child;
+    ASSERT_TRUE(script.start());
+    ASSERT_TRUE(script.waitForChild(process)) << process.toStdString() << ": " << script.output.toStdString();
+    ASSERT_TRUE(script.waitForChild("sleep")) << script.output.toStdString();
+    QString left;
+    EXPECT_TRUE(script.interrupt(&left, false, true))
+        << "while " << process.toStdString() << " started: " << left.toStdString();
   }
 }
 

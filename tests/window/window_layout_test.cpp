@@ -160,6 +160,29 @@ TEST(WindowLayout, WindowsOpenAtTheirDesignedSizes) {
   }
 }
 
+// The inspection tool shows the console's memory in bytes, a figure that grows by a digit as the
+// process grows: the tool keeps its designed size whatever the figure's length.
+TEST(WindowLayout, TheInspectionToolKeepsItsSizeWhateverTheMemoryFigure) {
+  ConsoleWindow w;
+  startConsole(w);
+  StyleGuard guard;
+  Tform1& f = *w.form;
+  for (const QString& style : builtInStyleNames()) {
+    SCOPED_TRACE(style.toStdString());
+    ASSERT_TRUE(applyStyle(style));
+    f.showInspectionTool();
+    f.tools->mem->setText("123456789012");  // as the figure stands when the tool is shown again
+    QApplication::processEvents();
+    EXPECT_EQ(f.tools->size(), QSize(404, 489));
+    EXPECT_EQ(clippedCaptions(f.tools).join("; ").toStdString(), "");
+    f.tools->hide();
+    f.showInspectionTool();
+    QApplication::processEvents();
+    EXPECT_EQ(f.tools->size(), QSize(404, 489));
+    f.tools->hide();
+  }
+}
+
 TEST(WindowLayout, TheAlternateBumpLabelGrowsToItsText) {
   ConsoleWindow w;
   startConsole(w);
