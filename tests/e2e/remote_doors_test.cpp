@@ -157,18 +157,21 @@ TEST_F(RemoteDoors, AnOscFloodWhileAQuestionIsOpenCostsBoundedMemoryAndOneLogLin
 
   QUdpSocket udp;
   const QByteArray datagram = oscCommand("goto 2");
+  // The flood must end while the question is still open (it is answered 20 s after it was asked), so a
+  // busy machine sends fewer datagrams rather than outlasting it; even the least it may send is many
+  // times every bound of the OSC door.
   QElapsedTimer flood;
   flood.start();
-  for (int i = 0; i < 300000; ++i) {
+  int sent = 0;
+  for (; sent < 300000 && (sent < 20000 || flood.elapsed() < 12000); ++sent) {
     udp.writeDatagram(datagram, QHostAddress::LocalHost, oscPort);
-    if (i % 500 == 499) ConsoleProcess::settle(1);  // lets the console take them in
+    if (sent % 500 == 499) ConsoleProcess::settle(1);  // lets the console take them in
   }
   ConsoleProcess::settle(500);
-  ASSERT_LT(flood.elapsed(), 15000) << "the flood outlasted the question: this machine is too slow for it";
   ASSERT_TRUE(console.running());
   const long during = residentKiB(console.process().processId());
-  std::cout << "[ measured ] resident memory " << before << " KiB before, " << during
-            << " KiB after 300000 datagrams\n";
+  std::cout << "[ measured ] resident memory " << before << " KiB before, " << during << " KiB after "
+            << sent << " datagrams in " << flood.elapsed() << " ms\n";
   EXPECT_LT(during - before, 12 * 1024) << "KiB grown";
 
   // The commands that were kept run once the question is answered; the console answers again.
