@@ -207,6 +207,33 @@ bool CuePlayer::selectionShown(int row, bool followSpot) {
   return false;
 }
 
+void CuePlayer::choose(int row, bool presets) {
+  if (S.Cues.CueCount == 0) return;
+  if (S.Unrecorded && ev_.unrecorded && !ev_.unrecorded(row)) return;
+  const Selected sel = select(row);
+  if (!sel.valid) return;
+  if (ev_.selected) ev_.selected(sel, row, presets);
+  if (sel.loopFile) return;
+  if (selectionShown(row, sel.followSpot) && ev_.followSpotAlert) ev_.followSpotAlert(row);
+}
+
+void CuePlayer::moveCursor(int row) {
+  if (ev_.moved) ev_.moved(row);
+}
+
+void CuePlayer::selectRow(int row, bool presets) {
+  moveCursor(row);
+  choose(row, presets);
+}
+
+void CuePlayer::moveOn(const Playback::Done& done) {
+  if (done.next == Playback::Done::Next::Nothing) return;
+  selectRow(done.nextRow);
+  // A follow cue picked for editing was not started by its selection: it starts now.
+  if (done.next == Playback::Done::Next::SelectAndStart && done.startAfterSelection)
+    start(S.Rows.CurrentCue);
+}
+
 int CuePlayer::back() {
   if (!validRow(S.Rows.CurrentCue)) return 0;
   S.SubLoopActive = false;

@@ -44,6 +44,8 @@ class CuePlayer {
     int advanceDelayMs = -1;  // the advance delay runs this long (-1: none)
   };
 
+  struct Selected;  // what selecting a cue did (below)
+
   // What the fade reports. `send` puts the output buffer on the wire; `starting`: a cue row starts
   // and is marked fading; `started`: what its start did (the window sends the messages named and
   // paints the rest; a loop may have started other rows in between); `armed`: a fade was armed (the progress
@@ -56,6 +58,17 @@ class CuePlayer {
     std::function<void()> armed;
     std::function<void(const Ticked&)> ticked;
     std::function<void(const QString& line)> log;
+    // The cue list's selection. `moved`: the cue list's cursor goes to `row` (nothing is selected by
+    // it). `unrecorded`: a cue is about to be selected while the live levels hold unrecorded changes;
+    // the operator is asked, and false holds the selection back (a record is pending); an answer
+    // that replays the cue selected before moves the cursor, and `row` becomes the cursor's row. `selected`:
+    // the cue of `row` was selected (`sel.valid`), to paint; its level edits are shown there, with
+    // the LED fixtures' colours when `presets`. `followSpotAlert`: a follow-spot alert cue was
+    // shown: the follow-spot display is to be told.
+    std::function<void(int row)> moved;
+    std::function<bool(int& row)> unrecorded;
+    std::function<void(const Selected& sel, int row, bool presets)> selected;
+    std::function<void(int row)> followSpotAlert;
   };
 
   CuePlayer(ConsoleState& state, Clock& clock, Playback& playback, Events events);
@@ -82,6 +95,18 @@ class CuePlayer {
   // advance starts by itself. True when that cue is a follow-spot alert: it runs a short fade of its
   // own and the follow-spot display is to be told.
   bool selectionShown(int row, bool followSpot);
+  // `CueListClicked`: the cue of `row` is selected as the cue list's click or load does it. The
+  // operator is asked first about unrecorded changes (`unrecorded`); then `select`, reported as
+  // `selected`, and unless a loop file took it, `selectionShown` (`followSpotAlert`). `presets`: a
+  // load, not a plain click.
+  void choose(int row, bool presets);
+  // The engine's own moves of the cue list: the cursor goes to `row`, then the cue is chosen.
+  void selectRow(int row, bool presets = true);
+  // The cursor alone goes to `row` (a loop cue's jump waits for its timer).
+  void moveCursor(int row);
+  // After a cue's end was painted: the cue list moves on as `done` says (selects the next cue and,
+  // for a follow cue, starts it).
+  void moveOn(const Playback::Done& done);
 
   // ---- The fade timer ----
   ClockTimer& timer() { return *timer_; }

@@ -137,7 +137,7 @@ bool Loops::sendLoopCue(int r) {
   loopTargetRow_ = row;
   st_.LoopCueActive = true;
   if (st_.LoopPosition > 1) --st_.LoopPosition;
-  if (h_.selectRow) h_.selectRow(row);
+  player_.moveCursor(row);
   st_.LoopRunning = false;
   looptimer_->start();
   return true;
@@ -151,8 +151,7 @@ void Loops::looptimerTimer() {
     st_.LoopReturnRow = 0;
     if (S.Rows.CurrentCue + 1 <= S.Cues.CueFileRecords) {
       ++S.Rows.CurrentCue;
-      if (h_.selectRow) h_.selectRow(S.Rows.CurrentCue);
-      if (h_.loadCue) h_.loadCue();
+      player_.selectRow(S.Rows.CurrentCue);
     }
     return;
   }
@@ -160,11 +159,10 @@ void Loops::looptimerTimer() {
 }
 
 void Loops::startRow(int row) {
-  if (h_.selectRow) h_.selectRow(row);
   // A follow cue under auto advance is started by its selection; it is not started twice.
   const bool startsBySelection = validRow(row) && S.Cues.CueTable[CueColumn::StartMode][row] == 1 &&
                                  S.AutoAdvanceChosen && !S.CueListByMouse;
-  if (h_.loadCue) h_.loadCue();
+  player_.selectRow(row);
   if (!startsBySelection) player_.start(S.Rows.CurrentCue);
 }
 
@@ -270,12 +268,10 @@ void Loops::stop() {
   }
   const int returnRow = st_.LoopReturnRow;
   st_.LoopReturnRow = 0;
-  if (returnRow + 1 <= S.Cues.CueFileRecords) {
-    if (h_.selectRow) h_.selectRow(returnRow + 1);
-    if (h_.clickCue) h_.clickCue();
-  } else if (h_.selectRow) {
-    h_.selectRow(returnRow);
-  }
+  if (returnRow + 1 <= S.Cues.CueFileRecords)
+    player_.selectRow(returnRow + 1, false);
+  else
+    player_.moveCursor(returnRow);
 }
 
 void Loops::smFadetiming(int uptime, int downtime) {

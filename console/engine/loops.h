@@ -3,9 +3,9 @@
 // The loops of a show: a loop cue sends the cue list back to an earlier cue a number of times, a
 // "Cue is a File" cue plays the steps of its loop cue file, and a submaster can play a loop file
 // scaled by its fader. This object owns the loop state and the loop cue's jump timer (on the clock
-// it is given) and decides every rule; its steps run on the cue player's fade timer, and it moves the cue
-// list and the output through its hooks, which the window fills in and paints from. Errors are put
-// to the operator.
+// it is given) and decides every rule; its steps run on the cue player's fade timer, the cue player
+// selects and starts the cues it moves to, and the output goes through its hooks, which the window
+// fills in and paints from. Errors are put to the operator.
 
 #include <QString>
 #include <functional>
@@ -40,11 +40,6 @@ class Loops {
  public:
   // What the loops do around them. Unset hooks do nothing.
   struct Hooks {
-    // The cue list: make `row` the selected row; load the selected cue (`LoadCue`); select it the
-    // way a click does (`CueListClicked`(0)). The loops start a cue on the cue player themselves.
-    std::function<void(int row)> selectRow;
-    std::function<void()> loadCue;
-    std::function<void()> clickCue;
     // The number cell of a row took a mark (to paint; a plain cell takes the colour of its
     // description cell).
     std::function<void(int row, CueMark mark)> markRow;

@@ -1,6 +1,7 @@
-// Selecting a cue: its levels become the next fade target, every level edit shows where its channel
-// will go, LED fixtures coming on get their colours before the fade, and a follow cue starts by
-// itself under auto advance.
+// Selecting a cue: the cue player decides the selection (the unrecorded-changes question first, its
+// levels become the next fade target, a follow cue starts by itself under auto advance); the window
+// paints the row, every level edit shows where its channel will go, and LED fixtures coming on get
+// their colours before the fade.
 
 #include <QApplication>
 #include <QTableWidget>
@@ -43,15 +44,12 @@ void Tform1::splitOscCueText(const QString& text, QString& address, QString& arg
 void Tform1::LoadCue() { CueListClicked(1); }
 
 void Tform1::CueListClicked(int play) {
+  if (S.Cues.CueCount == 0 || !cuelist->item(0, 0) || cuelist->item(0, 0)->text().isEmpty()) return;
+  player_->choose(currentRow(), play == 1);
+}
+
+void Tform1::showSelected(const CuePlayer::Selected& sel, int row, bool presets) {
   const CueTables& t = S.Cues;
-  if (t.CueCount == 0 || !cuelist->item(0, 0) || cuelist->item(0, 0)->text().isEmpty()) return;
-  if (S.Unrecorded) {
-    SaveDirty();
-    if (RecordPending) return;
-  }
-  const int row = currentRow();
-  const CuePlayer::Selected sel = player_->select(row);
-  if (!sel.valid) return;
   timecodeCueSelected(row);
   const int last = sel.last;
   // Restore the colours of the rows that lose the highlight.
@@ -102,11 +100,10 @@ void Tform1::CueListClicked(int play) {
       levels_->setColour(ch - 1, shown.colour);
       levels_->show(ch - 1, QString::number(shown.number));
     }
-    if (play != 1) continue;
+    if (!presets) continue;
     const Selection::Preset preset = selection_->fixturePreset(ch, sel.previous);
     if (preset.wrote) sendDMX();
     ch = preset.last;
   }
   S.UpdatingEdits = false;
-  if (player_->selectionShown(row, FollowSpotCue) && followSpotSender_) followSpotSender_(row);
 }

@@ -1,6 +1,6 @@
 // The cue player and the loops on the main window: both engine objects are made here; the cue player
-// reports its ticks and the loops move the cue list through the hooks wired here, and the window
-// paints what they report.
+// reports its ticks and the cues it selects, the loops their marks, through the events and hooks wired
+// here, and the window paints what they report.
 
 #include "console/engine/loops.h"
 
@@ -22,11 +22,21 @@ void Tform1::createLoops() {
   events.armed = [this] { fadeArmed(); };
   events.ticked = [this](const CuePlayer::Ticked& ticked) { fadeTicked(ticked); };
   events.log = [this](const QString& line) { toolLog(line); };
+  events.moved = [this](int row) { selectRow(row); };
+  // The question may replay the cue selected before, which moves the cursor: its row goes on.
+  events.unrecorded = [this](int& row) {
+    SaveDirty();
+    row = currentRow();
+    return !RecordPending;
+  };
+  events.selected = [this](const CuePlayer::Selected& sel, int row, bool presets) {
+    showSelected(sel, row, presets);
+  };
+  events.followSpotAlert = [this](int row) {
+    if (followSpotSender_) followSpotSender_(row);
+  };
 
   Loops::Hooks h;
-  h.selectRow = [this](int row) { selectRow(row); };
-  h.loadCue = [this] { LoadCue(); };
-  h.clickCue = [this] { CueListClicked(0); };
   h.markRow = [this](int row, CueMark mark) {
     if (mark != CueMark::Plain) {
       markRow(row, mark, 0);

@@ -465,6 +465,8 @@ class Tform1 : public QMainWindow {
   void fadeArmed();
   void fadeTicked(const CuePlayer::Ticked& ticked);
   void showCueDone(const Playback::Done& done);
+  // The cue player selected the cue of `row`: its row is painted and its level edits shown.
+  void showSelected(const CuePlayer::Selected& sel, int row, bool presets);
   void Timerlist1Events6Timer();
   void displayTimerTimer();
   void DisplayValues();

@@ -106,14 +106,7 @@ void Tform1::showCueDone(const Playback::Done& done) {
   if (done.played) markRow(done.played, CueMark::Played, 0);
   ctime->clear();
   btnPlay->setEnabled(true);
-  if (done.next == Playback::Done::Next::SelectAndStart) {
-    selectRow(done.nextRow);
-    LoadCue();
-    if (done.startAfterSelection) SendCue();
-  } else if (done.next == Playback::Done::Next::Select) {
-    selectRow(done.nextRow);
-    LoadCue();
-  }
+  player_->moveOn(done);
   if (done.replyDone && replySender_) replySender_("done");
 }
 

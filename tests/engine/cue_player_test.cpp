@@ -27,6 +27,14 @@ struct CuePlayerTest : ::testing::Test {
   std::vector<int> starting;
   int sends = 0;
   int armed = 0;
+  // The cue list: its cursor, the rows the cue player selected, the follow-spot alerts shown, and
+  // the unrecorded-changes question (how often asked; what the answer does).
+  int cursor = 0;
+  std::vector<int> selections;
+  std::vector<int> followSpotAlerts;
+  int unrecordedAsked = 0;
+  bool recordPending = false;
+  int answerMoves = 0;
 
   void SetUp() override {
     S.MaxChannels = 8;
@@ -49,6 +57,14 @@ struct CuePlayerTest : ::testing::Test {
     ev.armed = [this] { ++armed; };
     ev.ticked = [this](const CuePlayer::Ticked& t) {
       if (t.end != CuePlayer::Ticked::End::None) ends.push_back(t);
+    };
+    ev.moved = [this](int row) { cursor = row; };
+    ev.selected = [this](const CuePlayer::Selected&, int row, bool) { selections.push_back(row); };
+    ev.followSpotAlert = [this](int row) { followSpotAlerts.push_back(row); };
+    ev.unrecorded = [this](int& row) {
+      ++unrecordedAsked;
+      if (answerMoves) row = answerMoves;
+      return !recordPending;
     };
     player = std::make_unique<CuePlayer>(S, clock, playback, std::move(ev));
     loops = std::make_unique<Loops>(S, clock, op, *player, Loops::Hooks{});
@@ -506,4 +522,87 @@ TEST_F(CuePlayerTest, DeleteLandsTheRunningFadeOnTheNextTickWithoutJumpingItsLev
 TEST_F(CuePlayerTest, TheCueNamedCurrentIsTheOneTheNextSelectionTakes) {
   player->setCurrentCue(3);
   EXPECT_EQ(S.Rows.CurrentCue, 3);
+}
+
+TEST_F(CuePlayerTest, ACueThatEndsSelectsTheNextCueAndStartsAFollowCueUnderAutoAdvance) {
+  struct Case {
+    bool autoAdvance, follows, byMouse;
+    bool starts;
+  } cases[] = {
+      {false, false, false, false},
+      {true, false, false, false},
+      {false, true, false, false},
+      {true, true, false, true},
+      // Picked by a right-click, the follow cue is not started by its selection but right after it.
+      {true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.autoAdvance << c.follows << c.byMouse);
+    ends.clear();
+    starting.clear();
+    S.Cues.CueTexts[CueTextColumn::Levels][2] = QByteArray("\x40", 1);
+    S.Cues.CueTable[CueColumn::StartMode][2] = c.follows ? 1 : 0;
+    S.AutoAdvanceChosen = c.autoAdvance;
+    player->selectRow(1);
+    S.CueListByMouse = c.byMouse;
+    player->start(1);
+    ticks(25);
+    ASSERT_EQ(ends.size(), 1u);
+    starting.clear();
+    selections.clear();
+    player->moveOn(ends[0].done);
+    EXPECT_EQ(cursor, 2);
+    EXPECT_EQ(selections, std::vector<int>{2});
+    EXPECT_EQ(S.Rows.CurrentCue, 2);
+    EXPECT_EQ(uint8_t(S.CueLevels[0]), 0x40) << "the next cue's levels are the next target";
+    EXPECT_EQ(starting, c.starts ? std::vector<int>{2} : std::vector<int>{}) << "started once at most";
+    EXPECT_EQ(player->running(), c.starts);
+    player->stopTimer();
+  }
+}
+
+TEST_F(CuePlayerTest, NothingIsSelectedPastTheLastCue) {
+  player->selectRow(4);
+  S.AutoAdvanceChosen = true;
+  player->start(4);
+  ticks(25);
+  ASSERT_EQ(ends.size(), 1u);
+  EXPECT_EQ(ends[0].done.next, Playback::Done::Next::Nothing);
+  cursor = 0;
+  selections.clear();
+  player->moveOn(ends[0].done);
+  EXPECT_EQ(cursor, 0) << "the cursor stays";
+  EXPECT_TRUE(selections.empty());
+  EXPECT_EQ(S.Rows.CurrentCue, 4);
+  EXPECT_TRUE(starting == std::vector<int>{4});
+  EXPECT_FALSE(player->running());
+}
+
+TEST_F(CuePlayerTest, SelectingAsksAboutUnrecordedChangesFirstAndAPendingRecordHoldsItBack) {
+  player->selectRow(1);
+  EXPECT_EQ(unrecordedAsked, 0) << "nothing to ask without unrecorded changes";
+  S.Unrecorded = true;
+  recordPending = true;
+  player->selectRow(3);
+  EXPECT_EQ(unrecordedAsked, 1);
+  EXPECT_EQ(selections, std::vector<int>{1}) << "a pending record holds the selection back";
+  EXPECT_EQ(S.Rows.CurrentCue, 1);
+  // An answer that replays the cue selected before moves the cursor: that row is selected.
+  recordPending = false;
+  answerMoves = 2;
+  player->choose(3, false);
+  EXPECT_EQ(unrecordedAsked, 2);
+  EXPECT_EQ(selections, (std::vector<int>{1, 2}));
+  EXPECT_EQ(S.Rows.CurrentCue, 2);
+}
+
+TEST_F(CuePlayerTest, AFollowSpotAlertShownUnderAutoAdvanceTellsTheFollowSpotDisplay) {
+  S.AutoAdvanceChosen = true;
+  S.Cues.CueTable[CueColumn::StartMode][3] = 1;
+  S.Cues.CueTable[CueColumn::CueKind][3] = kCueFollowspotAlert;
+  player->selectRow(2);
+  EXPECT_TRUE(followSpotAlerts.empty());
+  player->selectRow(3);
+  EXPECT_EQ(followSpotAlerts, std::vector<int>{3});
+  EXPECT_TRUE(player->running()) << "its own short fade";
 }

@@ -1,6 +1,6 @@
 // The loops without any window: loop cues, a loop file's steps and a submaster's loop, on virtual
-// time. Their steps and the cues they start run on the real cue player; a small stand-in for the cue
-// list fills the hooks and traces what the loops ask of it.
+// time. Their steps, and the cues they select and start, run on the real cue player; a small
+// stand-in for the cue list fills the hooks and events and traces what the loops ask of it.
 
 #include "console/engine/loops.h"
 
@@ -60,11 +60,13 @@ struct Harness {
       if (line.startsWith("smFade- ")) trace << "step at " + QString::number(S.TargetLevels[1]);
     };
     ev.log = log;
+    // The cue list: its cursor, and each cue the cue player selects (a load, or a plain click).
+    ev.moved = [this](int row) { selected = row; };
+    ev.selected = [this](const CuePlayer::Selected&, int row, bool presets) {
+      trace << QString(presets ? "load " : "click ") + QString::number(row);
+    };
     player = std::make_unique<CuePlayer>(S, clock, playback, std::move(ev));
     Loops::Hooks h;
-    h.selectRow = [this](int row) { selected = row; };
-    h.loadCue = [this] { load("load"); };
-    h.clickCue = [this] { load("click"); };
     h.markRow = [this](int row, CueMark mark) {
       trace << QString(markName(mark)) + " " + QString::number(row);
     };
@@ -76,12 +78,9 @@ struct Harness {
     player->setLoops(*loops);
   }
 
-  // The cue list selects the row: a loop-file cue loads its file, a loop cue arms its repetitions.
-  void load(const char* how) {
-    S.Rows.CurrentCue = selected;
-    trace << QString(how) + " " + QString::number(selected);
-    if (!loops->cueSelected(selected)) loops->loopCueSelected(selected);
-  }
+  // The cue list loads the row under its cursor: a loop-file cue loads its file, a loop cue arms
+  // its repetitions.
+  void load() { player->choose(selected, true); }
 
   // Cues numbered 100, 200, ... on rows 1..n.
   void cues(int n) {
@@ -136,7 +135,7 @@ TEST(LoopsEngine, LoopCueRepeatsItsSectionThenTheRowAfterItIsSelected) {
     w.cues(5);
     w.loopCue(4, 200, c.count);
     w.selected = 4;
-    w.load("load");
+    w.load();
     EXPECT_EQ(w.loops->state().LoopPosition, c.count + 1);
     w.trace.clear();
     for (int i = 0; i < 5 && (i == 0 || w.loops->state().LoopCueActive); ++i) w.arriveAt(4);
@@ -160,7 +159,7 @@ TEST(LoopsEngine, EndlessLoopCueStopsByStopOrEndKey) {
     w.loops->stop();
     EXPECT_TRUE(w.trace.isEmpty());
     w.selected = 3;
-    w.load("load");
+    w.load();
     EXPECT_EQ(w.loops->state().LoopPosition, 999999);
     for (int i = 0; i < 3; ++i) w.arriveAt(3);
     EXPECT_TRUE(w.loops->active());
@@ -205,7 +204,7 @@ TEST(LoopsEngine, MissingTargetIsALoopErrorAndNothingFurtherPlays) {
       w.loopCue(2, 900, 2);
     }
     w.selected = 2;
-    w.load("load");
+    w.load();
     w.trace.clear();
     EXPECT_TRUE(w.loops->sendLoopCue(2));
     w.clock.advance(1000);
@@ -234,7 +233,7 @@ TEST(LoopsEngine, LoopFileStepsLoopBackThenCountsAsPlayedAndAutoAdvanceGoesOn) {
   w.S.Cues.CueTable[CueColumn::LoopFileKey][2] = 1;
   w.writeLoopFile({50, 100, 150, 200}, 4, 100, 3);
   w.selected = 2;
-  w.load("load");
+  w.load();
   ASSERT_TRUE(w.loops->state().LoopRunning);
   EXPECT_EQ(w.loops->state().LoopPosition, 3);
   EXPECT_EQ(w.loops->state().Loops.steps(), 4);
@@ -260,7 +259,7 @@ TEST(LoopsEngine, PausingALoopFileGoesOnAfterItsLoopBackStep) {
   w.S.AutoAdvanceChosen = true;
   w.writeLoopFile({50, 100, 150, 200}, 4, 100, 0);
   w.selected = 2;
-  w.load("load");
+  w.load();
   ASSERT_TRUE(w.loops->sendLoopCue(2));
   w.clock.advance(12 * w.S.FadeInterval);  // past the loop-back step
   w.trace.clear();
@@ -297,7 +296,7 @@ TEST(LoopsEngine, SubmasterLoopIsScaledByItsFaderAndRefusesALoopFileCue) {
     // A loop-file cue is refused while the submaster loop runs.
     w.S.Cues.CueTable[CueColumn::LoopFileKey][1] = 1;
     w.selected = 1;
-    w.load("load");
+    w.load();
     EXPECT_TRUE(w.loops->sendLoopCue(1));
     ASSERT_EQ(w.op.asked.size(), 1u);
     EXPECT_EQ(w.op.asked[0].title, "Cue File loop error");
@@ -328,4 +327,37 @@ TEST(LoopsEngine, AnUnreadableSubmasterFilePlaysNothing) {
   w.clock.advance(10 * w.S.FadeInterval);
   EXPECT_TRUE(w.trace.isEmpty());
   EXPECT_FALSE(w.player->running());
+}
+
+TEST(LoopsEngine, ALoopCueJumpsBackAndTheSelectionFollowsThroughTheCuePlayer) {
+  Harness w;
+  w.cues(5);
+  w.loopCue(4, 200, 2);
+  w.S.Cues.CueTexts[CueTextColumn::Levels][2] = QByteArray("\x22", 1);
+  w.selected = 4;
+  w.load();
+  w.trace.clear();
+  w.S.Rows.CurrentCue = 4;
+  ASSERT_TRUE(w.loops->sendLoopCue(4));
+  EXPECT_EQ(w.selected, 2) << "the cursor goes to the target at once";
+  EXPECT_EQ(w.S.Rows.CurrentCue, 4) << "the target is selected when the jump comes";
+  w.clock.advance(w.loops->timer().interval());
+  EXPECT_EQ(w.trace.join('|').toStdString(), "load 2|play 2");
+  EXPECT_EQ(w.S.Rows.CurrentCue, 2);
+  EXPECT_EQ(w.S.Rows.LastSelectedRow, 2);
+  EXPECT_EQ(uint8_t(w.S.CueLevels[0]), 0x22) << "the target's levels are the next fade target";
+}
+
+TEST(LoopsEngine, AFollowCueTheLoopJumpsToStartsOnceByItsSelection) {
+  Harness w;
+  w.cues(5);
+  w.loopCue(4, 200, 2);
+  w.S.AutoAdvanceChosen = true;
+  w.S.Cues.CueTable[CueColumn::StartMode][2] = 1;
+  w.selected = 4;
+  w.load();
+  w.trace.clear();
+  w.arriveAt(4);
+  EXPECT_EQ(w.trace.join('|').toStdString(), "load 2|play 2");
+  EXPECT_TRUE(w.player->running());
 }
