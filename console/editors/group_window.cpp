@@ -85,13 +85,14 @@ void TForm4::FormActivate() {
 void TForm4::btnCopyClick() {
   const QString p = host_.programGroupFile();
   if (!QFileInfo::exists(p)) return;
-  host_.groups() = LoadGroups(p);
+  host_.useGroups(LoadGroups(p));
   FormActivate();
 }
 
 void TForm4::editsaveClick() {
-  ChannelGroupTexts& groups = host_.groups();
+  ChannelGroupTexts groups;
   for (int i = 0; i < kGroupCount; ++i) groups[size_t(i)] = edits[size_t(i)]->text();
+  host_.useGroups(groups);
   QString error;
   if (!saveGroups(host_.groupFileName(), groups, &error)) {
     showMessage("Channel Groups",

@@ -15,7 +15,8 @@ class QPushButton;
 
 // What the groups window needs of the console.
 struct GroupWindowHost {
-  std::function<ChannelGroupTexts&()> groups;
+  std::function<const ChannelGroupTexts&()> groups;          // the groups in use
+  std::function<void(const ChannelGroupTexts&)> useGroups;  // they become these
   std::function<QString()> groupFileName;  // GroupFileName
   std::function<QString()> cueFileName;
   std::function<QString()> programGroupFile;  // the program's own path with ".lgrp"

@@ -96,3 +96,5 @@ QString loadChannelGroups(ConsoleState& S, const QString& path) {
   S.ChannelGroups = LoadGroups(path, &error);
   return error;
 }
+
+void useChannelGroups(ConsoleState& S, const ChannelGroupTexts& groups) { S.ChannelGroups = groups; }

@@ -68,3 +68,6 @@ class ChannelSelection {
 // The groups the selection applies, read from the group file `path` (empty groups when there is
 // none, or when it cannot be read). Returns why it could not be read, empty when it could.
 QString loadChannelGroups(ConsoleState& S, const QString& path);
+
+// The groups the selection applies from now on: the texts the groups window saved or copied.
+void useChannelGroups(ConsoleState& S, const ChannelGroupTexts& groups);

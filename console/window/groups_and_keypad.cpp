@@ -107,7 +107,8 @@ void Tform1::createGroupsAndKeypad() {
   keypadHost_ = std::make_unique<KeypadHostAdapter>(*this);
   KeyEntry = new TKeyEntry(*keypadHost_, this);
   GroupWindowHost host;
-  host.groups = [this]() -> ChannelGroupTexts& { return S.ChannelGroups; };
+  host.groups = [this]() -> const ChannelGroupTexts& { return S.ChannelGroups; };
+  host.useGroups = [this](const ChannelGroupTexts& groups) { useChannelGroups(S, groups); };
   host.groupFileName = [this] { return S.GroupFile; };
   host.cueFileName = [this] { return S.CueFileName; };
   host.programGroupFile = [] { return changeFileExt(programPath(), ".lgrp"); };
