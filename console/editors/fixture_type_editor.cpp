@@ -16,6 +16,7 @@
 #include "console/editors/fixtures_host.h"
 #include "console/editors/fixtures_window.h"
 #include "console/engine/console_state.h"
+#include "console/engine/fixture_type_edit.h"
 #include "console/engine/tavro_utils.h"
 #include "platform/message_dialog.h"
 #include "platform/program_folder.h"
@@ -191,6 +192,7 @@ void TAddlight::prepareAdd() {
 
 void TAddlight::prepareEdit() {
   setWindowTitle("Edit a Fixture");
+  editedTypeId_ = lnum->text().toInt();
   btnLoad->setEnabled(false);
   btnlib->setEnabled(false);
   btnSave->setEnabled(true);
@@ -234,7 +236,7 @@ bool TAddlight::Saveform() {
   } else if (windowTitle() == "Edit a Fixture") {
     // A type renamed to the name of another type would take over that type's channel table.
     for (const FixtureTypeRecord& r : library)
-      if (r.id != lnum->text().toInt() &&
+      if (r.id != editedTypeId_ &&
           r.name.compare(typeName.left(kFixtureNameLength), Qt::CaseInsensitive) == 0) {
         refused = error("Duplicate file name",
                         "A fixture by that name already exists. You may load it instead of creating.");
@@ -280,35 +282,20 @@ bool TAddlight::Saveform() {
     t.clearAfter(count);
     setTable(t);
     record.minIntensity = int16_t(minimum);
-    const bool adding = windowTitle().section(u' ', 0, 0) == "Add";
-    ConsoleState& S = host_.state();
-    if (!adding) {
-      record.id = lnum->text().toInt();
-      bool replaced = false;
-      for (FixtureTypeRecord& r : library)
-        if (r.id == record.id) {
-          record.raw = r.raw;
-          r = record;
-          replaced = true;
-          break;
-        }
-      if (!replaced) library.push_back(record);
-    } else {
-      SettingsFile ini(S.MainIniFile);
-      record.id = nextFixtureTypeId(library, ini.readInteger("Settings", "NextLight", 0));
-      ini.writeInteger("Settings", "NextLight", record.id);
-      if (!S.MainIniFile.isEmpty()) ini.save();
-      library.push_back(record);
+    FixtureTypeEdit edit;
+    edit.adding = windowTitle().section(u' ', 0, 0) == "Add";
+    edit.typeId = editedTypeId_;
+    edit.record = record;
+    edit.table = t;
+    edit.typeName = typeName;
+    const FixtureTypeEditOutcome saved =
+        applyFixtureTypeEdit(edit, {libPath, host_.programFolder(), host_.state().MainIniFile});
+    if (saved.result != FixtureTypeEditOutcome::Result::LibraryUnreadable) {
+      fixtures_.SelectedTypeId = saved.id;
+      lnum->setText(QString::number(saved.id));
     }
-    fixtures_.SelectedTypeId = record.id;
-    lnum->setText(QString::number(record.id));
-    PatchFileResult written = writeFixtureLibrary(libPath, library);
-    if (written.ok()) {
-      pumpEvents();
-      written = writeChannelTable(channelTablePath(host_.programFolder(), typeName), t);
-    }
-    if (!written.ok()) {
-      host_.reportError(written.error);
+    if (!saved.saved()) {
+      host_.reportError(saved.error);
       refused = true;
     } else {
       fixtures_.reloadLibrary();

@@ -31,11 +31,11 @@ class TAddlight : public QDialog {
   void prepareAdd();
   // Fills the fields from a library record (white and lime as the fixtures window shows them).
   void loadType(const FixtureTypeRecord& type, int whiteOffset, bool lime);
-  // The editor for the picked type.
+  // The editor for the picked type: its Save writes that type, whatever type is picked meanwhile.
   void prepareEdit();
 
-  // Validates the fields and writes the record and the channel table; false when refused (or the
-  // library is missing). Re-installs every installed instance of the type.
+  // Validates the fields and hands the record and the channel table to applyFixtureTypeEdit; false
+  // when refused (or the library is missing). Re-installs every installed instance of the type.
   bool Saveform();
   void btnSaveClick();
   void btnDeleteClick();
@@ -81,6 +81,7 @@ class TAddlight : public QDialog {
 
   FixturesHost& host_;
   Tfixtures& fixtures_;
+  int editedTypeId_ = 0;  // the type prepareEdit opened the editor on
   std::vector<JsonFixtureMode> jsonModes_;
   QString lastJsonPath_;
 };

@@ -16,6 +16,7 @@
 #include "console/engine/console_settings.h"
 #include "console/engine/console_state.h"
 #include "console/engine/preference_rules.h"
+#include "console/engine/preferences_edit.h"
 #include "console/engine/tavro_utils.h"
 #include "platform/message_dialog.h"
 
@@ -303,21 +304,19 @@ void TPreferences::chooseFileSource(bool followProgram) {
 }
 
 bool TPreferences::btnexitClick() {
-  S.PeerAddress = netaddr->text();
-  S.NetPort = numberOf(tnetport->text());
-  if (host_.applyCompanion) host_.applyCompanion();
-  if (Checkdimmer->isChecked())
-    S.dimmerprompt = 0;
-  else
-    S.dimmerprompt = -2000;
   if (maxchannels->text().isEmpty()) maxchannels->setText("128");
-  const int channels = numberOf(maxchannels->text());
-  // The channel count typed holds from the next start.
-  S.SettingsMaxChannels = channels;
+  PreferencesEdit edit;
+  edit.peerAddress = netaddr->text();
+  edit.netPort = numberOf(tnetport->text());
+  edit.showDimmerPatches = Checkdimmer->isChecked();
+  edit.channels = numberOf(maxchannels->text());
+  edit.oscPort = oscportnum->text();
+  const bool channelsChanged = takePreferencesEdit(edit, S);
+  if (host_.applyCompanion) host_.applyCompanion();
   SettingsFile ini(S.MainIniFile);
-  writePreferenceSettings(ini.values(), S, oscportnum->text(),
+  writePreferenceSettings(ini.values(), S, edit.oscPort,
                           host_.displayInterval ? host_.displayInterval() : S.DisplayInterval);
-  if (channels != S.MaxChannels && !RestartPending) {
+  if (channelsChanged && !RestartPending) {
     showMessage("Channel count change", "Changing the number of channels requires a restart.",
                 DialogIcon::Warning);
     RestartPending = true;

@@ -534,6 +534,33 @@ TEST_F(FixturesWindowTest, EditingCannotTakeAnotherTypesName) {
   EXPECT_EQ(rgbi.function(4), "Blue");
 }
 
+TEST_F(FixturesWindowTest, EditingSavesTheTypeTheEditorWasOpenedOn) {
+  DialogRecorder dialogs;
+  TAddlight& ed = window->editor();
+  ed.prepareAdd();
+  ed.name->setText("Other");
+  FixtureChannelTable t = FixtureChannelTable::blank();
+  t.setChannel(1, "0-255", "Red");
+  ed.setTable(t);
+  ed.fchan->setText("1");
+  ASSERT_TRUE(ed.Saveform());
+  window->ReadLights();
+  window->pickfixture->setCurrentIndex(1);
+  window->populatefixture(1);
+  ed.prepareEdit();
+  // The fixtures window picks the other type while the editor is open.
+  window->pickfixture->setCurrentIndex(2);
+  window->populatefixture(2);
+  ed.name->setText("Renamed");
+  ASSERT_TRUE(ed.Saveform());
+  FixtureLibrary lib;
+  ASSERT_TRUE(readFixtureLibrary(host.S.FixtureLibraryFile, lib));
+  ASSERT_EQ(lib.size(), 2u);
+  EXPECT_EQ(lib[0].id, 1);
+  EXPECT_EQ(lib[0].name, "Renamed");
+  EXPECT_EQ(lib[1].name, "Other");
+}
+
 TEST_F(FixturesWindowTest, ClosingKeepsIncludeGroupAndLeavesNoPreview) {
   DialogRecorder dialogs;
   install(101);
