@@ -50,6 +50,11 @@ ChannelLevels& ConsoleCore::createLevels(ChannelLevels::View& view, ChannelLevel
   return *levels_;
 }
 
+DimmerCheck& ConsoleCore::createDimmerCheck(DimmerCheck::Events events) {
+  dimmerCheck_ = std::make_unique<DimmerCheck>(S, clock_, std::move(events));
+  return *dimmerCheck_;
+}
+
 Loops& ConsoleCore::createLoops(CuePlayer::Events events, Loops::Hooks hooks) {
   player_ = std::make_unique<CuePlayer>(S, clock_, *playback_, std::move(events));
   hooks.send = [this] { send(); };

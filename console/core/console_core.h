@@ -18,6 +18,7 @@
 #include "console/engine/console_state.h"
 #include "console/engine/cue_player.h"
 #include "console/engine/cue_selection.h"
+#include "console/engine/dimmer_check.h"
 #include "console/engine/loops.h"
 #include "console/engine/playback.h"
 #include "console/engine/submasters.h"
@@ -65,6 +66,8 @@ class ConsoleCore {
   // Their output, the levels they record and show (made before them) and their loop files (played by
   // the loops) are wired here.
   Submasters& createSubmasters();
+  // The dimmer check, reporting to `events` (made with the main window, before its start-up).
+  DimmerCheck& createDimmerCheck(DimmerCheck::Events events);
   // The bump keys. Their output, the scene file and the log are wired here; `hooks` is the rest.
   BumpEngine& createBumps(BumpEngine::Hooks hooks);
   // The remote commands (TCP, follow-spot, companion link, pipe) and their dispatcher.
@@ -99,6 +102,7 @@ class ConsoleCore {
   std::unique_ptr<Playback> playback_;
   std::unique_ptr<Selection> selection_;
   std::unique_ptr<ChannelLevels> levels_;
+  std::unique_ptr<DimmerCheck> dimmerCheck_;
   std::unique_ptr<CuePlayer> player_;
   std::unique_ptr<Loops> loops_;
   std::unique_ptr<TMArtnetDecoder> artNet_;  // outlives dmx_, which sends through it

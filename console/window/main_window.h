@@ -571,7 +571,7 @@ class Tform1 : public QMainWindow {
   Playback* playback_;
   CuePlayer* player_ = nullptr;
   // The dimmer check's run and stepping; the window marks, sends and tells what it reports.
-  DimmerCheck dimmerCheck_{S, clock_, dimmerCheckEvents()};
+  DimmerCheck& dimmerCheck_ = core_.createDimmerCheck(dimmerCheckEvents());
   DimmerCheck::Events dimmerCheckEvents();
 
  public:
