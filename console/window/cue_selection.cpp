@@ -52,13 +52,6 @@ void Tform1::chooseCue(int row, bool presets) {
   player_->selectRow(row, presets);
 }
 
-void Tform1::LoadCue() { CueListClicked(1); }
-
-void Tform1::CueListClicked(int play) {
-  if (!cueListFilled()) return;
-  player_->choose(currentRow(), play == 1);
-}
-
 void Tform1::showSelected(const CuePlayer::Selected& sel, int row, bool presets) {
   const CueTables& t = S.Cues;
   timecodeCueSelected(row);

@@ -245,12 +245,9 @@ class Tform1 : public QMainWindow {
   CueFile& cueFile() { return cueFile_; }
   PatchGrid& patchGrid() { return PatchGrid_; }
 
-  // Cue selection. `chooseCue`: the cursor goes to `row` and that row's cue is selected (`presets`:
-  // a load, the LED fixtures get their colours). `CueListClicked`/`LoadCue` choose the cursor's row:
-  // the operator's own click or key on the list.
+  // Cue selection: the cursor goes to `row` and that row's cue is selected (`presets`: a load, the
+  // LED fixtures get their colours). The row is always named; it is never read back from the list.
   void chooseCue(int row, bool presets);
-  void CueListClicked(int play);
-  void LoadCue();
   // Makes `row` (1-based) the cue list's current row without selecting the cue.
   void selectRow(int row);
   int currentRow() const;
