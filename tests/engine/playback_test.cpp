@@ -135,7 +135,7 @@ TEST_F(PlaybackTest, TheFollowRuleAskedBeforeASelectionChangesNothing) {
   struct Case {
     int row;
     bool autoAdvance, byMouse, follows;
-  } cases[] = {{3, true, false, true}, {3, false, false, false}, {3, true, true, false},
+  } cases[] = {{3, true, false, true},  {3, false, false, false}, {3, true, true, false},
                {2, true, false, false}, {0, true, false, false},  {9, true, false, false}};
   for (const Case& c : cases) {
     S.AutoAdvanceChosen = c.autoAdvance;

@@ -182,12 +182,7 @@ TEST(MidiControlMap, NotesAndProgramChangesAsATable) {
       {"note 6 selects cue 5 and plays it", 0x90, 6, 100, 1, {"choose 2 1", "GO"}},
       {"velocity 0 too, any channel", 0x9C, 6, 0, 1, {"choose 2 1", "GO"}},
       // The selected row's index is what a note is compared with, not that row's cue number.
-      {"cue 5 selected in row 2: selected and played again",
-       0x90,
-       6,
-       100,
-       2,
-       {"choose 2 1", "GO"}},
+      {"cue 5 selected in row 2: selected and played again", 0x90, 6, 100, 2, {"choose 2 1", "GO"}},
       {"row 3 selected, note 4 (3 = the row's index): nothing", 0x90, 4, 100, 3, {}},
       {"row 5 selected, note 6: nothing", 0x90, 6, 100, 5, {}},
       {"row 2 selected, cue 2 asked for: no cue 2", 0x90, 3, 100, 1, {}},

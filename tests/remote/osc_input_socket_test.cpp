@@ -42,8 +42,8 @@ TEST_F(OscListenerTest, HandlesDatagramsInArrivalOrder) {
   sendTo(listener.port(), OscBytes{'/', 'x'});  // malformed: dropped
   sendTo(listener.port(), oscString("/vqlight", "play 5"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return host.calls.size() >= 5; }, kWaitMs));
-  EXPECT_EQ(host.calls, (QStringList{"btnBlackClick", "keyend", "chooseCue 2 0",
-                                     "chooseCue 5 0", "btnPlayClick"}));
+  EXPECT_EQ(host.calls,
+            (QStringList{"btnBlackClick", "keyend", "chooseCue 2 0", "chooseCue 5 0", "btnPlayClick"}));
 }
 
 TEST_F(OscListenerTest, PortInUseIsReported) {

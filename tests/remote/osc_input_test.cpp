@@ -50,8 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"play 2.999", kPlayCue3, false},  // 299.9 rounds to 300
         CommandCase{"play 12.5", {"chooseCue 6 0", "btnPlayClick"}, false},
         CommandCase{"play 99", {"btnPlayClick"}, false},  // no such cue: GO on the current one
-        CommandCase{"goto 3.5", {"chooseCue 4 0"}, false},
-        CommandCase{"goto   5 ", {"chooseCue 5 0"}, false},
+        CommandCase{"goto 3.5", {"chooseCue 4 0"}, false}, CommandCase{"goto   5 ", {"chooseCue 5 0"}, false},
         CommandCase{"goto 99", {}, false}, CommandCase{"goto 1e2", {}, false},
         CommandCase{"black", {"btnBlackClick"}, false}, CommandCase{"blackout now", {"btnBlackClick"}, false},
         CommandCase{"enable", {"Readosc", "setEosenabled 1"}, false}, CommandCase{"end", {"keyend"}, false},
@@ -203,8 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
     Datagrams, OscDatagramTable,
     ::testing::Values(
         DatagramCase{"string", oscString("/vqlight", "play 3"), kPlayCue3, ""},
-        DatagramCase{
-            "play_address", oscString("/vqlight/play", "goto 2"), {"chooseCue 2 0"}, ""},
+        DatagramCase{"play_address", oscString("/vqlight/play", "goto 2"), {"chooseCue 2 0"}, ""},
         DatagramCase{"play_address_integer", oscInt("/vqlight/play", 3), {}, ""},  // empty text: nothing
         DatagramCase{"integer", oscInt("/vqlight", 5), {}, "5"},
         DatagramCase{"float", oscFloat("/vqlight", 2.5f), {}, "2.5"},

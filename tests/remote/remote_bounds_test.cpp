@@ -125,7 +125,8 @@ TEST(RemoteBounds, OscInputWaitingBehindAQuestionIsLimitedPerSenderAndInAllWithO
 
   op.answer();
   ASSERT_TRUE(pumpUntil([&] { return dispatcher.waiting() == 0 && !dispatcher.running(); }));
-  EXPECT_EQ(host.calls.count("chooseCue 2 0"), OscInput::kMaxWaitingInAll - OscInput::kMaxWaitingPerSender / 2);
+  EXPECT_EQ(host.calls.count("chooseCue 2 0"),
+            OscInput::kMaxWaitingInAll - OscInput::kMaxWaitingPerSender / 2);
   EXPECT_EQ(host.output[1], 200);
   EXPECT_EQ(input.waitingInDispatcher(), 0);
 

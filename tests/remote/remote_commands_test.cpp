@@ -245,8 +245,7 @@ TEST_F(FollowSpotPiecesTest, AMessageArrivingWhilePiecesAreDueRunsAfterThem) {
   commands.ParseMsg("goto 3");
   EXPECT_EQ(host.calls.join("; "), "chooseCue 1 0");
   runAll();
-  EXPECT_EQ(host.calls.join("; "),
-            "chooseCue 1 0; chooseCue 2 0; chooseCue 3 0");
+  EXPECT_EQ(host.calls.join("; "), "chooseCue 1 0; chooseCue 2 0; chooseCue 3 0");
   EXPECT_EQ(doneCount, 1);
   // A message without separators runs whole at once.
   host.calls.clear();
