@@ -58,7 +58,7 @@ class CueEditorHost {
   virtual void readCues() = 0;
   // The cue list's current row (1-based; 0 when none).
   virtual int cueListRow() = 0;
-  // Makes `row` the cue list's current row and selects it without playing (`CueListClicked`(0)).
+  // Makes `row` the cue list's current row and selects its cue without playing it.
   virtual void selectCue(int row) = 0;
   // Scrolls the cue list so that `row` is in view.
   virtual void scrollCueListTo(int row) = 0;

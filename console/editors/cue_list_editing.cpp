@@ -311,8 +311,7 @@ void CueListEditing::btnDeleteClick() {
   host_.ReadCues();
   keepRowsInTables(S.Rows, S.Cues.CueCount);
   if (S.Cues.CueCount > 0) {
-    host_.selectRow(std::min(r == n ? r - 1 : r, S.Cues.CueCount));
-    host_.CueListClicked(0);
+    host_.chooseCue(std::min(r == n ? r - 1 : r, S.Cues.CueCount), false);
   }
   setTopRow(top);
   loopCueMovedWarning();
@@ -338,8 +337,7 @@ void CueListEditing::Deletegroup() {
   host_.ReadCues();
   keepRowsInTables(S.Rows, S.Cues.CueCount);
   if (S.Cues.CueCount > 0) {
-    host_.selectRow(std::clamp(r, 1, S.Cues.CueCount));
-    host_.CueListClicked(0);
+    host_.chooseCue(std::clamp(r, 1, S.Cues.CueCount), false);
   }
   setTopRow(top);
   host_.CueRangeMarked() = false;
@@ -405,10 +403,7 @@ void CueListEditing::btnPasteClick() {
     host_.waitPumped(50);
     host_.ReadCues();
     keepRowsInTables(S.Rows, S.Cues.CueCount);
-    if (a <= S.Cues.CueCount) {
-      host_.selectRow(a);
-      host_.CueListClicked(0);
-    }
+    if (a <= S.Cues.CueCount) host_.chooseCue(a, false);
   }
 }
 
@@ -440,8 +435,7 @@ void CueListEditing::cuelistClickCell(int row) {
       host_.ShiftDown() = false;
     }
   }
-  host_.selectRow(row);
-  host_.CueListClicked(0);
+  host_.chooseCue(row, false);
 }
 
 void CueListEditing::cuelistDblClickCell(int row) {
@@ -466,12 +460,14 @@ void CueListEditing::cuelistMouseUp(Qt::MouseButton button, int row, Qt::Keyboar
     }
     if (row >= 1 && row <= S.Cues.CueCount) {
       S.CueListByMouse = true;
-      host_.selectRow(row);
+      // The cursor is on the row before the fade is dropped and editing starts; the cue is chosen
+      // after them.
+      host_.player().moveCursor(row);
       if (row == S.Rows.CurrentCue) host_.player().dropFade();
       if (!editor_.ShowProgressBeforeEdit) editor_.ShowProgressBeforeEdit = S.ShowProgress;
       S.ShowProgress = false;
       host_.player().playback().editingStarted();
-      host_.CueListClicked(0);
+      host_.chooseCue(row, false);
       editor_.openAs(CueEditorMode::EditSelected, cueNumberText(cueNumberOfRow(S.Rows.CurrentCue)));
     }
   }

@@ -33,9 +33,9 @@ class CueListHost {
   virtual QWidget* window() = 0;
   // `ReadCues` of the show's cue file.
   virtual void ReadCues() = 0;
-  // Makes `row` (1-based) the cue list's current row without selecting the cue.
-  virtual void selectRow(int row) = 0;
-  virtual void CueListClicked(int play) = 0;
+  // The cue list's cursor goes to `row` (1-based) and that row's cue is selected (`presets`: as a
+  // load does it); nothing before the show's cues are on the list.
+  virtual void chooseCue(int row, bool presets) = 0;
   // The unrecorded-changes prompt.
   virtual void SaveDirty() = 0;
   // Records the live levels into row `row` (steps 4 to 6 of Record; the lock field set from the

@@ -100,7 +100,8 @@ class CuePlayer {
   // `selected`, and unless a loop file took it, `selectionShown` (`followSpotAlert`). `presets`: a
   // load, not a plain click.
   void choose(int row, bool presets);
-  // The engine's own moves of the cue list: the cursor goes to `row`, then the cue is chosen.
+  // Every move that names its row (the engine's own, GO's, a remote's): the cursor goes to `row`,
+  // then that row's cue is chosen; the cursor is not read back, whatever moved it meanwhile.
   void selectRow(int row, bool presets = true);
   // The cursor alone goes to `row` (a loop cue's jump waits for its timer).
   void moveCursor(int row);

@@ -160,8 +160,7 @@ void Loops::looptimerTimer() {
 
 void Loops::startRow(int row) {
   // A follow cue under auto advance is started by its selection; it is not started twice.
-  const bool startsBySelection = validRow(row) && S.Cues.CueTable[CueColumn::StartMode][row] == 1 &&
-                                 S.AutoAdvanceChosen && !S.CueListByMouse;
+  const bool startsBySelection = player_.playback().followsWhenSelected(row);
   player_.selectRow(row);
   if (!startsBySelection) player_.start(S.Rows.CurrentCue);
 }

@@ -87,10 +87,14 @@ Playback::Done Playback::cueDone() {
   return done;
 }
 
+bool Playback::followsWhenSelected(int row) const {
+  return S.AutoAdvanceChosen && validRow(row) && S.Cues.CueTable[CueColumn::StartMode][row] == 1 &&
+         !S.CueListByMouse;
+}
+
 bool Playback::startsWhenSelected(int row) {
   S.AutoAdvance = S.AutoAdvanceChosen;
-  return S.AutoAdvance && validRow(row) && S.Cues.CueTable[CueColumn::StartMode][row] == 1 &&
-         !S.CueListByMouse;
+  return followsWhenSelected(row);
 }
 
 int Playback::advanceDelayRow() const {

@@ -59,8 +59,10 @@ class Playback {
   Done cueDone();
 
   // ---- Starting a cue ----
-  // A follow cue selected under auto advance starts by itself, unless it was picked for editing by
-  // a right-click. Takes the operator's auto-advance choice.
+  // A follow cue selected under the operator's auto-advance choice starts by itself, unless it was
+  // picked for editing by a right-click.
+  bool followsWhenSelected(int row) const;
+  // The same rule as the selection applies it: auto advance takes the operator's choice first.
   bool startsWhenSelected(int row);
   // The selected cue starts: its row is marked fading.
   void cueStarted(int row) { setMark(row, CueMark::Fading); }

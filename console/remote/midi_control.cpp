@@ -53,8 +53,7 @@ void MidiControlMap::selectCue(int number, bool play) {
     if (play && number - 1 == S.Rows.CurrentCue) return;
     const int row = findCue(cue);
     if (row == 0) return;
-    host_.selectRow(row);
-    host_.CueListClicked(play ? 1 : 0);
+    host_.chooseCue(row, play);
     if (play && row < S.Cues.CueCount) host_.btnPlayClick();
   } catch (const std::exception&) {
     if (S.LogLevel > 0) host_.writeLog("Midi error in row " + QString::number(number - 1));

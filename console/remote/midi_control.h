@@ -25,7 +25,7 @@ class MidiHost {
   virtual ~MidiHost() = default;
   virtual int cueNumber(int row) const = 0;   // CueTable column 0 of a valid row, else 0
   virtual void selectRow(int row) = 0;        // make `row` the cue list's current row
-  virtual void CueListClicked(int play) = 0;  // cue selection of the current row
+  virtual void chooseCue(int row, bool presets) = 0;  // cursor to `row`, its cue selected (presets: a load)
   virtual void btnPlayClick() = 0;            // GO
   virtual void btnBlackClick() = 0;           // black-out toggle
   virtual void toolLog(const QString& line) = 0;

@@ -25,8 +25,8 @@ class OscHost {
   virtual int cueNumber(int row) const = 0;  // CueTable column 0: cue number x 100
 
   // Selection and playback.
-  virtual void selectRow(int row) = 0;        // make `row` the cue list's current row (selection not run)
-  virtual void CueListClicked(int play) = 0;  // cue selection of the current row
+  // The cue list's cursor goes to `row` and that row's cue is selected (`presets`: as a load does it).
+  virtual void chooseCue(int row, bool presets) = 0;
   virtual void btnPlayClick() = 0;            // GO with its checks
   virtual void btnBlackClick() = 0;           // black-out
   virtual void keyend() = 0;                  // finish the running fade at once

@@ -315,10 +315,7 @@ void OscInput::interpret(const QString& command) {
     host_.writeLog("OSC message error: " + command.left(80));
 }
 
-void OscInput::selectCue(int row) {
-  host_.selectRow(row);
-  host_.CueListClicked(0);
-}
+void OscInput::selectCue(int row) { host_.chooseCue(row, false); }
 
 int OscInput::findCueRow(double cueNumber) const {
   const double key = std::nearbyint(cueNumber * 100.0);

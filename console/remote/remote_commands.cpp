@@ -199,8 +199,7 @@ void RemoteCommands::doGoto(const QString& message) {
   const auto key = cueNumberKey(trimControls(message.mid(4)));
   if (!key) throw CommandSyntaxError();
   if (const int row = findCueRow(*key)) {
-    host_.selectCueRow(row);
-    host_.CueListClicked(0);
+    host_.chooseCue(row, false);
   }
 }
 
@@ -214,9 +213,8 @@ void RemoteCommands::doPlay(const QString& message) {
     const auto key = cueNumberKey(argument);
     if (!key) throw CommandSyntaxError();
     if (const int row = findCueRow(*key)) {
-      host_.selectCueRow(row);
       host_.setCurrentCue(row);
-      host_.CueListClicked(1);
+      host_.chooseCue(row, true);
     }
   }
   clock_.pumpEvents();

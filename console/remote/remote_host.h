@@ -23,9 +23,9 @@ class RemoteHost {
   virtual int CurrentCue() const = 0;                    // the selected row, 0 when none
 
   // Selection and playback.
-  virtual void selectCueRow(int row) = 0;     // make `row` the cue list's current row (selection not run)
   virtual void setCurrentCue(int row) = 0;    // CurrentCue := row
-  virtual void CueListClicked(int play) = 0;  // cue selection of the current row; LoadCue = CueListClicked(1)
+  // The cue list's cursor goes to `row` and that row's cue is selected; `presets`: as a load does it.
+  virtual void chooseCue(int row, bool presets) = 0;
   virtual void btnPlayClick() = 0;            // GO with its checks (interface, unrecorded changes, advance)
   virtual void SendCue() = 0;                 // start the current cue directly
   virtual void btnstoploopClick() = 0;        // stop the running loop

@@ -26,10 +26,7 @@ class Tform1::CueHostAdapter : public CueEditorHost, public CueListHost {
   QString levelEditText(int channel) override { return f.levels_->text(channel - 1); }
   void readCues() override { f.ReadCues(); }
   int cueListRow() override { return f.currentRow(); }
-  void selectCue(int row) override {
-    f.selectRow(row);
-    f.CueListClicked(0);
-  }
+  void selectCue(int row) override { f.chooseCue(row, false); }
   void scrollCueListTo(int row) override { f.cuelist->scrollToItem(f.cuelist->item(row - 1, 0)); }
   void clearCueList() override { f.cuelist->setRowCount(0); }
   Playback& playback() override { return f.playback(); }
@@ -55,8 +52,7 @@ class Tform1::CueHostAdapter : public CueEditorHost, public CueListHost {
   QTableWidget* cueList() override { return f.cuelist; }
   QWidget* window() override { return &f; }
   void ReadCues() override { f.ReadCues(); }
-  void selectRow(int row) override { f.selectRow(row); }
-  void CueListClicked(int play) override { f.CueListClicked(play); }
+  void chooseCue(int row, bool presets) override { f.chooseCue(row, presets); }
   void SaveDirty() override { f.SaveDirty(); }
   void showBulkChange() override {
     if (f.showBulkChange_) f.showBulkChange_();

@@ -41,11 +41,15 @@ void Tform1::splitOscCueText(const QString& text, QString& address, QString& arg
   }
 }
 
-void Tform1::LoadCue() { CueListClicked(1); }
+bool Tform1::cueListFilled() const {
+  return S.Cues.CueCount != 0 && cuelist->item(0, 0) && !cuelist->item(0, 0)->text().isEmpty();
+}
 
-void Tform1::CueListClicked(int play) {
-  if (S.Cues.CueCount == 0 || !cuelist->item(0, 0) || cuelist->item(0, 0)->text().isEmpty()) return;
-  player_->choose(currentRow(), play == 1);
+void Tform1::chooseCue(int row, bool presets) {
+  // The row is named, not read back from the list: whatever moves the cursor meanwhile does not
+  // change which cue is chosen.
+  if (!cueListFilled()) return selectRow(row);
+  player_->selectRow(row, presets);
 }
 
 void Tform1::showSelected(const CuePlayer::Selected& sel, int row, bool presets) {

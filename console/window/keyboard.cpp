@@ -310,8 +310,7 @@ void Tform1::runKeyAction(const KeyAction& a) {
       break;
     case K::SelectCue:
       player_->setCurrentCue(a.value);
-      selectRow(a.value);
-      CueListClicked(0);
+      chooseCue(a.value, false);
       break;
     case K::LevelStep:
       levelStep(a.value);

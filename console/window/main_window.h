@@ -245,12 +245,14 @@ class Tform1 : public QMainWindow {
   CueFile& cueFile() { return cueFile_; }
   PatchGrid& patchGrid() { return PatchGrid_; }
 
-  // Cue selection.
-  void CueListClicked(int play);
-  void LoadCue();
+  // Cue selection: the cursor goes to `row` and that row's cue is selected (`presets`: a load, the
+  // LED fixtures get their colours). The row is always named; it is never read back from the list.
+  void chooseCue(int row, bool presets);
   // Makes `row` (1-based) the cue list's current row without selecting the cue.
   void selectRow(int row);
   int currentRow() const;
+  // The show's cues are on the list (nothing is chosen before).
+  bool cueListFilled() const;
   static void splitOscCueText(const QString& text, QString& address, QString& argument);
 
   // Playback: the window carries out what the playback object decides.

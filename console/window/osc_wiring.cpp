@@ -16,8 +16,7 @@ class Tform1::OscHostAdapter : public OscHost {
   explicit OscHostAdapter(Tform1& form) : f(form) {}
   int CueCount() const override { return f.S.Cues.CueCount; }
   int cueNumber(int row) const override { return f.cueColumn(CueColumn::Number, row); }
-  void selectRow(int row) override { f.selectRow(row); }
-  void CueListClicked(int play) override { f.CueListClicked(play); }
+  void chooseCue(int row, bool presets) override { f.chooseCue(row, presets); }
   void btnPlayClick() override { f.btnPlayClick(); }
   void btnBlackClick() override { f.btnBlackClick(); }
   void keyend() override { f.keyend(); }

@@ -49,10 +49,7 @@ void Tform1::btnPlayClick() {
     return;
   }
   if (S.LogLevel == -2) CueStartTime_ = clock_.nowMs();
-  if (go == Playback::Go::SelectThenStart) {
-    selectRow(S.Rows.CurrentCue);
-    LoadCue();
-  }
+  if (go == Playback::Go::SelectThenStart) chooseCue(S.Rows.CurrentCue, true);
   SendCue();
 }
 
@@ -117,16 +114,14 @@ void Tform1::GoBack() {
   if (S.Unrecorded) SaveDirty();
   const int row = player_->back();
   if (row == 0) return;
-  selectRow(row);
-  LoadCue();
+  chooseCue(row, true);
   player_->start(S.Rows.CurrentCue, CuePlayer::How::Back);
 }
 
 void Tform1::mreset() {
   const int row = player_->reset();
   if (row == 0) return;
-  selectRow(row);
-  LoadCue();
+  chooseCue(row, true);
   player_->start(S.Rows.CurrentCue, CuePlayer::How::Replay);
 }
 
@@ -140,9 +135,7 @@ void Tform1::btnadvanceClick() {
 
 void Tform1::Timerlist1Events6Timer() {
   const int row = playback_->advanceByDelay();
-  if (row == 0) return;
-  selectRow(row);
-  CueListClicked(1);
+  if (row != 0) chooseCue(row, true);
 }
 
 void Tform1::displayTimerTimer() {

@@ -32,9 +32,8 @@ class Tform1::RemoteHostAdapter : public RemoteHost {
     return f.validRow(row) ? f.S.Cues.CueTexts[CueTextColumn::Description][row] : QByteArray();
   }
   int CurrentCue() const override { return f.S.Rows.CurrentCue; }
-  void selectCueRow(int row) override { f.selectRow(row); }
   void setCurrentCue(int row) override { f.player_->setCurrentCue(row); }
-  void CueListClicked(int play) override { f.CueListClicked(play); }
+  void chooseCue(int row, bool presets) override { f.chooseCue(row, presets); }
   void btnPlayClick() override { f.btnPlayClick(); }
   void SendCue() override { f.SendCue(); }
   void btnstoploopClick() override { f.btnstoploopClick(); }

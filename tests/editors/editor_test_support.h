@@ -65,10 +65,7 @@ class FakeMainWindow : public CueEditorHost, public CueListHost {
   QString levelEditText(int channel) override { return edits[size_t(channel)]; }
   void readCues() override { ReadCues(); }
   int cueListRow() override { return list->currentRow() + 1; }
-  void selectCue(int row) override {
-    selectRow(row);
-    CueListClicked(0);
-  }
+  void selectCue(int row) override { chooseCue(row, false); }
   void scrollCueListTo(int row) override { scrolledTo = row; }
   void clearCueList() override { list->setRowCount(0); }
   Playback& playback() override { return playbackRules; }
@@ -92,11 +89,11 @@ class FakeMainWindow : public CueEditorHost, public CueListHost {
       list->setItem(r - 1, 0, new QTableWidgetItem(S.Cues.CueListRows[size_t(r)].number));
     ++reads;
   }
-  void selectRow(int row) override {
+  void selectRow(int row) {
     if (row >= 1 && row <= list->rowCount()) list->setCurrentCell(row - 1, 0);
   }
-  void CueListClicked(int) override {
-    const int row = list->currentRow() + 1;
+  void chooseCue(int row, bool) override {
+    selectRow(row);
     if (row < 1 || row > S.Cues.CueCount) return;
     S.Rows.CurrentCue = row;
     if (ShiftDownFlag) CueRangeMarkedFlag = true;
@@ -131,17 +128,20 @@ class FakeMainWindow : public CueEditorHost, public CueListHost {
     RangeLastRow = last;
     CueRangeMarkedFlag = true;
   }
-  void select(int row) {
-    selectRow(row);
-    CueListClicked(0);
-  }
+  void select(int row) { chooseCue(row, false); }
 
   QTemporaryDir dir;
   QString path;
   ConsoleState S;
   TestClock clock;
   Playback playbackRules{S, testOperator()};
-  CuePlayer cuePlayer{S, clock, playbackRules, CuePlayer::Events{}};
+  // The player's own cursor moves reach the list, as the window's do.
+  CuePlayer::Events playerEvents() {
+    CuePlayer::Events events;
+    events.moved = [this](int row) { selectRow(row); };
+    return events;
+  }
+  CuePlayer cuePlayer{S, clock, playbackRules, playerEvents()};
   CueFile file;
   std::unique_ptr<QTableWidget> list;
   std::vector<QString> edits;  // by channel number

@@ -128,6 +128,25 @@ TEST_F(PlaybackTest, AFollowCueStartsWhenSelectedUnderAutoAdvanceUnlessPickedFor
   }
 }
 
+// Asked before a selection (the loops do), the rule answers from the operator's choice and leaves
+// the auto advance in force alone.
+TEST_F(PlaybackTest, TheFollowRuleAskedBeforeASelectionChangesNothing) {
+  S.Cues.CueTable[CueColumn::StartMode][3] = 1;
+  struct Case {
+    int row;
+    bool autoAdvance, byMouse, follows;
+  } cases[] = {{3, true, false, true},  {3, false, false, false}, {3, true, true, false},
+               {2, true, false, false}, {0, true, false, false},  {9, true, false, false}};
+  for (const Case& c : cases) {
+    S.AutoAdvanceChosen = c.autoAdvance;
+    S.AutoAdvance = !c.autoAdvance;
+    S.CueListByMouse = c.byMouse;
+    EXPECT_EQ(playback.followsWhenSelected(c.row), c.follows) << c.row << c.autoAdvance << c.byMouse;
+    EXPECT_EQ(S.AutoAdvance, !c.autoAdvance) << "the auto advance in force is not touched";
+    EXPECT_EQ(playback.startsWhenSelected(c.row), c.follows) << "the selection applies the same rule";
+  }
+}
+
 TEST_F(PlaybackTest, MarksFollowTheCueAndReplayingThePlayedCueDoesNotAdvance) {
   playback.cueStarted(3);
   EXPECT_EQ(playback.mark(3), CueMark::Fading);

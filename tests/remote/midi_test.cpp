@@ -27,10 +27,11 @@ class FakeMidiHost : public MidiHost {
     selected = row;
     calls << "select " + QString::number(row);
   }
-  void CueListClicked(int play) override {
+  void chooseCue(int row, bool presets) override {
+    calls << "choose " + QString::number(row) + (presets ? " 1" : " 0");
     if (failSelection) throw std::runtime_error("selection failed");
-    S.Rows.CurrentCue = selected;
-    calls << "clicked " + QString::number(play);
+    selected = row;
+    S.Rows.CurrentCue = row;
   }
   void btnPlayClick() override { calls << "GO"; }
   void btnBlackClick() override { calls << "black"; }
@@ -178,25 +179,20 @@ TEST(MidiControlMap, NotesAndProgramChangesAsATable) {
   };
   // Rows: 1 = cue 1, 2 = cue 5, 3 = cue 2.5, 4 = cue 3 (the last row).
   const Case cases[] = {
-      {"note 6 selects cue 5 and plays it", 0x90, 6, 100, 1, {"select 2", "clicked 1", "GO"}},
-      {"velocity 0 too, any channel", 0x9C, 6, 0, 1, {"select 2", "clicked 1", "GO"}},
+      {"note 6 selects cue 5 and plays it", 0x90, 6, 100, 1, {"choose 2 1", "GO"}},
+      {"velocity 0 too, any channel", 0x9C, 6, 0, 1, {"choose 2 1", "GO"}},
       // The selected row's index is what a note is compared with, not that row's cue number.
-      {"cue 5 selected in row 2: selected and played again",
-       0x90,
-       6,
-       100,
-       2,
-       {"select 2", "clicked 1", "GO"}},
+      {"cue 5 selected in row 2: selected and played again", 0x90, 6, 100, 2, {"choose 2 1", "GO"}},
       {"row 3 selected, note 4 (3 = the row's index): nothing", 0x90, 4, 100, 3, {}},
       {"row 5 selected, note 6: nothing", 0x90, 6, 100, 5, {}},
       {"row 2 selected, cue 2 asked for: no cue 2", 0x90, 3, 100, 1, {}},
       {"row 2 selected, note 3 (2 = the row's index): nothing", 0x90, 3, 100, 2, {}},
-      {"cue 3 is the last row: no GO", 0x90, 4, 100, 1, {"select 4", "clicked 1"}},
+      {"cue 3 is the last row: no GO", 0x90, 4, 100, 1, {"choose 4 1"}},
       {"no such cue", 0x90, 10, 100, 1, {}},
       {"note 0 is no cue", 0x90, 0, 100, 1, {}},
-      {"program 2 selects cue 1 without GO", 0xC0, 2, 0, 3, {"select 1", "clicked 0"}},
-      {"program 2 even when cue 1 is selected", 0xC4, 2, 0, 1, {"select 1", "clicked 0"}},
-      {"program 4 selects the last row", 0xC0, 4, 0, 1, {"select 4", "clicked 0"}},
+      {"program 2 selects cue 1 without GO", 0xC0, 2, 0, 3, {"choose 1 0"}},
+      {"program 2 even when cue 1 is selected", 0xC4, 2, 0, 1, {"choose 1 0"}},
+      {"program 4 selects the last row", 0xC0, 4, 0, 1, {"choose 4 0"}},
       {"program of no cue", 0xC0, 9, 0, 1, {}},
   };
   for (const Case& c : cases) {
@@ -215,7 +211,7 @@ TEST(MidiControlMap, AFailingSelectionIsLoggedAndTheFirstRowSelected) {
   rig.host.failSelection = true;
   EXPECT_TRUE(rig.apply(0x90, 6, 1));
   EXPECT_EQ(rig.host.log, QStringList{"Midi error in row 5"});
-  EXPECT_EQ(rig.host.calls, QStringList({"select 2", "select 1"}));
+  EXPECT_EQ(rig.host.calls, QStringList({"choose 2 1", "select 1"}));
   EXPECT_EQ(rig.host.tool, QStringList{"MIDI: 144.6.1"});
   rig.S.LogLevel = 0;
   rig.host.log.clear();
@@ -284,7 +280,7 @@ TEST(MidiInputEvent, MessagesBeforeMidiReadyAreDroppedNotReplayed) {
   EXPECT_TRUE(rig.host.calls.isEmpty());
   fake->send({0xC0, 2, 0});
   rig.map.MidiInput1MidiInput(input);
-  EXPECT_EQ(rig.host.calls, QStringList({"select 1", "clicked 0"}));
+  EXPECT_EQ(rig.host.calls, QStringList({"choose 1 0"}));
 }
 
 TEST(MidiInputQueue, MessagesFromAnotherThreadArriveAsOneEventOnThisThread) {

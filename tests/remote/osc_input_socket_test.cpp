@@ -41,9 +41,9 @@ TEST_F(OscListenerTest, HandlesDatagramsInArrivalOrder) {
   sendTo(listener.port(), oscString("/vqlight/play", "goto 2"));
   sendTo(listener.port(), OscBytes{'/', 'x'});  // malformed: dropped
   sendTo(listener.port(), oscString("/vqlight", "play 5"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return host.calls.size() >= 7; }, kWaitMs));
-  EXPECT_EQ(host.calls, (QStringList{"btnBlackClick", "keyend", "selectRow 2", "CueListClicked 0",
-                                     "selectRow 5", "CueListClicked 0", "btnPlayClick"}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return host.calls.size() >= 5; }, kWaitMs));
+  EXPECT_EQ(host.calls,
+            (QStringList{"btnBlackClick", "keyend", "chooseCue 2 0", "chooseCue 5 0", "btnPlayClick"}));
 }
 
 TEST_F(OscListenerTest, PortInUseIsReported) {
@@ -165,8 +165,7 @@ TEST_F(OscsendTest, CommandsFromOscsend) {
   send({"/vqlight", "s", "play 3"});
   send({"/vqlight/play", "s", "goto 12.5"});
   settle();
-  EXPECT_EQ(host.calls, (QStringList{"selectRow 3", "CueListClicked 0", "btnPlayClick", "selectRow 6",
-                                     "CueListClicked 0"}));
+  EXPECT_EQ(host.calls, (QStringList{"chooseCue 3 0", "btnPlayClick", "chooseCue 6 0"}));
 }
 
 TEST_F(OscsendTest, LevelsFromOscsend) {

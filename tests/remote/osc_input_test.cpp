@@ -11,7 +11,7 @@
 
 namespace {
 
-const QStringList kPlayCue3 = {"selectRow 3", "CueListClicked 0", "btnPlayClick"};
+const QStringList kPlayCue3 = {"chooseCue 3 0", "btnPlayClick"};
 
 struct CommandCase {
   const char* command;
@@ -48,10 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"play 3", kPlayCue3, false}, CommandCase{"PLAY 3", kPlayCue3, false},
         CommandCase{"Play 3.00", kPlayCue3, false},
         CommandCase{"play 2.999", kPlayCue3, false},  // 299.9 rounds to 300
-        CommandCase{"play 12.5", {"selectRow 6", "CueListClicked 0", "btnPlayClick"}, false},
+        CommandCase{"play 12.5", {"chooseCue 6 0", "btnPlayClick"}, false},
         CommandCase{"play 99", {"btnPlayClick"}, false},  // no such cue: GO on the current one
-        CommandCase{"goto 3.5", {"selectRow 4", "CueListClicked 0"}, false},
-        CommandCase{"goto   5 ", {"selectRow 5", "CueListClicked 0"}, false},
+        CommandCase{"goto 3.5", {"chooseCue 4 0"}, false}, CommandCase{"goto   5 ", {"chooseCue 5 0"}, false},
         CommandCase{"goto 99", {}, false}, CommandCase{"goto 1e2", {}, false},
         CommandCase{"black", {"btnBlackClick"}, false}, CommandCase{"blackout now", {"btnBlackClick"}, false},
         CommandCase{"enable", {"Readosc", "setEosenabled 1"}, false}, CommandCase{"end", {"keyend"}, false},
@@ -71,17 +70,17 @@ TEST(OscCommands, CueNumbersTakeThePointWhateverTheLocale) {
   input.ParseOSCmsg("goto 3.5");
   input.ParseOSCmsg("goto 12,5");  // the locale's own separator is understood as well
   QLocale::setDefault(saved);
-  EXPECT_EQ(host.calls, (QStringList{"selectRow 4", "CueListClicked 0", "selectRow 6", "CueListClicked 0"}));
+  EXPECT_EQ(host.calls, (QStringList{"chooseCue 4 0", "chooseCue 6 0"}));
 }
 
 TEST(OscCommands, EngineFailureIsReportedAsUnrecognised) {
   FakeOscHost host;
-  host.throwOn = "CueListClicked";
+  host.throwOn = "chooseCue";
   OscInput input(host, testOperator());
   DialogRecorder dialogs;
   dialogs.answer(DialogResult::Ok);
   input.ParseOSCmsg("play 3");
-  EXPECT_EQ(host.calls, (QStringList{"selectRow 3", "CueListClicked 0"}));  // no GO after the failure
+  EXPECT_EQ(host.calls, (QStringList{"chooseCue 3 0"}));  // no GO after the failure
   EXPECT_EQ(dialogs.count("OSC message error"), 1);
 }
 
@@ -203,8 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
     Datagrams, OscDatagramTable,
     ::testing::Values(
         DatagramCase{"string", oscString("/vqlight", "play 3"), kPlayCue3, ""},
-        DatagramCase{
-            "play_address", oscString("/vqlight/play", "goto 2"), {"selectRow 2", "CueListClicked 0"}, ""},
+        DatagramCase{"play_address", oscString("/vqlight/play", "goto 2"), {"chooseCue 2 0"}, ""},
         DatagramCase{"play_address_integer", oscInt("/vqlight/play", 3), {}, ""},  // empty text: nothing
         DatagramCase{"integer", oscInt("/vqlight", 5), {}, "5"},
         DatagramCase{"float", oscFloat("/vqlight", 2.5f), {}, "2.5"},

@@ -112,8 +112,8 @@ TEST(OscCueOutput, ReachesAConsoleListener) {
   OscCueOutput output;
   ASSERT_TRUE(output.prepare("127.0.0.1", listener.port()));
   ASSERT_TRUE(output.SendOSCMessage("/vqlight", "play 3"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return host.calls.size() == 3; }, kWaitMs));
-  EXPECT_EQ(host.calls, (QStringList{"selectRow 3", "CueListClicked 0", "btnPlayClick"}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return host.calls.size() == 2; }, kWaitMs));
+  EXPECT_EQ(host.calls, (QStringList{"chooseCue 3 0", "btnPlayClick"}));
 }
 
 // liblo's oscdump receives the cue message.

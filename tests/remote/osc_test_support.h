@@ -36,7 +36,7 @@ class FakeOscHost : public OscHost {
   int sendDmxCount = 0;
   bool eosenabled = false;
   int logLevel = 1;
-  QStringList calls;  // engine calls in order, e.g. "selectRow 3"
+  QStringList calls;  // engine calls in order, e.g. "chooseCue 3 0"
   QStringList logLines;
   SoundToLight* bands = nullptr;               // Readosc sets these minimums here
   std::array<int, 5> readoscMinimums{};        // what Readosc finds in the band file (entry 0 unused)
@@ -47,8 +47,9 @@ class FakeOscHost : public OscHost {
 
   int CueCount() const override { return int(cueNumbers.size()); }
   int cueNumber(int row) const override { return cueNumbers.at(row - 1); }
-  void selectRow(int row) override { call("selectRow " + QString::number(row)); }
-  void CueListClicked(int play) override { call("CueListClicked " + QString::number(play)); }
+  void chooseCue(int row, bool presets) override {
+    call("chooseCue " + QString::number(row) + (presets ? " 1" : " 0"));
+  }
   void btnPlayClick() override { call("btnPlayClick"); }
   void btnBlackClick() override { call("btnBlackClick"); }
   void keyend() override { call("keyend"); }

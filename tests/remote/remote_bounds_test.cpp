@@ -125,7 +125,8 @@ TEST(RemoteBounds, OscInputWaitingBehindAQuestionIsLimitedPerSenderAndInAllWithO
 
   op.answer();
   ASSERT_TRUE(pumpUntil([&] { return dispatcher.waiting() == 0 && !dispatcher.running(); }));
-  EXPECT_EQ(host.calls.count("selectRow 2"), OscInput::kMaxWaitingInAll - OscInput::kMaxWaitingPerSender / 2);
+  EXPECT_EQ(host.calls.count("chooseCue 2 0"),
+            OscInput::kMaxWaitingInAll - OscInput::kMaxWaitingPerSender / 2);
   EXPECT_EQ(host.output[1], 200);
   EXPECT_EQ(input.waitingInDispatcher(), 0);
 
@@ -148,7 +149,7 @@ TEST(RemoteBounds, SoundToLightLevelsWaitBehindAnOpenQuestionAndRunInOrder) {
   input.bands().setBand(3, "|9|9999|");
   int levelAtGoto = -2;
   host.onCall = [&](const QString& call) {
-    if (call == "selectRow 2") levelAtGoto = host.output[9];
+    if (call == "chooseCue 2 0") levelAtGoto = host.output[9];
   };
   input.handleDatagram(bytesOf(oscFloat("/eos/user/0/chan/3", 77.0f)), QHostAddress::LocalHost);
   input.handleDatagram(bytesOf(oscString("/vqlight", "goto 2")), QHostAddress::LocalHost);

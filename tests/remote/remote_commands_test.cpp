@@ -33,14 +33,14 @@ struct CommandCase {
 
 // Cues in the fake: rows 1..6 hold 1, 2, 3, 3.33, 5, 12.5; channels 1..24, channel 3 raw.
 const CommandCase kCommandTable[] = {
-    {"GOTO 3", "selectCueRow 3; CueListClicked 0", ""},
-    {"goto 3.333", "selectCueRow 4; CueListClicked 0", ""},
-    {"goto 12.5\r\n", "selectCueRow 6; CueListClicked 0", ""},
+    {"GOTO 3", "chooseCue 3 0", ""},
+    {"goto 3.333", "chooseCue 4 0", ""},
+    {"goto 12.5\r\n", "chooseCue 6 0", ""},
     {"goto 99", "", ""},
     {"goto x", "", "errorProblem with Cue syntax."},
     {"goto", "", "errorProblem with Cue syntax."},
     {"play next", "btnPlayClick", ""},
-    {"Play 5", "selectCueRow 5; setCurrentCue 5; CueListClicked 1; SendCue", ""},
+    {"Play 5", "setCurrentCue 5; chooseCue 5 1; SendCue", ""},
     {"play 7", "SendCue", ""},
     {"play", "SendCue", ""},
     {"play\r\n", "SendCue", ""},
@@ -192,7 +192,7 @@ class FollowSpotPiecesTest : public ::testing::Test {
 TEST_F(FollowSpotPiecesTest, EachPieceIsAQueuedCommandFiftyMillisecondsAfterTheLast) {
   commands.ParseMsg("goto 2" + rs() + "play" + rs());
   // The first piece runs at once; nothing waits inside the command.
-  EXPECT_EQ(host.calls.join("; "), "selectCueRow 2; CueListClicked 0");
+  EXPECT_EQ(host.calls.join("; "), "chooseCue 2 0");
   EXPECT_TRUE(clock.waits.empty());
   EXPECT_TRUE(commands.piecesDue());
 
@@ -243,11 +243,9 @@ TEST_F(FollowSpotPiecesTest, OneMessageGivesAtMostItsBoundOfPieces) {
 TEST_F(FollowSpotPiecesTest, AMessageArrivingWhilePiecesAreDueRunsAfterThem) {
   commands.ParseMsg("goto 1" + rs() + "goto 2");
   commands.ParseMsg("goto 3");
-  EXPECT_EQ(host.calls.join("; "), "selectCueRow 1; CueListClicked 0");
+  EXPECT_EQ(host.calls.join("; "), "chooseCue 1 0");
   runAll();
-  EXPECT_EQ(host.calls.join("; "),
-            "selectCueRow 1; CueListClicked 0; selectCueRow 2; CueListClicked 0; selectCueRow 3; "
-            "CueListClicked 0");
+  EXPECT_EQ(host.calls.join("; "), "chooseCue 1 0; chooseCue 2 0; chooseCue 3 0");
   EXPECT_EQ(doneCount, 1);
   // A message without separators runs whole at once.
   host.calls.clear();

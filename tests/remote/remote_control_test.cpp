@@ -149,8 +149,8 @@ TEST_F(RemoteControlTest, CommandsAreFramedAtLineEnds) {
   EXPECT_TRUE(drain(*client).isEmpty());
   EXPECT_TRUE(host.calls.isEmpty());
   client->write(" 3\r\n");
-  ASSERT_TRUE(pumpUntil([&] { return host.calls.size() == 2; }));
-  EXPECT_EQ(host.calls.join("; "), "selectCueRow 3; CueListClicked 0");
+  ASSERT_TRUE(pumpUntil([&] { return host.calls.size() == 1; }));
+  EXPECT_EQ(host.calls.join("; "), "chooseCue 3 0");
   EXPECT_TRUE(drain(*client).isEmpty());  // no reply for an empty line
 }
 
@@ -363,7 +363,7 @@ TEST_F(RemoteControlTest, FollowSpotInputIsUtf16WithRecordSeparators) {
   drain(*fs);
   fs->write(bytes.mid(7));
   ASSERT_TRUE(pumpUntil([&] { return host.calls.contains("SendCue"); }));
-  EXPECT_EQ(host.calls.join("; "), "selectCueRow 2; CueListClicked 0; SendCue");
+  EXPECT_EQ(host.calls.join("; "), "chooseCue 2 0; SendCue");
   // The pieces are commands of their own, 50 ms apart on the clock: nothing waits inside one.
   EXPECT_TRUE(clock.waits.empty());
   EXPECT_TRUE(host.toolLines.contains("From FS video: goto 2"));
@@ -385,12 +385,12 @@ TEST_F(RemoteControlTest, FollowSpotRecordEndsAtItsFirstNul) {
   // One record: "goto 2", a NUL, then what would be a command if it were read.
   fs->write(utf16le(QString("goto 2") + QChar(0) + "play" + QChar(0x1E)));
   fs->flush();
-  ASSERT_TRUE(pumpUntil([&] { return host.calls.contains("CueListClicked 0"); }));
+  ASSERT_TRUE(pumpUntil([&] { return host.calls.contains("chooseCue 2 0"); }));
   fs->write(utf16le(QString("goto 3") + QChar(0x1E)));
   fs->flush();
-  ASSERT_TRUE(pumpUntil([&] { return host.calls.contains("selectCueRow 3"); }));
+  ASSERT_TRUE(pumpUntil([&] { return host.calls.contains("chooseCue 3 0"); }));
   EXPECT_FALSE(host.calls.contains("SendCue")) << host.calls.join("; ").toStdString();
-  EXPECT_EQ(host.calls.count("selectCueRow 2"), 1);
+  EXPECT_EQ(host.calls.count("chooseCue 2 0"), 1);
 }
 
 TEST_F(RemoteControlTest, PipeIsInactiveUntilTheWebRemoteStarts) {

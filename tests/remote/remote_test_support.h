@@ -32,7 +32,7 @@ class FakeRemoteHost : public RemoteHost {
   std::map<int, float> currentLevels;
   int logLevel = 1;
   bool remoteEdited = false;
-  QStringList calls;  // engine and selection calls in order, e.g. "selectCueRow 3"
+  QStringList calls;  // engine and selection calls in order, e.g. "chooseCue 3 0"
   QStringList toolLines;
   QStringList logLines;
   QStringList errors;
@@ -49,12 +49,13 @@ class FakeRemoteHost : public RemoteHost {
     return descriptions.count(row) ? descriptions.at(row) : QByteArray();
   }
   int CurrentCue() const override { return currentCue; }
-  void selectCueRow(int row) override { call("selectCueRow " + QString::number(row)); }
   void setCurrentCue(int row) override {
     currentCue = row;
     call("setCurrentCue " + QString::number(row));
   }
-  void CueListClicked(int play) override { call("CueListClicked " + QString::number(play)); }
+  void chooseCue(int row, bool presets) override {
+    call("chooseCue " + QString::number(row) + (presets ? " 1" : " 0"));
+  }
   void btnPlayClick() override { call("btnPlayClick"); }
   void SendCue() override { call("SendCue"); }
   void btnstoploopClick() override { call("btnstoploopClick"); }

@@ -52,10 +52,7 @@ struct OpenShow {
     dialogs.shown.clear();
     dialogs.answerDefaults = false;
   }
-  void select(int row) {
-    form->selectRow(row);
-    form->CueListClicked(0);
-  }
+  void select(int row) { form->chooseCue(row, false); }
 };
 
 std::vector<CueRecord> threeCues() {

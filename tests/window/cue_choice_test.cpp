@@ -1,0 +1,109 @@
+// A cue chosen by its row (a remote's "play N", GO that selects before it starts, going back, the
+// advance delay) is that row's cue, wherever the cue list's cursor is when the choice is made.
+
+#include <QTableWidget>
+#include <QToolButton>
+
+#include "console/remote/remote_control.h"
+#include "tests/window/console_window_fixture.h"
+
+namespace {
+
+// Whatever runs while the cursor moves (the operator's key on the list, a handler of the list)
+// puts the cursor back on `elsewhere` as soon as it reaches `asked`.
+class CursorPulledAway {
+ public:
+  CursorPulledAway(QTableWidget* list, int asked, int elsewhere) {
+    connection_ = QObject::connect(list, &QTableWidget::currentCellChanged, list,
+                                   [list, asked, elsewhere](int row, int, int, int) {
+                                     if (row == asked - 1)
+                                       list->setCurrentCell(elsewhere - 1, 0, QItemSelectionModel::NoUpdate);
+                                   });
+  }
+  ~CursorPulledAway() { QObject::disconnect(connection_); }
+
+ private:
+  QMetaObject::Connection connection_;
+};
+
+// Three cues, each with a level of its own on channel 1.
+void writeThreeCues(ConsoleWindow& w, CueRecord first = ConsoleWindow::cue(100, {{1, 10}})) {
+  w.writeShow({first, ConsoleWindow::cue(200, {{1, 20}}), ConsoleWindow::cue(300, {{1, 30}})});
+}
+
+int cueLevel1(const ConsoleWindow& w) { return uint8_t(w.S.CueLevels[0]); }
+
+void autoAdvanceOn(ConsoleWindow& w) {
+  if (!w.S.AutoAdvanceChosen) w.form->btnadvanceClick();
+  ASSERT_TRUE(w.S.AutoAdvanceChosen);
+}
+
+}  // namespace
+
+TEST(CueChoice, RemotePlayPlaysTheCueItNamesWhileTheCursorIsPulledAway) {
+  ConsoleWindow w;
+  writeThreeCues(w);
+  w.start();
+  w.form->chooseCue(1, true);
+  CursorPulledAway away(w.form->cuelist, 2, 3);
+  w.form->remote()->ParseMsg("play 2");
+  EXPECT_EQ(w.form->currentRow(), 3) << "the cursor was pulled away";
+  EXPECT_EQ(w.S.Rows.LastSelectedRow, 2);
+  EXPECT_EQ(w.S.Rows.CurrentCue, 2);
+  EXPECT_EQ(cueLevel1(w), 20);
+  EXPECT_EQ(w.form->currentcue1->text(), "2") << "cue 2 is the one started";
+}
+
+TEST(CueChoice, GoThatSelectsFirstStartsTheCurrentCueWhileTheCursorIsPulledAway) {
+  ConsoleWindow w;
+  writeThreeCues(w);
+  w.start();
+  autoAdvanceOn(w);  // under auto advance GO selects the current cue before starting it
+  w.form->chooseCue(1, true);
+  ASSERT_TRUE(w.S.AutoAdvance);
+  // The operator's cursor rests on cue 3, and is put back there whenever it leaves.
+  w.form->selectRow(3);
+  CursorPulledAway away(w.form->cuelist, 1, 3);
+  w.form->btnPlayClick();
+  EXPECT_EQ(w.form->currentRow(), 3);
+  EXPECT_EQ(w.S.Rows.LastSelectedRow, 1);
+  EXPECT_EQ(w.S.Rows.CurrentCue, 1);
+  EXPECT_EQ(cueLevel1(w), 10);
+  EXPECT_EQ(w.form->currentcue1->text(), "1") << "cue 1 is the one started";
+}
+
+TEST(CueChoice, GoingBackPlaysThePreviousCueWhileTheCursorIsPulledAway) {
+  ConsoleWindow w;
+  writeThreeCues(w);
+  w.start();
+  w.form->chooseCue(2, true);
+  w.form->btnPlayClick();
+  ASSERT_EQ(w.form->currentcue1->text(), "2");
+  CursorPulledAway away(w.form->cuelist, 1, 3);
+  w.form->GoBack();
+  EXPECT_EQ(w.form->currentRow(), 3);
+  EXPECT_EQ(w.S.Rows.LastSelectedRow, 1);
+  EXPECT_EQ(w.S.Rows.CurrentCue, 1);
+  EXPECT_EQ(cueLevel1(w), 10);
+  EXPECT_EQ(w.form->currentcue1->text(), "1") << "cue 1 is the one started";
+}
+
+TEST(CueChoice, TheAdvanceDelaySelectsTheNextCueWhileTheCursorIsPulledAway) {
+  ConsoleWindow w;
+  CueRecord first = ConsoleWindow::cue(100, {{1, 10}}, 30);  // a 3 s fade
+  first.advanceAfter = 1;
+  first.advanceDelay = 5;  // half a second, well inside the fade
+  writeThreeCues(w, first);
+  w.start();
+  autoAdvanceOn(w);
+  w.form->chooseCue(1, true);
+  w.form->btnPlayClick();
+  ASSERT_EQ(w.form->currentcue1->text(), "1");
+  ASSERT_EQ(w.S.Rows.CurrentCue, 1);
+  CursorPulledAway away(w.form->cuelist, 2, 3);
+  w.clock.advance(500);
+  EXPECT_EQ(w.form->currentRow(), 3);
+  EXPECT_EQ(w.S.Rows.LastSelectedRow, 2);
+  EXPECT_EQ(w.S.Rows.CurrentCue, 2);
+  EXPECT_EQ(cueLevel1(w), 20);
+}
