@@ -26,7 +26,7 @@ class Tform1::CueHostAdapter : public CueEditorHost, public CueListHost {
   QString levelEditText(int channel) override { return f.levels_->text(channel - 1); }
   void readCues() override { f.ReadCues(); }
   int cueListRow() override { return f.currentRow(); }
-  void selectCue(int row) override { f.chooseCue(row, false); }
+  void selectCue(int row) override { f.CueListClicked(row, 0); }
   void scrollCueListTo(int row) override { f.cuelist->scrollToItem(f.cuelist->item(row - 1, 0)); }
   void clearCueList() override { f.cuelist->setRowCount(0); }
   Playback& playback() override { return f.playback(); }
@@ -52,7 +52,7 @@ class Tform1::CueHostAdapter : public CueEditorHost, public CueListHost {
   QTableWidget* cueList() override { return f.cuelist; }
   QWidget* window() override { return &f; }
   void ReadCues() override { f.ReadCues(); }
-  void chooseCue(int row, bool presets) override { f.chooseCue(row, presets); }
+  void chooseCue(int row, bool presets) override { f.CueListClicked(row, presets ? 1 : 0); }
   void SaveDirty() override { f.SaveDirty(); }
   void showBulkChange() override {
     if (f.showBulkChange_) f.showBulkChange_();

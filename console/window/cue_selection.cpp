@@ -45,11 +45,11 @@ bool Tform1::cueListFilled() const {
   return S.Cues.CueCount != 0 && cuelist->item(0, 0) && !cuelist->item(0, 0)->text().isEmpty();
 }
 
-void Tform1::chooseCue(int row, bool presets) {
+void Tform1::CueListClicked(int row, int play) {
   // The row is named, not read back from the list: whatever moves the cursor meanwhile does not
   // change which cue is chosen.
   if (!cueListFilled()) return selectRow(row);
-  player_->selectRow(row, presets);
+  player_->selectRow(row, play == 1);
 }
 
 void Tform1::showSelected(const CuePlayer::Selected& sel, int row, bool presets) {

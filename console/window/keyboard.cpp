@@ -310,7 +310,7 @@ void Tform1::runKeyAction(const KeyAction& a) {
       break;
     case K::SelectCue:
       player_->setCurrentCue(a.value);
-      chooseCue(a.value, false);
+      CueListClicked(a.value, 0);
       break;
     case K::LevelStep:
       levelStep(a.value);

@@ -245,9 +245,10 @@ class Tform1 : public QMainWindow {
   CueFile& cueFile() { return cueFile_; }
   PatchGrid& patchGrid() { return PatchGrid_; }
 
-  // Cue selection: the cursor goes to `row` and that row's cue is selected (`presets`: a load, the
+  // Cue selection: the cursor goes to `row` and that row's cue is selected (`play` 1: a load, the
   // LED fixtures get their colours). The row is always named; it is never read back from the list.
-  void chooseCue(int row, bool presets);
+  void CueListClicked(int row, int play);
+  void LoadCue(int row) { CueListClicked(row, 1); }
   // Makes `row` (1-based) the cue list's current row without selecting the cue.
   void selectRow(int row);
   int currentRow() const;

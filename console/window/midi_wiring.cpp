@@ -14,7 +14,7 @@ class Tform1::MidiHostAdapter : public MidiHost {
   explicit MidiHostAdapter(Tform1& form) : f(form) {}
   int cueNumber(int row) const override { return f.cueColumn(CueColumn::Number, row); }
   void selectRow(int row) override { f.selectRow(row); }
-  void chooseCue(int row, bool presets) override { f.chooseCue(row, presets); }
+  void chooseCue(int row, bool presets) override { f.CueListClicked(row, presets ? 1 : 0); }
   void btnPlayClick() override { f.btnPlayClick(); }
   void btnBlackClick() override { f.btnBlackClick(); }
   void toolLog(const QString& line) override { f.toolLog(line); }

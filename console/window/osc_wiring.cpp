@@ -16,7 +16,7 @@ class Tform1::OscHostAdapter : public OscHost {
   explicit OscHostAdapter(Tform1& form) : f(form) {}
   int CueCount() const override { return f.S.Cues.CueCount; }
   int cueNumber(int row) const override { return f.cueColumn(CueColumn::Number, row); }
-  void chooseCue(int row, bool presets) override { f.chooseCue(row, presets); }
+  void chooseCue(int row, bool presets) override { f.CueListClicked(row, presets ? 1 : 0); }
   void btnPlayClick() override { f.btnPlayClick(); }
   void btnBlackClick() override { f.btnBlackClick(); }
   void keyend() override { f.keyend(); }

@@ -49,7 +49,7 @@ void Tform1::btnPlayClick() {
     return;
   }
   if (S.LogLevel == -2) CueStartTime_ = clock_.nowMs();
-  if (go == Playback::Go::SelectThenStart) chooseCue(S.Rows.CurrentCue, true);
+  if (go == Playback::Go::SelectThenStart) LoadCue(S.Rows.CurrentCue);
   SendCue();
 }
 
@@ -114,14 +114,14 @@ void Tform1::GoBack() {
   if (S.Unrecorded) SaveDirty();
   const int row = player_->back();
   if (row == 0) return;
-  chooseCue(row, true);
+  LoadCue(row);
   player_->start(S.Rows.CurrentCue, CuePlayer::How::Back);
 }
 
 void Tform1::mreset() {
   const int row = player_->reset();
   if (row == 0) return;
-  chooseCue(row, true);
+  LoadCue(row);
   player_->start(S.Rows.CurrentCue, CuePlayer::How::Replay);
 }
 
@@ -135,7 +135,7 @@ void Tform1::btnadvanceClick() {
 
 void Tform1::Timerlist1Events6Timer() {
   const int row = playback_->advanceByDelay();
-  if (row != 0) chooseCue(row, true);
+  if (row != 0) CueListClicked(row, 1);
 }
 
 void Tform1::displayTimerTimer() {

@@ -33,7 +33,7 @@ class Tform1::RemoteHostAdapter : public RemoteHost {
   }
   int CurrentCue() const override { return f.S.Rows.CurrentCue; }
   void setCurrentCue(int row) override { f.player_->setCurrentCue(row); }
-  void chooseCue(int row, bool presets) override { f.chooseCue(row, presets); }
+  void chooseCue(int row, bool presets) override { f.CueListClicked(row, presets ? 1 : 0); }
   void btnPlayClick() override { f.btnPlayClick(); }
   void SendCue() override { f.SendCue(); }
   void btnstoploopClick() override { f.btnstoploopClick(); }

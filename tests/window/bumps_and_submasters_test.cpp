@@ -144,7 +144,7 @@ TEST(Submasters, AdditiveStripAgainstARunningCueFadeOnTheWire) {
   writeText(w.path("show.subs"),
             "[Submasters]\r\nsubtitle0=Wash\r\n[SubmasterLevels]\r\nSublevels0=200,\r\n");
   w.start();
-  w.form->chooseCue(1, true);
+  w.form->LoadCue(1);
   w.form->btnPlayClick();
   w.tick(10);
   w.form->submasters().setFader(0, 100);
@@ -222,7 +222,7 @@ TEST(Submasters, RecordingLeavesTheSubmastersOutAndPutsTheirFadersBack) {
             "[Submasters]\r\nsubtitle2=Sub 3\r\n[SubmasterLevels]\r\nSublevels2=0,0,0,0,0,0,0,0,"
             "0,207,\r\n");
   w.start();
-  w.form->chooseCue(1, true);
+  w.form->LoadCue(1);
   TForm3& subs = w.form->submasters();
   subs.show();
   subs.setFader(2, 100);

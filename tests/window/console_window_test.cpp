@@ -430,7 +430,7 @@ TEST(CueSelection, EditsShowWhereEachChannelGoes) {
   w.writeShow({ConsoleWindow::cue(400, {{1, 127}, {2, 0}, {3, 200}}),
                ConsoleWindow::cue(500, {{1, 127}, {2, 204}, {3, 100}})});
   w.start();
-  w.form->chooseCue(2, true);
+  w.form->LoadCue(2);
   EXPECT_EQ(w.form->ChannelEdits[0]->text(), "50");
   EXPECT_EQ(w.form->ChannelEdits[0]->fontColor(), 0xFF00FF);
   EXPECT_EQ(w.form->ChannelEdits[1]->text(), "80");
@@ -461,8 +461,8 @@ TEST(CueSelection, FixtureComingOnGetsItsColourBeforeTheFade) {
   w.S.Fixtures.FixtureAttributes[6] = 1;
   w.S.Fixtures.FixtureAttributes[7] = 2;
   w.S.Fixtures.FixtureAttributes[8] = 3;
-  w.form->chooseCue(1, true);
-  w.form->chooseCue(2, true);
+  w.form->LoadCue(1);
+  w.form->LoadCue(2);
   EXPECT_EQ(w.S.DmxOutBuffer[5], 255) << "red jumps before GO";
   EXPECT_EQ(w.S.DmxOutBuffer[4], 0) << "intensity waits for the fade";
 }
@@ -471,7 +471,7 @@ TEST(Playback, GoFadesOnTheWireAndTheNextCueIsSelected) {
   ConsoleWindow w;
   w.writeShow({ConsoleWindow::cue(100, {{1, 255}}, 30), ConsoleWindow::cue(200, {{1, 0}, {2, 255}}, 10)});
   w.start();
-  w.form->chooseCue(1, true);
+  w.form->LoadCue(1);
   w.form->btnPlayClick();
   EXPECT_EQ(w.S.FadeTotalTicks, 60);
   w.tick(30);
@@ -491,7 +491,7 @@ TEST(Playback, SendCueArmsTheFadeAndEachTickPutsOneStepOnTheWire) {
   rising.upDelay = 10;                                         // 20 ticks
   w.writeShow({rising, ConsoleWindow::cue(200, {})});
   w.start();
-  w.form->chooseCue(1, true);
+  w.form->LoadCue(1);
   w.form->btnPlayClick();
   // The fade timer runs on the window's clock: one tick each 50 ms of it.
   auto tick = [&](int n = 1) { w.clock.advance(n * w.S.FadeInterval); };
@@ -532,7 +532,7 @@ TEST(Playback, FollowCueStartsOnceUnderAutoAdvance) {
   follow.startMode = 1;
   w.writeShow({ConsoleWindow::cue(100, {{1, 255}}, 0), follow, ConsoleWindow::cue(300, {})});
   w.start();
-  w.form->chooseCue(1, true);
+  w.form->LoadCue(1);
   w.form->btnPlayClick();
   w.tick(3);
   EXPECT_EQ(w.S.Rows.RunningCue, 1);
@@ -565,7 +565,7 @@ TEST(Playback, EndLandsEveryChannelOnTheNextTickWithoutBlocking) {
   ConsoleWindow w;
   w.writeShow({ConsoleWindow::cue(100, {{1, 255}}, 100), ConsoleWindow::cue(200, {})});
   w.start();
-  w.form->chooseCue(1, true);
+  w.form->LoadCue(1);
   w.form->btnPlayClick();
   w.tick(5);
   w.form->keyend();
@@ -584,12 +584,12 @@ TEST(Playback, AdvanceDelayIsArmedOnlyWhenAnotherCueFollows) {
   first.cueNumber = 100;
   w.writeShow({first, last});
   w.start();
-  w.form->chooseCue(1, true);
+  w.form->LoadCue(1);
   w.form->btnPlayClick();
   EXPECT_TRUE(w.form->timers().isArmed("advdelaytimer"));
   EXPECT_EQ(w.form->timers().interval("advdelaytimer"), 2000);
   w.form->timers().cancel("advdelaytimer");
-  w.form->chooseCue(2, true);
+  w.form->LoadCue(2);
   w.S.AutoAdvance = true;
   w.form->SendCue();
   EXPECT_FALSE(w.form->timers().isArmed("advdelaytimer"));

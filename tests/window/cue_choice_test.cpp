@@ -44,7 +44,7 @@ TEST(CueChoice, RemotePlayPlaysTheCueItNamesWhileTheCursorIsPulledAway) {
   ConsoleWindow w;
   writeThreeCues(w);
   w.start();
-  w.form->chooseCue(1, true);
+  w.form->LoadCue(1);
   CursorPulledAway away(w.form->cuelist, 2, 3);
   w.form->remote()->ParseMsg("play 2");
   EXPECT_EQ(w.form->currentRow(), 3) << "the cursor was pulled away";
@@ -59,7 +59,7 @@ TEST(CueChoice, GoThatSelectsFirstStartsTheCurrentCueWhileTheCursorIsPulledAway)
   writeThreeCues(w);
   w.start();
   autoAdvanceOn(w);  // under auto advance GO selects the current cue before starting it
-  w.form->chooseCue(1, true);
+  w.form->LoadCue(1);
   ASSERT_TRUE(w.S.AutoAdvance);
   // The operator's cursor rests on cue 3, and is put back there whenever it leaves.
   w.form->selectRow(3);
@@ -76,7 +76,7 @@ TEST(CueChoice, GoingBackPlaysThePreviousCueWhileTheCursorIsPulledAway) {
   ConsoleWindow w;
   writeThreeCues(w);
   w.start();
-  w.form->chooseCue(2, true);
+  w.form->LoadCue(2);
   w.form->btnPlayClick();
   ASSERT_EQ(w.form->currentcue1->text(), "2");
   CursorPulledAway away(w.form->cuelist, 1, 3);
@@ -96,7 +96,7 @@ TEST(CueChoice, TheAdvanceDelaySelectsTheNextCueWhileTheCursorIsPulledAway) {
   writeThreeCues(w, first);
   w.start();
   autoAdvanceOn(w);
-  w.form->chooseCue(1, true);
+  w.form->LoadCue(1);
   w.form->btnPlayClick();
   ASSERT_EQ(w.form->currentcue1->text(), "1");
   ASSERT_EQ(w.S.Rows.CurrentCue, 1);

@@ -32,7 +32,7 @@ TEST(Keyboard, SpacePlaysTheCueOnTheWireAndAHeldSpacePlaysOnce) {
   ConsoleWindow w;
   w.writeShow({ConsoleWindow::cue(100, {{1, 255}}, 0), ConsoleWindow::cue(200, {{2, 255}}, 0)});
   w.start();
-  w.form->chooseCue(1, true);
+  w.form->LoadCue(1);
   QTest::keyPress(w.form.get(), Qt::Key_Space);
   // Auto-repeat while the key stays down: release/press pairs marked as repeats.
   for (int i = 0; i < 3; ++i) {
@@ -428,7 +428,7 @@ TEST(Keyboard, ACueAnswersDoneToTheRemotesWhenItsFadeEnds) {
   ConsoleWindow w;
   w.writeShow({ConsoleWindow::cue(100, {{1, 255}}, 10), ConsoleWindow::cue(200, {{2, 255}}, 10)});
   w.start();
-  w.form->chooseCue(1, true);
+  w.form->LoadCue(1);
   QTest::keyClick(w.form.get(), Qt::Key_Space);
   ASSERT_FALSE(w.S.FadeIdle);
   EXPECT_TRUE(w.form->remote()->ReplyText().isEmpty()) << "done before the fade ended";

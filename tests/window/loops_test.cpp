@@ -95,7 +95,7 @@ TEST(Loops, LoopCuePlaysTheSectionCountTimesThenSelectsTheNextCue) {
                  ConsoleWindow::cue(300, {{3, 255}}), loopCue(400, 200, c.count),
                  ConsoleWindow::cue(500, {{5, 255}})});
     w.start();
-    w.form->chooseCue(1, true);
+    w.form->LoadCue(1);
     QStringList trace;
     for (int i = 0; i < c.gos; ++i) go(w, trace);
     EXPECT_EQ(trace.join(' ').toStdString(), c.trace);
@@ -113,7 +113,7 @@ TEST(Loops, AFollowLoopCueCountsOnePassPerArrival) {
   w.writeShow({ConsoleWindow::cue(100, {{1, 255}}), ConsoleWindow::cue(200, {{2, 255}}), loop,
                ConsoleWindow::cue(400, {})});
   w.start();
-  w.form->chooseCue(1, true);
+  w.form->LoadCue(1);
   QStringList trace;
   for (int i = 0; i < 3; ++i) {
     go(w, trace);
@@ -137,7 +137,7 @@ TEST(Loops, EndlessLoopCueStopsOnPauseAndTheRemoteStop) {
     w.writeShow({ConsoleWindow::cue(100, {}), ConsoleWindow::cue(200, {{2, 255}}), loopCue(300, 100, 0),
                  ConsoleWindow::cue(400, {})});
     w.start();
-    w.form->chooseCue(1, true);
+    w.form->LoadCue(1);
     // Pause before any loop: nothing is selected or stopped.
     QTest::keyClick(w.form.get(), Qt::Key_Pause);
     EXPECT_EQ(w.S.Rows.CurrentCue, 1);
@@ -163,7 +163,7 @@ TEST(Loops, MissingLoopTargetWarnsAndLeavesNoLoopActive) {
   w.writeShow({ConsoleWindow::cue(100, {}), loopCue(200, 900, 2), ConsoleWindow::cue(300, {})});
   w.start();
   w.dialogs.answerDefaults = true;  // the dialogs are checked below
-  w.form->chooseCue(1, true);
+  w.form->LoadCue(1);
   QStringList trace;
   go(w, trace);
   go(w, trace);
@@ -182,7 +182,7 @@ TEST(Loops, LoopFileStepsLoopBackThenTheFileCountsAsDone) {
   writeSteps(w, 3);
   w.start("LogLevel=1");
   w.S.LogLevel = 1;
-  w.form->chooseCue(2, true);
+  w.form->LoadCue(2);
   ASSERT_TRUE(w.form->loops().state().LoopRunning);
   EXPECT_EQ(w.form->loops().state().LoopPosition, 3);
   w.form->btnPlayClick();
@@ -199,7 +199,7 @@ TEST(Loops, ALoopFileCueSelectedDuringARightClickEditLoadsItsFileAtGo) {
   writeSteps(w, -1);
   w.start();
   w.S.CueListByMouse = true;
-  w.form->chooseCue(2, true);
+  w.form->LoadCue(2);
   EXPECT_FALSE(w.form->loops().state().LoopRunning) << "not loaded while the edit's mark is set";
   w.S.CueListByMouse = false;
   w.form->SendCue();
@@ -220,7 +220,7 @@ TEST(Loops, PausingALoopFileGoesOnAfterItsLoopBackStep) {
     writeSteps(w, c.count);
     w.start();
     w.S.LogLevel = 1;
-    w.form->chooseCue(2, true);
+    w.form->LoadCue(2);
     w.form->btnPlayClick();
     // Step 1 starts at GO; each later one three ticks after the one before.
     runOnWire(w, c.count < 0 ? 9 : 18, 0);
@@ -243,7 +243,7 @@ TEST(Loops, LoopFileWithAMissingTargetWarnsAndStops) {
   writeLoopList(w, w.path("steps.lcue"));
   w.start();
   w.dialogs.answerDefaults = true;  // the dialogs are checked below
-  w.form->chooseCue(2, true);
+  w.form->LoadCue(2);
   w.form->btnPlayClick();
   EXPECT_EQ(runOnWire(w, 20, 0), QList<int>{90});
   EXPECT_EQ(w.dialogs.count("Cue File loop error"), 1);
@@ -287,7 +287,7 @@ TEST(SubmasterLoops, LoopFileScaledByItsFaderWhileTheCueListPlaysOn) {
     writeSubs(w);
     w.start();
     w.dialogs.answerDefaults = true;  // the dialogs are checked below
-    w.form->chooseCue(1, true);
+    w.form->LoadCue(1);
     w.form->btnPlayClick();
     runOnWire(w, 5, 2);
     ASSERT_EQ(uint8_t(w.lastLevels().at(2)), 77);

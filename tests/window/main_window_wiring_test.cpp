@@ -52,7 +52,7 @@ struct OpenShow {
     dialogs.shown.clear();
     dialogs.answerDefaults = false;
   }
-  void select(int row) { form->chooseCue(row, false); }
+  void select(int row) { form->CueListClicked(row, 0); }
 };
 
 std::vector<CueRecord> threeCues() {

@@ -47,7 +47,7 @@ TEST(ShowFilesWindow, ARecentShowOpensAndItsCuePlaysOnTheWire) {
   EXPECT_EQ(w.S.CueFileName, other);
   EXPECT_EQ(w.S.MostRecentFiles1.files().front(), other);
   EXPECT_EQ(w.form->RecentMenu->actions().size(), 1);
-  w.form->chooseCue(1, true);
+  w.form->LoadCue(1);
   w.form->btnPlayClick();
   w.tick(3);
   EXPECT_EQ(uint8_t(w.lastLevels().at(1)), 200);

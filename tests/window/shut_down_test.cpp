@@ -133,7 +133,7 @@ TEST(ShutDown, UnrecordedChangesAreOfferedAndRecordedOnYes) {
   ConsoleWindow w;
   w.writeShow({ConsoleWindow::cue(100, {}), ConsoleWindow::cue(200, {})});
   w.start();
-  w.form->chooseCue(1, true);
+  w.form->LoadCue(1);
   w.form->ChannelEdits[0]->setText("100");
   ASSERT_TRUE(w.S.Unrecorded);
   w.dialogs.answerDefaults = false;
@@ -150,7 +150,7 @@ TEST(ShutDown, AnOpenCueEditorDoesNotHoldUpTheClose) {
   ConsoleWindow w;
   w.writeShow({ConsoleWindow::cue(100, {}), ConsoleWindow::cue(200, {})});
   w.start("Logging=-1");
-  w.form->chooseCue(2, true);
+  w.form->LoadCue(2);
   w.form->cueEditor().openAs(CueEditorMode::EditSelected, "2");
   ASSERT_TRUE(w.form->cueEditor().isVisible());
   w.form->ChannelEdits[0]->setText("100");
@@ -165,7 +165,7 @@ TEST(LostInterface, UnpluggedWidgetIsReportedOnceAndTheFadeStops) {
   ConsoleWindow w;
   w.writeShow({ConsoleWindow::cue(100, {{1, 255}}, 100), ConsoleWindow::cue(200, {})});
   w.start();
-  w.form->chooseCue(1, true);
+  w.form->LoadCue(1);
   w.form->btnPlayClick();
   w.tick(3);
   w.dialogs.answer(DialogResult::Ok);  // the one warning of the lost interface
