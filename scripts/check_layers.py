@@ -111,10 +111,15 @@ OPENS_SETTINGS = re.compile(
 NARROWED_STATE = {
     "console/engine/bump_engine.h", "console/engine/bump_engine.cpp",
     "console/engine/channel_selection.h", "console/engine/channel_selection.cpp",
+    "console/engine/closing.h", "console/engine/closing.cpp",
+    "console/engine/cue_editor_fields.h", "console/engine/cue_editor_fields.cpp",
     "console/engine/cue_selection.h",
     "console/engine/dimmer_check.h", "console/engine/dimmer_check.cpp",
     "console/engine/dmx_out_writer.h",
+    "console/engine/lamp_hunt.h", "console/engine/lamp_hunt.cpp",
     "console/engine/level_math.h",
+    "console/engine/recorded_cue.h", "console/engine/recorded_cue.cpp",
+    "console/engine/show_lock.h", "console/engine/show_lock.cpp",
     "console/engine/submaster_mix.h", "console/engine/submaster_mix.cpp",
 }
 WHOLE_STATE = re.compile(r"\bConsoleState\b")
