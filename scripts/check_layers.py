@@ -13,6 +13,9 @@ The layers below the window (platform, patch, engine, output, remote, core) also
 they include no widget or dialog header and name no widget, dialog, message box or main window;
 they return outcomes or ask through the injected operator (platform/operator.h).
 
+The engine objects listed in NARROWED_STATE take only the parts of the console state they use
+(EngineState, ConsoleSettings, SessionState); their files never name the whole ConsoleState again.
+
 Usage: check_layers.py [source root]   (default: the folder above this script)
        check_layers.py --self-test      (the rules on a small tree of their own)
 Exit status 0 when every rule holds, 1 otherwise; each breach is printed as "path:line: reason".
@@ -102,6 +105,24 @@ SETTINGS_RULE_LAYERS = [layer for layer in LAYERS if layer.split("/")[0] in ("pl
 _SETTINGS_PATH = r"\b(MainIniFile|MainIniPath|settingsFile|settingsPath)\b"
 OPENS_SETTINGS = re.compile(
     r"\bIniFile\b\s*(?:\w+\s*)?[({][^;]*" + _SETTINGS_PATH + r"|\.load\s*\([^;]*" + _SETTINGS_PATH + r"|\bQSettings\b")
+
+# Engine files whose objects and functions take only the parts of the state they use: their code never
+# names the whole ConsoleState (a comment may). A file joins the list once it is narrowed.
+NARROWED_STATE = {
+    "console/engine/bump_engine.h", "console/engine/bump_engine.cpp",
+    "console/engine/channel_selection.h", "console/engine/channel_selection.cpp",
+    "console/engine/closing.h", "console/engine/closing.cpp",
+    "console/engine/cue_editor_fields.h", "console/engine/cue_editor_fields.cpp",
+    "console/engine/cue_selection.h",
+    "console/engine/dimmer_check.h", "console/engine/dimmer_check.cpp",
+    "console/engine/dmx_out_writer.h",
+    "console/engine/lamp_hunt.h", "console/engine/lamp_hunt.cpp",
+    "console/engine/level_math.h",
+    "console/engine/recorded_cue.h", "console/engine/recorded_cue.cpp",
+    "console/engine/show_lock.h", "console/engine/show_lock.cpp",
+    "console/engine/submaster_mix.h", "console/engine/submaster_mix.cpp",
+}
+WHOLE_STATE = re.compile(r"\bConsoleState\b")
 
 DIRECTIVE = re.compile(r"^\s*#\s*(include_next|include|import)\b(.*)$")
 QUOTED = re.compile(r'^\s*"([^"]*)"')
@@ -251,6 +272,11 @@ def breaches(root, path):
         for m in OPENS_SETTINGS.finditer(code):
             found.append((code.count("\n", 0, m.start()) + 1,
                           "the settings file is opened only in console_settings: use SettingsFile"))
+    if rel in NARROWED_STATE:
+        for number, line in enumerate(code_only(text).splitlines(), 1):
+            if WHOLE_STATE.search(line):
+                found.append((number, "takes only the parts of the state it uses: name EngineState, "
+                                      "ConsoleSettings or SessionState, not ConsoleState"))
     return found, window_breach
 
 
@@ -298,6 +324,8 @@ CLEAN_TREE = {
     "console/remote/osc_codec.h": '#pragma once\n#include "console/engine/b.h"\n',
     "console/core/core.h": '#pragma once\n#include "console/remote/osc_codec.h"\n#include "console/engine/b.h"\n',
     "console/engine/b.h": '#pragma once\n#include "console/patch/a.h"\n',
+    "console/engine/dimmer_check.h": ('#pragma once\n// Not the whole ConsoleState: the engine part.\n'
+                                      'struct EngineState;\nclass DimmerCheck { EngineState& S; };\n'),
     "console/editors/uses_core.h": '#pragma once\n#include "console/core/core.h"\n',
     "console/window/top.cpp": ('#include "platform/ui/message_box.h"\n#include "console/editors/x.h"\n'
                                '#include "console/core/core.h"\n'
@@ -350,6 +378,9 @@ BREACHES = [
      ["shows no window: QFileDialog"]),
     ("console/engine/main.cpp", "void f(QMainWindow& w) { w.show(); }\n", ["shows no window: QMainWindow"]),
     ("platform/asks.cpp", "#include <QInputDialog>\n", ["window or dialog header"]),
+    # A narrowed engine object taking the whole state again.
+    ("console/engine/dimmer_check.h", "struct ConsoleState;\nclass DimmerCheck {\n  ConsoleState& S;\n};\n",
+     ["takes only the parts", "takes only the parts"]),
 ]
 
 

@@ -93,7 +93,7 @@ BumpEngine& ConsoleCore::createBumps(BumpEngine::Hooks hooks) {
   hooks.send = [this] { send(); };
   hooks.readScene = [this](int record, QString* error) { return readScene(S.SceneFile, record, error); };
   hooks.log = [](const QString& line) { WriteLog(line); };
-  bumps_ = std::make_unique<BumpEngine>(S, clock_, std::move(hooks));
+  bumps_ = std::make_unique<BumpEngine>(S, S, clock_, std::move(hooks));
   return *bumps_;
 }
 

@@ -5,7 +5,8 @@
 #include "console/engine/dmx_out_writer.h"
 #include "console/engine/level_math.h"
 
-BumpEngine::BumpEngine(ConsoleState& state, Clock& clock, Hooks hooks) : S(state), h_(std::move(hooks)) {
+BumpEngine::BumpEngine(EngineState& state, const ConsoleSettings& settings, Clock& clock, Hooks hooks)
+    : S(state), settings_(settings), h_(std::move(hooks)) {
   for (int k = 0; k < kBumpKeys; ++k) {
     auto& t = keyTimers_[size_t(k)];
     t = std::make_unique<ClockTimer>(clock);
@@ -30,7 +31,7 @@ void BumpEngine::send() {
 }
 
 void BumpEngine::log(const QString& line) {
-  if (S.LogLevel > 0 && h_.log) h_.log(line);
+  if (settings_.LogLevel > 0 && h_.log) h_.log(line);
 }
 
 void BumpEngine::labelChanged() {
@@ -157,7 +158,7 @@ BumpEngine::Press BumpEngine::loadbumpscene(int key, int record, bool keyHeld) {
         S.RawChannels[size_t(ch)] ? scene->level(ch) : percentToDmx(clampPercent(scene->level(ch)));
     auto apply = [&](int d) {
       if (d < 1 || d > S.MaxChannels) return;
-      if (!S.BumpOvrRpl || level > out(d)) take(d, key, Kind::Scene, uint8_t(level));
+      if (!settings_.BumpOvrRpl || level > out(d)) take(d, key, Kind::Scene, uint8_t(level));
     };
     if (S.OneToOnePatch) {
       apply(ch);

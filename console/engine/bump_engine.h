@@ -40,7 +40,9 @@ class BumpEngine {
     std::optional<QString> sceneError;
   };
 
-  BumpEngine(ConsoleState& state, Clock& clock, Hooks hooks);
+  // It plays on the engine state and reads two settings: the log level and whether a scene only
+  // raises addresses (BumpOvrRpl).
+  BumpEngine(EngineState& state, const ConsoleSettings& settings, Clock& clock, Hooks hooks);
   ~BumpEngine();
 
   // The keyboard's entry points. `keyHeld`: a key is down and not yet released (this key's
@@ -111,7 +113,8 @@ class BumpEngine {
   void log(const QString& line);
   void labelChanged();
 
-  ConsoleState& S;
+  EngineState& S;
+  const ConsoleSettings& settings_;
   Hooks h_;
   std::array<std::unique_ptr<ClockTimer>, kBumpKeys> keyTimers_;
   std::unique_ptr<ClockTimer> fadeTimer_;

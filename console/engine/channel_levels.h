@@ -45,6 +45,8 @@ class ChannelLevels {
     std::function<void()> reportNoChannel;                 // a direct level without a channel to take it
   };
 
+  // It takes the whole console state: besides the engine state it reads the log level and reads and
+  // writes the session's UpdatingEdits, Unrecorded and ScrollerChanged.
   ChannelLevels(ConsoleState& state, Clock& clock, View& view, Hooks hooks);
   ~ChannelLevels();
   ChannelLevels(const ChannelLevels&) = delete;

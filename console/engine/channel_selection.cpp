@@ -6,7 +6,7 @@
 #include "console/engine/channel_levels.h"
 #include "console/engine/tavro_utils.h"
 
-ChannelSelection::ChannelSelection(ConsoleState& state, int cells, MarkChanged marked)
+ChannelSelection::ChannelSelection(EngineState& state, int cells, MarkChanged marked)
     : S(state), cells_(std::min(cells, kChannelSlots)), marked_(std::move(marked)) {}
 
 bool ChannelSelection::selected(int index) const { return inRange(index) && S.ChannelSelected[size_t(index)]; }
@@ -91,10 +91,10 @@ ChannelSelection::GroupApplied ChannelSelection::applyGroup(int group, bool add,
   return out;
 }
 
-QString loadChannelGroups(ConsoleState& S, const QString& path) {
+QString loadChannelGroups(EngineState& S, const QString& path) {
   QString error;
   S.ChannelGroups = LoadGroups(path, &error);
   return error;
 }
 
-void useChannelGroups(ConsoleState& S, const ChannelGroupTexts& groups) { S.ChannelGroups = groups; }
+void useChannelGroups(EngineState& S, const ChannelGroupTexts& groups) { S.ChannelGroups = groups; }

@@ -3,7 +3,8 @@
 // Which channels the operator has selected (their levels move together) and locked (held by a
 // double click), and the rules that change them: a channel dropped from the selection is no longer
 // locked, a locked channel is selected too, a drag over the cells selects a run, and a group selects
-// its list. The grid paints a cell's mark when it is told that the mark changed.
+// its list. The grid paints a cell's mark when it is told that the mark changed. Selection, locks
+// and groups are engine state, and so is all it reads.
 
 #include <QString>
 #include <functional>
@@ -19,7 +20,7 @@ class ChannelSelection {
   using MarkChanged = std::function<void(int index, Mark mark)>;
 
   // Over `cells` channel cells (channel indices 0..cells-1); an index outside them is ignored.
-  ChannelSelection(ConsoleState& state, int cells, MarkChanged marked = {});
+  ChannelSelection(EngineState& state, int cells, MarkChanged marked = {});
 
   bool selected(int index) const;
   // The lowest selected channel among the first `count`, -1 when none is.
@@ -60,14 +61,14 @@ class ChannelSelection {
     if (marked_) marked_(index, mark);
   }
 
-  ConsoleState& S;
+  EngineState& S;
   int cells_;
   MarkChanged marked_;
 };
 
 // The groups the selection applies, read from the group file `path` (empty groups when there is
 // none, or when it cannot be read). Returns why it could not be read, empty when it could.
-QString loadChannelGroups(ConsoleState& S, const QString& path);
+QString loadChannelGroups(EngineState& S, const QString& path);
 
 // The groups the selection applies from now on: the texts the groups window saved or copied.
-void useChannelGroups(ConsoleState& S, const ChannelGroupTexts& groups);
+void useChannelGroups(EngineState& S, const ChannelGroupTexts& groups);

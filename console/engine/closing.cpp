@@ -5,7 +5,7 @@
 
 namespace closing {
 
-void stopLevels(ConsoleState& S, CuePlayer* player, BumpEngine* bumps) {
+void stopLevels(EngineState& S, CuePlayer* player, BumpEngine* bumps) {
   if (player) player->stopTimer();
   if (bumps) bumps->stopTimers();
   S.FadeIdle = true;
@@ -13,7 +13,7 @@ void stopLevels(ConsoleState& S, CuePlayer* player, BumpEngine* bumps) {
   S.LevelSteps.fill(0);
 }
 
-void sendLive(ConsoleState& S, const std::function<void()>& send) {
+void sendLive(EngineState& S, const std::function<void()>& send) {
   S.LiveMode = true;
   if (send) send();
 }

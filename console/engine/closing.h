@@ -14,9 +14,9 @@ namespace closing {
 
 // The cue fade stops where it stands, the bumps' timers stop, a dimmer check ends and no channel
 // keeps a step. Either part may be missing (closing before it was made).
-void stopLevels(ConsoleState& S, CuePlayer* player, BumpEngine* bumps);
+void stopLevels(EngineState& S, CuePlayer* player, BumpEngine* bumps);
 
 // The closing frame goes out live, even from blind: `send` puts the output buffer on the wire.
-void sendLive(ConsoleState& S, const std::function<void()>& send);
+void sendLive(EngineState& S, const std::function<void()>& send);
 
 }  // namespace closing

@@ -139,7 +139,7 @@ CueEditorConversion convertCueEditorFields(const CueEditorFields& f) {
   return r;
 }
 
-QByteArray cueEditorLevels(const ConsoleState& state, const std::function<QString(int)>& editText) {
+QByteArray cueEditorLevels(const EngineState& state, const std::function<QString(int)>& editText) {
   const int n = std::clamp(state.MaxChannels, 0, kCueLevelCount);
   QByteArray levels(n, '\0');
   for (int ch = 1; ch <= n; ++ch)

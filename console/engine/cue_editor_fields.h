@@ -69,7 +69,7 @@ CueEditorConversion convertCueEditorFields(const CueEditorFields& fields);
 
 // The level bytes Save stores for channels 1..maxChannels: the number typed in each channel's level
 // edit, as DMX for a raw channel and as percent otherwise, limited to 0..255.
-QByteArray cueEditorLevels(const ConsoleState& state, const std::function<QString(int channel)>& editText);
+QByteArray cueEditorLevels(const EngineState& state, const std::function<QString(int channel)>& editText);
 
 // The record Save writes: `base` (the record at the target place, or a new record) with every field
 // the editor owns set from `fields`/`values`; the levels of channels 1..levels.size() replaced.

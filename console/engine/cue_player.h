@@ -71,6 +71,8 @@ class CuePlayer {
     std::function<void(int row)> followSpotAlert;
   };
 
+  // It takes the whole console state: besides the engine state it reads the log level and reads and
+  // writes the session's CueChanging, Unrecorded, ScrollerChanged and PeerConnected.
   CuePlayer(ConsoleState& state, Clock& clock, Playback& playback, Events events);
   ~CuePlayer();
   // The loops a cue start and the fade's end hand on to (set once, right after both exist).

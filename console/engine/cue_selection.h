@@ -3,7 +3,7 @@
 // Selecting a cue prepares it for GO: what each channel's level edit shows against the cue selected
 // before, and the colour preset of LED fixtures, whose colour channels take the new cue's colours on
 // the output at once when the fixture comes on and keep the previous cue's colours when it goes
-// dark. Plain rules over the console state; the window fills the edits and sends the output.
+// dark. Plain rules over the engine state; the window fills the edits and sends the output.
 
 #include <QByteArray>
 
@@ -11,7 +11,7 @@
 
 class Selection {
  public:
-  explicit Selection(ConsoleState& state) : S(state) {}
+  explicit Selection(EngineState& state) : S(state) {}
 
   // What the level edit of channel `ch` shows once the selected cue's levels are `CueLevels`.
   struct Shown {
@@ -31,5 +31,5 @@ class Selection {
   Preset fixturePreset(int ch, const QByteArray& previous);
 
  private:
-  ConsoleState& S;
+  EngineState& S;
 };

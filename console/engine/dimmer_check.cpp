@@ -9,7 +9,7 @@ namespace {
 constexpr int kRampWaitMs = 10;
 }
 
-DimmerCheck::DimmerCheck(ConsoleState& state, Clock& clock, Events events)
+DimmerCheck::DimmerCheck(EngineState& state, Clock& clock, Events events)
     : S(state), clock_(clock), ev_(std::move(events)) {}
 
 int DimmerCheck::count() const { return std::min(S.MaxChannels, kMaxChannelLimit); }

@@ -4,6 +4,7 @@
 // second, every five seconds or by hand, and stopped after the address under test has come down
 // (Esc, black-out, a loop stop or closing clear DimmerCheckRunning). It owns the run and its
 // stepping, waits on the clock it is given, and reports what the window marks, sends and tells.
+// It runs on the engine state alone: the channel count, the output buffer and DimmerCheckRunning.
 
 #include <QString>
 #include <functional>
@@ -21,7 +22,7 @@ class DimmerCheck {
     std::function<void(const QString& text)> tell;  // a line for the operator ("Dimmer Check")
   };
 
-  DimmerCheck(ConsoleState& state, Clock& clock, Events events);
+  DimmerCheck(EngineState& state, Clock& clock, Events events);
 
   // Starts a check advancing every `advanceSeconds` seconds; 0 advances by hand and returns once the
   // first address is up. One check at a time: a start while one runs (from its own waits) is refused.
@@ -42,7 +43,7 @@ class DimmerCheck {
   int count() const;
   void completed();
 
-  ConsoleState& S;
+  EngineState& S;
   Clock& clock_;
   Events ev_;
   bool manual_ = false;

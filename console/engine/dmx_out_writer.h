@@ -138,7 +138,7 @@ constexpr Rules rulesOf(Writer w) {
 }
 
 // The addresses channel ch drives under rules r (empty for Raw).
-inline const AddressList& channelAddresses(const ConsoleState& S, const Rules& r, int ch) {
+inline const AddressList& channelAddresses(const EngineState& S, const Rules& r, int ch) {
   static const AddressList none;
   switch (r.patch) {
     case AddressSource::ShowPatch:
@@ -154,7 +154,7 @@ inline const AddressList& channelAddresses(const ConsoleState& S, const Rules& r
 }
 
 // The level channel ch stands at on address d once the warm-up floor of rules r is applied (0..255).
-inline int flooredLevel(const ConsoleState& S, const Rules& r, int ch, int d, int level) {
+inline int flooredLevel(const EngineState& S, const Rules& r, int ch, int d, int level) {
   if (r.warmUp == WarmUpFloor::Channel) {
     level = std::max<int>(level, S.Fixtures.WarmUpLevels[size_t(ch)]);
   } else if (r.warmUp == WarmUpFloor::AddressUnlessRaw && !S.RawChannels[size_t(ch)] &&
@@ -166,7 +166,7 @@ inline int flooredLevel(const ConsoleState& S, const Rules& r, int ch, int d, in
 
 // The byte address d of channel ch receives for a floored level under rules r: the share first,
 // then the submaster floor, then the inhibitive submasters, then the LED curve.
-inline uint8_t wireByte(const ConsoleState& S, const Rules& r, int ch, int d, int level) {
+inline uint8_t wireByte(const EngineState& S, const Rules& r, int ch, int d, int level) {
   if (r.proportional) level = proportionalLevel(level, S.Patch.PatchPercent[size_t(d)]);
   if (r.warmUp == WarmUpFloor::ChannelAfterShare)
     level = std::max<int>(level, S.Fixtures.WarmUpLevels[size_t(ch)]);
@@ -188,15 +188,15 @@ struct Written {
 // submaster faders when the rules say so. Calls done(Written) after each address, in patch order,
 // so a writer can keep its own bookkeeping (CurrentLevels, traces) in step.
 template <class Done>
-void writeChannel(ConsoleState& S, Writer w, int ch, int level, Done&& done);
-inline void writeChannel(ConsoleState& S, Writer w, int ch, int level) {
+void writeChannel(EngineState& S, Writer w, int ch, int level, Done&& done);
+inline void writeChannel(EngineState& S, Writer w, int ch, int level) {
   writeChannel(S, w, ch, level, [](const Written&) {});
 }
 
 // Puts one byte on one address as it is, by the writer's rules: only within the output buffer
 // (1 .. kChannelSlots - 1), only within the channel count when the rules say so, and also as the
 // fade engine's level of that address when they say so. Other addresses are ignored.
-inline void writeAddress(ConsoleState& S, Writer w, int address, uint8_t byte) {
+inline void writeAddress(EngineState& S, Writer w, int address, uint8_t byte) {
   const Rules r = rulesOf(w);
   if (address < 1 || address >= kChannelSlots) return;
   if (r.withinChannelCount && address > S.MaxChannels) return;
@@ -206,7 +206,7 @@ inline void writeAddress(ConsoleState& S, Writer w, int address, uint8_t byte) {
 
 // ---------------------------------------------------------------------------------------------
 template <class Done>
-void writeChannel(ConsoleState& S, Writer w, int ch, int level, Done&& done) {
+void writeChannel(EngineState& S, Writer w, int ch, int level, Done&& done) {
   if (ch < 1 || ch > kMaxChannelLimit) return;
   const Rules r = rulesOf(w);
   if (r.patch == AddressSource::Raw) return;

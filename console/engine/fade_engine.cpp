@@ -8,7 +8,7 @@
 
 namespace fade {
 
-void armFade(ConsoleState& S, int uptime, int downtime) {
+void armFade(EngineState& S, int uptime, int downtime) {
   int n = std::max(uptime, downtime);
   if (!S.GoWithShift) n = std::max(n, S.FadeTotalTicks - S.FadeTick);
   S.FadeTick = 0;
@@ -17,14 +17,14 @@ void armFade(ConsoleState& S, int uptime, int downtime) {
   S.FadeIdle = false;
 }
 
-void setCueTicks(ConsoleState& S, const CueTiming& cue) {
+void setCueTicks(EngineState& S, const CueTiming& cue) {
   S.UpTicks = cue.fadeUpTicks == 0 ? 1 : cue.fadeUpTicks;
   S.DownTicks = cue.fadeDownTicks == 0 ? 1 : cue.fadeDownTicks;
   if (cue.timingMode == 0) S.DownTicks = S.UpTicks;
   if (S.GoWithCtrl) S.UpTicks = S.DownTicks = 1;
 }
 
-void computeTargets(ConsoleState& S, const CueTiming& cue) {
+void computeTargets(EngineState& S, const CueTiming& cue) {
   for (int ch = 1; ch <= S.MaxChannels; ++ch) {
     if (!S.ChannelLocked[ch - 1]) S.ChannelSelected[ch - 1] = false;
     if (S.SubLoopActive && S.SubFlags[ch]) continue;
@@ -43,7 +43,7 @@ void computeTargets(ConsoleState& S, const CueTiming& cue) {
   }
 }
 
-FadeLength startCue(ConsoleState& S, const CueTiming& cue, bool followSpotAlert) {
+FadeLength startCue(EngineState& S, const CueTiming& cue, bool followSpotAlert) {
   setCueTicks(S, cue);
   computeTargets(S, cue);
   if (S.GoWithCtrl || followSpotAlert) return {2, 2};
@@ -96,7 +96,7 @@ Tick tick(ConsoleState& S, const std::function<void()>& sendStep) {
   return Tick::Ended;
 }
 
-bool masterFadeStep(ConsoleState& S) {
+bool masterFadeStep(EngineState& S) {
   S.MasterFadeFactor += S.MasterFadeStep;
   const bool done = S.MasterFadeFactor <= 0;
   if (done) {
@@ -113,11 +113,11 @@ bool masterFadeStep(ConsoleState& S) {
   return done;
 }
 
-int remainingSeconds(const ConsoleState& S) {
+int remainingSeconds(const EngineState& S) {
   return std::max(0, roundEven(double(S.FadeTotalTicks - S.FadeTick) / S.StepsPerSecond));
 }
 
-void finishNow(ConsoleState& S) {
+void finishNow(EngineState& S) {
   if (S.FadeTick > S.FadeTotalTicks) return;  // already landing on the next tick
   for (int ch = 1; ch <= S.MaxChannels; ++ch) {
     float& step = S.LevelSteps[ch];

@@ -1,8 +1,10 @@
 #pragma once
 
-// The per-tick arithmetic of cue playback, over the engine state only: arming a fade, computing a
-// cue's targets and steps, one step for every moving channel, and the master fade. The main window
-// drives it from its fade timer and does the sending and the end-of-cue work.
+// The per-tick arithmetic of cue playback, over the engine state: arming a fade, computing a cue's
+// targets and steps, one step for every moving channel, and the master fade. Only the stepping
+// (setValues, tick) takes the whole console state, as it holds the session's UpdatingEdits while it
+// writes the levels. The main window drives it from its fade timer and does the sending and the
+// end-of-cue work.
 
 #include <QByteArray>
 #include <functional>
@@ -13,7 +15,7 @@ namespace fade {
 
 // Arms a fade of max(uptime, downtime) ticks (Fadetiming's counters); unless Shift was held, at
 // least what is left of a running fade.
-void armFade(ConsoleState& S, int uptime, int downtime);
+void armFade(EngineState& S, int uptime, int downtime);
 
 // The columns of a cue that set its fade.
 struct CueTiming {
@@ -25,11 +27,11 @@ struct CueTiming {
 };
 
 // Up and down ticks of a cue (at least 1; a single fade uses the up time both ways; Ctrl: 1).
-void setCueTicks(ConsoleState& S, const CueTiming& cue);
+void setCueTicks(EngineState& S, const CueTiming& cue);
 
 // Targets, steps and delays of every channel for the fade to S.CueLevels (SendCue's channel loop).
 // Clears the selection marks of unlocked channels in S.ChannelSelected.
-void computeTargets(ConsoleState& S, const CueTiming& cue);
+void computeTargets(EngineState& S, const CueTiming& cue);
 
 // How long a fade armFade is to arm: its up and down ticks.
 struct FadeLength {
@@ -39,7 +41,7 @@ struct FadeLength {
 // The fade part of GO for a level cue (SendCue): the cue's ticks, every channel's target and step,
 // and the fade to arm: two ticks with Ctrl or for a follow-spot alert, otherwise each way's ticks
 // with its delay. The caller arms it (Fadetiming) and starts the fade timer.
-FadeLength startCue(ConsoleState& S, const CueTiming& cue, bool followSpotAlert);
+FadeLength startCue(EngineState& S, const CueTiming& cue, bool followSpotAlert);
 
 // One step for every moving channel (Setvalues): levels move by their steps once their delays have
 // run out, land exactly on their targets, and are written to every patched address.
@@ -58,12 +60,12 @@ Tick tick(ConsoleState& S, const std::function<void()>& sendStep = {});
 
 // One master-fade step: scales every patched channel's current level by the falling factor.
 // True when the factor has reached 0 (the master fade is over).
-bool masterFadeStep(ConsoleState& S);
+bool masterFadeStep(EngineState& S);
 
 // Remaining fade seconds as the display shows them.
-int remainingSeconds(const ConsoleState& S);
+int remainingSeconds(const EngineState& S);
 
 // Finishes the running fade at once: every moving channel lands on the next tick.
-void finishNow(ConsoleState& S);
+void finishNow(EngineState& S);
 
 }  // namespace fade

@@ -3,7 +3,7 @@
 #include "console/engine/console_state.h"
 #include "console/engine/dmx_out_writer.h"
 
-std::vector<LampLevel> lampHuntLevels(const ConsoleState& S, int picked, int* red, int* intensity) {
+std::vector<LampLevel> lampHuntLevels(const EngineState& S, int picked, int* red, int* intensity) {
   if (red) *red = 0;
   if (intensity) *intensity = 0;
   std::vector<LampLevel> out;
@@ -42,25 +42,25 @@ std::vector<LampLevel> lampHuntLevels(const ConsoleState& S, int picked, int* re
   return out;
 }
 
-int lampOffChannel(const ConsoleState& S, int picked, const std::function<int(int)>& ledintens) {
+int lampOffChannel(const EngineState& S, int picked, const std::function<int(int)>& ledintens) {
   if (picked < 1 || picked > kMaxChannelLimit) return 0;
   if (S.Fixtures.FixtureStart[size_t(picked)] < 1) return picked;
   const int intensity = ledintens ? ledintens(picked) + 1 : 0;
   return intensity >= 1 && intensity <= kMaxChannelLimit ? intensity : 0;
 }
 
-void SetLevel(ConsoleState& S, int channel, int level) {
+void SetLevel(EngineState& S, int channel, int level) {
   if (channel < 1 || channel > kMaxChannelLimit) return;
   dmxout::writeChannel(S, dmxout::Writer::LampHunt, channel, level, [&S](const dmxout::Written& w) {
     if (w.byte >= 0) S.CurrentLevels[size_t(w.address)] = float(w.byte);
   });
 }
 
-void lightLamp(ConsoleState& S, const std::vector<LampLevel>& levels) {
+void lightLamp(EngineState& S, const std::vector<LampLevel>& levels) {
   for (const LampLevel& l : levels) SetLevel(S, l.channel, l.level);
 }
 
-HuntedFixture lightFixture(ConsoleState& S, const std::vector<LampLevel>& levels, int intensity) {
+HuntedFixture lightFixture(EngineState& S, const std::vector<LampLevel>& levels, int intensity) {
   HuntedFixture hunted;
   hunted.lit = true;
   hunted.intensity = intensity;
@@ -85,7 +85,7 @@ HuntedFixture lightFixture(ConsoleState& S, const std::vector<LampLevel>& levels
   return hunted;
 }
 
-void releaseFixture(ConsoleState& S, const HuntedFixture& hunted) {
+void releaseFixture(EngineState& S, const HuntedFixture& hunted) {
   if (!hunted.lit) return;
   for (const HuntedFixture::Kept& k : hunted.colours) {
     if (k.address == hunted.intensity) continue;  // the intensity goes to its warm-up level below

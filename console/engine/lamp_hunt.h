@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-struct ConsoleState;
+struct EngineState;
 
 // One level the hunt sets: channel `channel` (its patched addresses) at DMX `level`.
 struct LampLevel {
@@ -23,19 +23,19 @@ struct LampLevel {
 // start address. Without a fixture: the channel at 90. On a fixture: its red, green, blue and
 // intensity addresses (in that order, those it has) at 255. A mover or scroller address lights
 // nothing. `red` and `intensity` (when given) receive those addresses, 0 when not found.
-std::vector<LampLevel> lampHuntLevels(const ConsoleState& S, int picked, int* red = nullptr,
+std::vector<LampLevel> lampHuntLevels(const EngineState& S, int picked, int* red = nullptr,
                                       int* intensity = nullptr);
 
 // The channel a release turns off: `picked`, or, when a fixture occupies its address, the fixture's
 // intensity channel, `ledintens`(picked) + 1. 0 when there is none.
-int lampOffChannel(const ConsoleState& S, int picked, const std::function<int(int)>& ledintens);
+int lampOffChannel(const EngineState& S, int picked, const std::function<int(int)>& ledintens);
 
 // `SetLevel`: drives channel `channel`'s patched addresses at DMX `level`: each address its share,
 // never below the channel's warm-up level; CurrentLevels follows. Nothing for channel 0 or an
 // unpatched channel. The caller sends.
-void SetLevel(ConsoleState& S, int channel, int level);
+void SetLevel(EngineState& S, int channel, int level);
 // SetLevel for each of `levels`, in order.
-void lightLamp(ConsoleState& S, const std::vector<LampLevel>& levels);
+void lightLamp(EngineState& S, const std::vector<LampLevel>& levels);
 
 // A fixture lit by a hunt, with what its colour addresses carried before: its release puts the
 // fixture back as it was, whichever button named it (its own address or a channel naming it).
@@ -51,7 +51,7 @@ struct HuntedFixture {
 };
 // Lights a fixture's hunt `levels` (lampHuntLevels), noting first what every address they reach
 // other than `intensity` carries.
-HuntedFixture lightFixture(ConsoleState& S, const std::vector<LampLevel>& levels, int intensity);
+HuntedFixture lightFixture(EngineState& S, const std::vector<LampLevel>& levels, int intensity);
 // The release of a fixture's hunt: its intensity channel down to its warm-up level, its colour
 // addresses back to what they carried before the hunt. The caller sends.
-void releaseFixture(ConsoleState& S, const HuntedFixture& hunted);
+void releaseFixture(EngineState& S, const HuntedFixture& hunted);

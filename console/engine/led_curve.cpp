@@ -6,7 +6,7 @@
 #include "console/engine/level_math.h"
 #include "console/patch/fixture_map.h"
 
-LedCurveRead loadLedCurve(ConsoleState& S, const QString& path) {
+LedCurveRead loadLedCurve(EngineState& S, const QString& path) {
   LedCurveRead read;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {

@@ -16,7 +16,7 @@ struct LedCurveRead {
 };
 
 // Reads the curve file at `path` into S.LedCurve.
-LedCurveRead loadLedCurve(ConsoleState& S, const QString& path);
+LedCurveRead loadLedCurve(EngineState& S, const QString& path);
 
 // Marks each patched channel of the show's fixture map (a channel with a warm-up level) as going
 // through the curve or not: a fixture's channel while the curve is on, never a mover/scroller

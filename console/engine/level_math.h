@@ -32,7 +32,7 @@ inline int proportionalLevel(int level, int percent) {
 
 // The byte an address of channel `ch` receives for level `level`: through the LED curve with the
 // channel's warm-up floor when the channel is an LED channel.
-inline uint8_t outputByte(const ConsoleState& S, int ch, int level) {
+inline uint8_t outputByte(const EngineState& S, int ch, int level) {
   level = clampDmx(level);
   if (S.LedChannels[ch])
     return uint8_t(clampDmx(std::max<int>(S.LedCurve[level], S.Fixtures.WarmUpLevels[ch])));
@@ -41,7 +41,7 @@ inline uint8_t outputByte(const ConsoleState& S, int ch, int level) {
 
 // The byte address d of channel ch receives when the channel stands at `level`: proportional share,
 // at least the submaster contribution, then the LED curve.
-inline uint8_t addressByte(const ConsoleState& S, int ch, int d, int level) {
+inline uint8_t addressByte(const EngineState& S, int ch, int d, int level) {
   int v = proportionalLevel(level, S.Patch.PatchPercent[d]);
   v = std::max(S.SubChannelLevels[ch], v);
   return outputByte(S, ch, v);

@@ -54,6 +54,9 @@ class Loops {
   };
 
   // The loop steps fade on `player`'s fade timer, which the cue fades share.
+  //
+  // It takes the whole console state: besides the engine state it reads the show's file name, ETCmode
+  // and the log level, reads and writes the session's CueChanging and reads CueListByMouse.
   Loops(ConsoleState& state, Clock& clock, Operator& op, CuePlayer& player, Hooks hooks);
   ~Loops();
 

@@ -134,7 +134,7 @@ void Playback::editingEnded() {
   S.AutoAdvance = S.AutoAdvanceChosen;
 }
 
-Playback::AdvanceHold::AdvanceHold(ConsoleState& state) : S(state), was_(state.AutoAdvance) {
+Playback::AdvanceHold::AdvanceHold(EngineState& state) : S(state), was_(state.AutoAdvance) {
   S.AutoAdvance = false;
 }
 

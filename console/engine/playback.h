@@ -19,6 +19,8 @@ enum class CueMark { Plain, Fading, Played, LoopStep };
 
 class Playback {
  public:
+  // It takes the whole console state: besides the engine state it reads ETCmode from the settings
+  // and the session's Unrecorded and CueListByMouse.
   Playback(ConsoleState& state, Operator& op);
 
   // ---- Marks of the cue rows ----
@@ -91,13 +93,13 @@ class Playback {
   // While cues are pasted nothing advances by itself; the advance is put back as it was at the end.
   class AdvanceHold {
    public:
-    explicit AdvanceHold(ConsoleState& state);
+    explicit AdvanceHold(EngineState& state);
     ~AdvanceHold();
     AdvanceHold(const AdvanceHold&) = delete;
     AdvanceHold& operator=(const AdvanceHold&) = delete;
 
    private:
-    ConsoleState& S;
+    EngineState& S;
     bool was_;
   };
   AdvanceHold holdAdvance() { return AdvanceHold(S); }

@@ -12,4 +12,4 @@ class CueFile;
 // Writes `record` as the cue of `row` (1-based). `setLock`: the record also takes the show's lock
 // against cue changes as it stands now. Throws CueFileError when the file cannot be written; the
 // table is then left as it was.
-void storeRecordedCue(ConsoleState& S, CueFile& file, int row, CueRecord record, bool setLock);
+void storeRecordedCue(EngineState& S, CueFile& file, int row, CueRecord record, bool setLock);

@@ -3,7 +3,8 @@
 // The level keys (Up/Down, PgUp/PgDn, Home/End) and the mouse wheel move every selected channel's
 // level at once. A fixture's channel moves its fixture's intensity channel; the live level
 // (CurrentLevels, in DMX units) follows so that recording takes it; the changes count as unrecorded.
-// The caller sends the output afterwards.
+// The caller sends the output afterwards. Both take the whole console state: they write the
+// session's Unrecorded, and the wheel reads its step from the settings.
 
 #include "console/engine/console_state.h"
 

@@ -4,7 +4,7 @@
 
 namespace showlock {
 
-Stored set(ConsoleState& S, CueFile& file, bool locked) {
+Stored set(EngineState& S, CueFile& file, bool locked) {
   S.CueChangesAllowed = !locked;
   if (!file.isOpen() || file.count() < 1) return {Stored::How::NoCues, {}};
   try {
@@ -17,6 +17,6 @@ Stored set(ConsoleState& S, CueFile& file, bool locked) {
   return {};
 }
 
-void opened(ConsoleState& S, bool locked) { S.CueChangesAllowed = !locked; }
+void opened(EngineState& S, bool locked) { S.CueChangesAllowed = !locked; }
 
 }  // namespace showlock

@@ -23,9 +23,9 @@ struct Stored {
 
 // The operator locks or unlocks the show: cue changes follow at once, then the lock is written to
 // the show's first record when it has one.
-Stored set(ConsoleState& S, CueFile& file, bool locked);
+Stored set(EngineState& S, CueFile& file, bool locked);
 
 // A show was opened with the lock its first record holds: cue changes follow it.
-void opened(ConsoleState& S, bool locked);
+void opened(EngineState& S, bool locked);
 
 }  // namespace showlock

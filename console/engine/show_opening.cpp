@@ -34,6 +34,6 @@ CueReadStatus readShow(ConsoleState& S, CueFile& file, const QString& decimalSep
   return readCueFile(S.CueFileName, file, S.Cues, S.Rows, settings, host, op);
 }
 
-void newShowRows(ConsoleState& S) { S.Rows = CuePlaybackRows{}; }
+void newShowRows(EngineState& S) { S.Rows = CuePlaybackRows{}; }
 
-void newShowCues(ConsoleState& S) { S.Cues.CueCount = 0; }
+void newShowCues(EngineState& S) { S.Cues.CueCount = 0; }

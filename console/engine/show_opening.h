@@ -32,6 +32,6 @@ CueReadStatus readShow(ConsoleState& S, CueFile& file, const QString& decimalSep
 
 // A new show was created in place of the open one: no row of the old show stays the current, the
 // running or the last selected cue.
-void newShowRows(ConsoleState& S);
+void newShowRows(EngineState& S);
 // The new show has no cues until its file is read.
-void newShowCues(ConsoleState& S);
+void newShowCues(EngineState& S);

@@ -6,7 +6,8 @@
 #include "console/engine/level_math.h"
 #include "console/engine/tavro_utils.h"
 
-SubmasterMixer::SubmasterMixer(ConsoleState& state, Hooks hooks) : S(state), h_(std::move(hooks)) {
+SubmasterMixer::SubmasterMixer(EngineState& state, SessionState& session, Hooks hooks)
+    : S(state), session_(session), h_(std::move(hooks)) {
   resize();
 }
 
@@ -90,21 +91,21 @@ void SubmasterMixer::SlideSet(int v, int j) {
         S.SubFlags[size_t(ch)] = false;
       }
       if (h_.send) h_.send();
-      S.UpdatingEdits = false;
+      session_.UpdatingEdits = false;
       strip.lastValue = 0;
-      S.Unrecorded = false;
+      session_.Unrecorded = false;
       S.SubLoopActive = false;
       if (h_.loopStopped) h_.loopStopped();
     } else if (v > 0 && !S.SubLoopActive) {
       S.SubLoopActive = true;
-      S.CueChanging = false;
+      session_.CueChanging = false;
       if (h_.startLoop) h_.startLoop(j, v / 100.0);
       strip.lastValue = v;
-      S.Unrecorded = false;
+      session_.Unrecorded = false;
     } else {
       if (h_.setLoopScale) h_.setLoopScale(v / 100.0);
       strip.lastValue = v;
-      S.Unrecorded = false;
+      session_.Unrecorded = false;
     }
     return;
   }
@@ -112,7 +113,7 @@ void SubmasterMixer::SlideSet(int v, int j) {
   if (!strip.additive) {
     applyInhibit(j, v);
     strip.lastValue = v;
-    S.Unrecorded = false;
+    session_.Unrecorded = false;
     return;
   }
 
@@ -135,11 +136,11 @@ void SubmasterMixer::SlideSet(int v, int j) {
     }
     if (h_.showMark) h_.showMark(ch, v > 0);
     S.ChannelSelected[size_t(ch - 1)] = true;
-    S.Unrecorded = false;
+    session_.Unrecorded = false;
   }
   if (wrote && h_.send) h_.send();
-  S.UpdatingEdits = false;
-  S.Unrecorded = false;
+  session_.UpdatingEdits = false;
+  session_.Unrecorded = false;
   strip.lastValue = v;
 }
 
@@ -232,7 +233,7 @@ QString SubmasterMixer::recordLevels(int j, const std::function<QString(int ch)>
     text += QString::number(value) + ",";
   }
   strip.levels = text;
-  S.Unrecorded = false;
+  session_.Unrecorded = false;
   return text;
 }
 
@@ -242,7 +243,7 @@ void SubmasterMixer::setupsub(int j, const std::function<void(int ch, bool shown
   if (strip.isFree() || strip.values.empty()) return;
   resize();
   takeReference();
-  S.UpdatingEdits = true;  // left set for the caller
+  session_.UpdatingEdits = true;  // left set for the caller
   for (int ch = 1; ch <= S.MaxChannels; ++ch) {
     if (!SubMembers[size_t(ch)][size_t(j)] && !InhibitMembers[size_t(ch)][size_t(j)]) continue;
     const float x = float(strip.value(ch)) * float(S.SubSliders[size_t(j)]) / 100.0f;
@@ -252,6 +253,6 @@ void SubmasterMixer::setupsub(int j, const std::function<void(int ch, bool shown
   }
 }
 
-void restSubmasterFaders(ConsoleState& S) {
+void restSubmasterFaders(EngineState& S) {
   for (int i = 0; i < kSubmasterCount; ++i) S.SubSliders[size_t(i)] = S.SubAdditive[size_t(i)] ? 0 : 100;
 }

@@ -43,7 +43,9 @@ class SubmasterMixer {
     std::function<void()> loopStopped;
   };
 
-  SubmasterMixer(ConsoleState& state, Hooks hooks);
+  // It mixes on the engine state; of the session it writes only the flags UpdatingEdits, Unrecorded
+  // and CueChanging.
+  SubmasterMixer(EngineState& state, SessionState& session, Hooks hooks);
 
   std::array<SubmasterStrip, kSubmasterCount> strips;
   // SubMembers[ch][i]: channel ch (1..MaxChannels) belongs to additive strip i.
@@ -83,10 +85,11 @@ class SubmasterMixer {
   void takeReference();
   void applyInhibit(int j, int v);
 
-  ConsoleState& S;
+  EngineState& S;
+  SessionState& session_;
   Hooks h_;
 };
 
 // Every fader at rest in S.SubSliders: 0 for an additive strip, 100 for an inhibitive one (the
 // black-out). The faders follow through Submasters::syncFaders.
-void restSubmasterFaders(ConsoleState& S);
+void restSubmasterFaders(EngineState& S);

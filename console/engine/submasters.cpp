@@ -28,7 +28,7 @@ void Submasters::setHooks(Hooks hooks) {
 }
 
 Submasters::Submasters(ConsoleState& state, Operator& op, Hooks hooks)
-    : S(state), operator_(op), h_(std::move(hooks)), mixer_(state, [this] {
+    : S(state), operator_(op), h_(std::move(hooks)), mixer_(state, state, [this] {
         SubmasterMixer::Hooks h;
         h.send = [this] {
           if (h_.send) h_.send();

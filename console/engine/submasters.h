@@ -73,6 +73,8 @@ class Submasters {
     std::function<bool(int strip, bool besideTitle)> setupStrip;
   };
 
+  // It takes the whole console state: besides the engine state it reads the show's file name,
+  // FileSource, WarmUp and Wheel, and reads and writes the session's UpdatingEdits.
   Submasters(ConsoleState& state, Operator& op, Hooks hooks);
   // The strips' window, made after the strips, attaches what it paints and asks (and detaches with
   // an empty set). The output, the levels and the loop-file hooks stay as the owner wired them with

@@ -39,7 +39,7 @@ struct BumpFixture : ::testing::Test {
       }
       return it->second;
     };
-    bumps = std::make_unique<BumpEngine>(S, clock, h);
+    bumps = std::make_unique<BumpEngine>(S, S, clock, h);
   }
   void tag(Table t, int key, int address) { S.BumpMembers[size_t(t + key)][size_t(address)] = true; }
   int out(int address) const { return S.DmxOutBuffer[size_t(address - 1)]; }

@@ -35,7 +35,7 @@ struct SubFixture : ::testing::Test {
         marked.erase(ch);
     };
     h.hideMark = [this](int ch) { marked.erase(ch); };
-    subs = std::make_unique<SubmasterMixer>(S, h);
+    subs = std::make_unique<SubmasterMixer>(S, S, h);
   }
   void strip(int j, const QString& title, bool additive, const QString& levels) {
     subs->strips[size_t(j)].title = title;
@@ -191,7 +191,7 @@ TEST_F(SubFixture, LoopStripLoadsItsFileOnlyWhenLeavingRest) {
   SubmasterMixer::Hooks h;
   h.loadLoopFile = [&](int, const QString& p) { loads << p; };
   h.startLoop = [&](int, double) { ++starts; };
-  SubmasterMixer m(S, h);
+  SubmasterMixer m(S, S, h);
   m.strips[2].title = "Chase";
   m.strips[2].loopFile = "/shows/chase.lcue";
   m.SlideSet(0, 2);  // a fader set to 0 at rest: no load
