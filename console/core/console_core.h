@@ -23,6 +23,7 @@
 #include "console/engine/playback.h"
 #include "console/engine/submasters.h"
 #include "console/output/dmx_interface.h"
+#include "console/patch/soft_patch_file.h"
 #include "console/remote/remote_control.h"
 #include "platform/clock.h"
 #include "platform/operator.h"
@@ -62,10 +63,16 @@ class ConsoleCore {
   // sees the cue player's fade timer (the loops are made first).
   DmxInterface& createOutput(OutputHost& host);
   DmxInterface& createOutput(OutputHost& host, DmxInterface::Parts parts);
+  // How the soft patch is read when the rep plot is switched: the main window's context (its file
+  // chooser, its LED intensity lookup, its questions placed over it) and its error handler.
+  struct PatchReading {
+    std::function<PatchContext()> context;               // unset: patchContext()
+    std::function<void(const QString& message)> failed;  // unset: an error message to the operator
+  };
   // The submaster strips, after the loops; their window attaches its hooks (Submasters::setHooks).
-  // Their output, the levels they record and show (made before them) and their loop files (played by
-  // the loops) are wired here.
-  Submasters& createSubmasters();
+  // Their output, the levels they record and show (made before them), their loop files (played by
+  // the loops) and the soft patch reload of the rep plot are wired here.
+  Submasters& createSubmasters(PatchReading reading = {});
   // The dimmer check, reporting to `events` (made with the main window, before its start-up).
   DimmerCheck& createDimmerCheck(DimmerCheck::Events events);
   // The bump keys. Their output, the scene file and the log are wired here; `hooks` is the rest.
@@ -92,6 +99,14 @@ class ConsoleCore {
   // The output buffer goes to the open interface (nothing before the output is made).
   void send();
 
+  // The soft patch as its window edits it; the show's patch file is read into it.
+  PatchGrid& patchGrid() { return patchGrid_; }
+  // The patch files of the state, pumped waits on the clock and questions to the operator; the main
+  // window adds its file chooser, its LED intensity lookup and places the questions over itself.
+  PatchContext patchContext();
+  // The soft patch read again from `patchFileName` into the state's tables and the grid.
+  void reloadPatch(const QString& patchFileName);
+
  private:
   class PlayerFade;
 
@@ -99,6 +114,8 @@ class ConsoleCore {
   ConsoleState& S;
   Clock& clock_;
   DialogOperator operator_;
+  PatchGrid patchGrid_;
+  PatchReading patchReading_;
   std::unique_ptr<Playback> playback_;
   std::unique_ptr<Selection> selection_;
   std::unique_ptr<ChannelLevels> levels_;
