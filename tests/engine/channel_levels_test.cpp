@@ -249,3 +249,28 @@ TEST(ChannelLevels, OneToOnePatchSendsALevelToTheAddressOfItsOwnNumber) {
   EXPECT_EQ(t.wire(1), percent(50));
   EXPECT_EQ(t.wire(5), 255) << "the soft patch's address is left as it was";
 }
+
+TEST(ChannelLevels, ADetachedViewIsNeitherPaintedNorAskedAndTheOutputGoesOn) {
+  // The window goes before the levels: typing, commits, shown levels, colours and a colour code
+  // still reach the output, but nothing reaches the view or the window's hooks.
+  Levels t;
+  t.marked.insert(3);
+  t.S.Patch.ChannelFixture[4] = 1;
+  t.levels->detachView();
+  const std::vector<QString> shownBefore = t.shown;
+  t.click(2);
+  t.type(2, "50");
+  t.clock.advance(ChannelLevels::kCommitPauseMs);
+  EXPECT_EQ(t.wire(3), percent(50));
+  t.levels->set(0, "100");
+  t.levels->show(1, "70");
+  t.levels->setColour(1, 0x0000FF);
+  t.levels->applyDirect(4);
+  t.levels->applyColourCode(1, "40R27");
+  EXPECT_EQ(t.wire(1), 255);
+  EXPECT_EQ(t.levels->text(1), "70");
+  EXPECT_EQ(t.levels->text(3), "") << "no cell counts as marked";
+  EXPECT_EQ(t.shown, shownBefore);
+  EXPECT_EQ(t.colours, std::vector<int>(kChannels, 0));
+  EXPECT_TRUE(t.colourCodes.empty());
+}
