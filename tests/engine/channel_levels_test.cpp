@@ -3,48 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <set>
 #include <vector>
 
 #include "console/engine/level_math.h"
-#include "tests/support/test_clock.h"
+#include "tests/support/levels_fixture.h"
 
 namespace {
 
 constexpr int kChannels = 16;
 
-// Sixteen channels, channel n on address n at full share. The cells record what they show; every
-// send records the frame, so a test sees each level that ever reached the output.
-struct Levels : ChannelLevels::View {
-  ConsoleState S;
-  TestClock clock;
-  std::vector<QString> shown = std::vector<QString>(kChannels);
-  std::vector<int> colours = std::vector<int>(kChannels, 0);
-  std::set<int> marked;
-  std::vector<std::vector<int>> frames;
-  std::vector<std::pair<int, QString>> colourCodes;
-  std::unique_ptr<ChannelLevels> levels;
-
-  Levels() {
-    S.MaxChannels = kChannels;
-    for (int ch = 1; ch <= kChannels; ++ch) {
-      S.Patch.PatchPercent[size_t(ch)] = 100;
-      S.Patch.PatchTable.set(ch, "|" + QString::number(ch) + "|", S.MaxChannels);
-      S.Patch.RepPatchTable.set(ch, "|" + QString::number(ch) + "|", S.MaxChannels);
-      S.Patch.IntensityChannel[size_t(ch)] = -1;
-    }
-    S.UpdatingEdits = false;
-    ChannelLevels::Hooks h;
-    h.sendDmx = [this] { frames.emplace_back(S.DmxOutBuffer.begin(), S.DmxOutBuffer.begin() + kChannels); };
-    h.traceLevel = [](const QString&) {};
-    h.loadColours = [this](int start, const QString& code) { colourCodes.push_back({start, code}); };
-    levels = std::make_unique<ChannelLevels>(S, clock, *this, h);
-    levels->reset(kChannels);
-  }
-
-  void showText(int index, const QString& text) override { shown[size_t(index)] = text; }
-  void showColour(int index, int bgr) override { colours[size_t(index)] = bgr; }
-  bool isMarked(int index) const override { return marked.count(index) > 0; }
+// Sixteen channels, each committed as it is set (the typing rules apply).
+struct Levels : LevelsFixture {
+  Levels() : LevelsFixture(kChannels) { S.UpdatingEdits = false; }
 
   // A click on a cell commits what was typed elsewhere; the cell's editor then has its whole text
   // selected, so the first key replaces it.
@@ -70,7 +40,6 @@ struct Levels : ChannelLevels::View {
       if (out.empty() || out.back() != f[size_t(address - 1)]) out.push_back(f[size_t(address - 1)]);
     return out;
   }
-  int wire(int address) const { return S.DmxOutBuffer[size_t(address - 1)]; }
 
  private:
   int fresh_ = -1;
