@@ -115,6 +115,7 @@ TEST_F(RepPlotPatch, TheWindowsErrorHandlerGetsTheSameText) {
 
   core2.submasters()->userepClick(true);
   ASSERT_EQ(handled.size(), 1);
-  EXPECT_TRUE(handled[0].startsWith("The soft patch file \"" + dir.filePath("rep_plot.spch") + "\" is damaged"));
+  EXPECT_TRUE(
+      handled[0].startsWith("The soft patch file \"" + dir.filePath("rep_plot.spch") + "\" is damaged"));
   EXPECT_TRUE(dialogs.shown.empty()) << "the handler decides what is shown";
 }

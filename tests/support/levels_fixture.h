@@ -18,8 +18,7 @@
 #include "tests/support/test_clock.h"
 
 struct LevelsFixture : ChannelLevels::View {
-  explicit LevelsFixture(int count)
-      : shown(size_t(count)), colours(size_t(count), 0), channels_(count) {
+  explicit LevelsFixture(int count) : shown(size_t(count)), colours(size_t(count), 0), channels_(count) {
     S.MaxChannels = count;
     for (int ch = 1; ch <= count; ++ch) {
       S.Patch.PatchPercent[size_t(ch)] = 100;
