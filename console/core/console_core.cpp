@@ -79,8 +79,7 @@ DmxInterface& ConsoleCore::createOutput(OutputHost& host, DmxInterface::Parts pa
   return *dmx_;
 }
 
-Submasters& ConsoleCore::createSubmasters(PatchReading reading) {
-  patchReading_ = std::move(reading);
+Submasters& ConsoleCore::createSubmasters() {
   Submasters::Hooks hooks;
   hooks.send = [this] { send(); };
   hooks.levels = levels_.get();

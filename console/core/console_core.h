@@ -63,16 +63,10 @@ class ConsoleCore {
   // sees the cue player's fade timer (the loops are made first).
   DmxInterface& createOutput(OutputHost& host);
   DmxInterface& createOutput(OutputHost& host, DmxInterface::Parts parts);
-  // How the soft patch is read when the rep plot is switched: the main window's context (its file
-  // chooser, its LED intensity lookup, its questions placed over it) and its error handler.
-  struct PatchReading {
-    std::function<PatchContext()> context;               // unset: patchContext()
-    std::function<void(const QString& message)> failed;  // unset: an error message to the operator
-  };
   // The submaster strips, after the loops; their window attaches its hooks (Submasters::setHooks).
   // Their output, the levels they record and show (made before them), their loop files (played by
   // the loops) and the soft patch reload of the rep plot are wired here.
-  Submasters& createSubmasters(PatchReading reading = {});
+  Submasters& createSubmasters();
   // The dimmer check, reporting to `events` (made with the main window, before its start-up).
   DimmerCheck& createDimmerCheck(DimmerCheck::Events events);
   // The bump keys. Their output, the scene file and the log are wired here; `hooks` is the rest.
@@ -106,6 +100,14 @@ class ConsoleCore {
   PatchContext patchContext();
   // The soft patch read again from `patchFileName` into the state's tables and the grid.
   void reloadPatch(const QString& patchFileName);
+  // How reloadPatch reads: the main window's context (its file chooser, its LED intensity lookup,
+  // its questions placed over it) and its error handler. The window attaches them and detaches them
+  // (an empty set) when it goes.
+  struct PatchReading {
+    std::function<PatchContext()> context;               // unset: patchContext()
+    std::function<void(const QString& message)> failed;  // unset: an error message to the operator
+  };
+  void setPatchReading(PatchReading reading) { patchReading_ = std::move(reading); }
 
  private:
   class PlayerFade;

@@ -78,11 +78,12 @@ void Tform1::createSubmastersAndScenes() {
   auto adapter = std::make_unique<SubmasterHostAdapter>(*this);
   SceneHost& sceneHost = *adapter;
   subHost_ = std::move(adapter);
-  // The rep plot's patch reload is read with this window's context and errors.
+  // The rep plot's patch reload reads with this window's context and reports to its error handler.
   ConsoleCore::PatchReading patchReading;
   patchReading.context = [this] { return patchContext(); };
   patchReading.failed = [this](const QString& message) { MyExceptionHandler(message); };
-  Form3_ = std::make_unique<TForm3>(*subHost_, core_.createSubmasters(std::move(patchReading)), this);
+  core_.setPatchReading(std::move(patchReading));
+  Form3_ = std::make_unique<TForm3>(*subHost_, core_.createSubmasters(), this);
   Form7_ = std::make_unique<TForm7>(sceneHost, this);
   midiStrips_ = std::make_unique<MidiStrips>(Form3_->engine());
   setMidiSubmasters(midiStrips_.get());

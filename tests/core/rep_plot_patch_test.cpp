@@ -94,7 +94,7 @@ TEST_F(RepPlotPatch, AnUnreadablePatchReachesTheOperatorWithTheReadersText) {
 }
 
 TEST_F(RepPlotPatch, TheWindowsErrorHandlerGetsTheSameText) {
-  // The program hands the main window's error handler in when the strips are made.
+  // The main window attaches its error handler to the core's reload.
   ConsoleState other;
   other.MaxChannels = 4;
   other.FileSource = false;
@@ -107,7 +107,8 @@ TEST_F(RepPlotPatch, TheWindowsErrorHandlerGetsTheSameText) {
   QStringList handled;
   ConsoleCore::PatchReading reading;
   reading.failed = [&handled](const QString& message) { handled << message; };
-  core2.createSubmasters(std::move(reading));
+  core2.setPatchReading(std::move(reading));
+  core2.createSubmasters();
   Submasters::Hooks folder;
   folder.programFolder = [this] { return dir.path(); };
   core2.submasters()->setHooks(std::move(folder));

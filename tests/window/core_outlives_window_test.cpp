@@ -1,12 +1,13 @@
-// The core's levels outlive the main window whose grid showed them: once the window has gone,
-// levels set, typed, committed and shown through the core reach the output and never the grid.
+// The core outlives the main window made over it: once the window has gone, levels set, typed,
+// committed and shown through the core reach the output and never the grid, and the rep plot's
+// patch reload reads without the window's context.
 
 #include <gtest/gtest.h>
 
 #include "console/engine/level_math.h"
 #include "tests/window/console_window_fixture.h"
 
-TEST(LevelsOutliveWindow, LevelsDrivenThroughTheCoreAfterTheWindowHasGone) {
+TEST(CoreOutlivesWindow, LevelsDrivenThroughTheCoreAfterTheWindowHasGone) {
   ConsoleWindow w;
   w.writeShow({ConsoleWindow::cue(100, {{1, 255}})});
   w.startWithNewSideFiles();
@@ -30,4 +31,21 @@ TEST(LevelsOutliveWindow, LevelsDrivenThroughTheCoreAfterTheWindowHasGone) {
   levels.applyColourCode(1, "40R27");
   levels.applyWarmUp(true);
   EXPECT_EQ(levels.text(4), "0") << "the warm-up level, held by the levels alone";
+}
+
+TEST(CoreOutlivesWindow, ThePatchReloadAfterTheWindowHasGoneReadsWithTheCoresOwnContext) {
+  ConsoleWindow w;
+  w.writeShow({ConsoleWindow::cue(100, {{1, 255}})});
+  w.startWithNewSideFiles();
+  const QString patchFile = w.S.SoftPatchFile;
+  QFile patch(patchFile);
+  ASSERT_TRUE(patch.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  patch.write("-1\nA,5,,\n");
+  patch.close();
+  w.form.reset();
+
+  w.core->reloadPatch(patchFile);
+  ASSERT_NE(w.core->patchGrid().rowForChannel(1), nullptr);
+  EXPECT_EQ(w.core->patchGrid().rowForChannel(1)->dimmer, "5");
+  EXPECT_EQ(w.S.Patch.PatchTable.text(1), "|5|");
 }
