@@ -1,11 +1,14 @@
 #include "console/core/console_core.h"
 
+#include <QCoreApplication>
+
 #include "console/engine/scene_file.h"
 #include "console/engine/tavro_utils.h"
 #include "console/output/art_net_link.h"
 #include "console/output/output_host.h"
 #include "console/output/widget_port.h"
 #include "console/remote/remote_dispatcher.h"
+#include "platform/program_folder.h"
 
 // The output's view of the cue fade: the cue player's timer (none before the player is made).
 class ConsoleCore::PlayerFade : public OutputFade {
@@ -85,6 +88,7 @@ Submasters& ConsoleCore::createSubmasters() {
   hooks.startLoop = [this](int, double scale) { loops_->startSubmasterLoop(scale); };
   hooks.setLoopScale = [this](double scale) { loops_->setSubLoopScale(scale); };
   hooks.loopStopped = [this] { loops_->submasterLoopStopped(); };
+  hooks.reloadPatch = [this](const QString& patchFileName) { reloadPatch(patchFileName); };
   submasters_ = std::make_unique<Submasters>(S, operator_, std::move(hooks));
   return *submasters_;
 }
@@ -119,4 +123,30 @@ RemoteDispatcher* ConsoleCore::dispatcher() { return remote_ ? &remote_->dispatc
 
 void ConsoleCore::send() {
   if (dmx_) dmx_->sendDMX();
+}
+
+PatchContext ConsoleCore::patchContext() {
+  PatchContext ctx(S.SoftPatchFile, S.FixtureMapFile);
+  ctx.CueFileName = S.CueFileName;
+  ctx.SceneFileName = S.SceneFile;
+  ctx.GroupFileName = S.GroupFile;
+  ctx.programFolder = programFolder();
+  ctx.MaxChannels = S.MaxChannels;
+  ctx.FileSource = S.FileSource;
+  ctx.UseRepPlot = S.UseRepPlot;
+  ctx.WarmUpLevel = S.WarmUp;
+  ctx.waitPumped = [this](int ms) { clock_.waitPumped(ms); };
+  ctx.operatorToAsk = std::shared_ptr<Operator>(std::shared_ptr<Operator>(), &operator_);  // not owned
+  return ctx;
+}
+
+void ConsoleCore::reloadPatch(const QString& patchFileName) {
+  S.SoftPatchFile = patchFileName;
+  PatchContext ctx = patchReading_.context ? patchReading_.context() : patchContext();
+  const PatchFileResult r = Loadgrid(ctx, S.Patch, patchGrid_);
+  if (r.ok()) return;
+  if (patchReading_.failed)
+    patchReading_.failed(r.error);
+  else
+    operator_.ask(QCoreApplication::applicationName(), r.error, DialogIcon::Error);
 }

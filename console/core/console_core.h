@@ -23,6 +23,7 @@
 #include "console/engine/playback.h"
 #include "console/engine/submasters.h"
 #include "console/output/dmx_interface.h"
+#include "console/patch/soft_patch_file.h"
 #include "console/remote/remote_control.h"
 #include "platform/clock.h"
 #include "platform/operator.h"
@@ -63,8 +64,8 @@ class ConsoleCore {
   DmxInterface& createOutput(OutputHost& host);
   DmxInterface& createOutput(OutputHost& host, DmxInterface::Parts parts);
   // The submaster strips, after the loops; their window attaches its hooks (Submasters::setHooks).
-  // Their output, the levels they record and show (made before them) and their loop files (played by
-  // the loops) are wired here.
+  // Their output, the levels they record and show (made before them), their loop files (played by
+  // the loops) and the soft patch reload of the rep plot are wired here.
   Submasters& createSubmasters();
   // The dimmer check, reporting to `events` (made with the main window, before its start-up).
   DimmerCheck& createDimmerCheck(DimmerCheck::Events events);
@@ -92,6 +93,22 @@ class ConsoleCore {
   // The output buffer goes to the open interface (nothing before the output is made).
   void send();
 
+  // The soft patch as its window edits it; the show's patch file is read into it.
+  PatchGrid& patchGrid() { return patchGrid_; }
+  // The patch files of the state, pumped waits on the clock and questions to the operator; the main
+  // window adds its file chooser, its LED intensity lookup and places the questions over itself.
+  PatchContext patchContext();
+  // The soft patch read again from `patchFileName` into the state's tables and the grid.
+  void reloadPatch(const QString& patchFileName);
+  // How reloadPatch reads: the main window's context (its file chooser, its LED intensity lookup,
+  // its questions placed over it) and its error handler. The window attaches them and detaches them
+  // (an empty set) when it goes.
+  struct PatchReading {
+    std::function<PatchContext()> context;               // unset: patchContext()
+    std::function<void(const QString& message)> failed;  // unset: an error message to the operator
+  };
+  void setPatchReading(PatchReading reading) { patchReading_ = std::move(reading); }
+
  private:
   class PlayerFade;
 
@@ -99,6 +116,8 @@ class ConsoleCore {
   ConsoleState& S;
   Clock& clock_;
   DialogOperator operator_;
+  PatchGrid patchGrid_;
+  PatchReading patchReading_;
   std::unique_ptr<Playback> playback_;
   std::unique_ptr<Selection> selection_;
   std::unique_ptr<ChannelLevels> levels_;

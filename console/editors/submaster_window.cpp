@@ -124,7 +124,6 @@ Submasters::Hooks TForm3::hooks() {
   h.focusCueList = [this] { host_.focusCueList(); };
   h.programFolder = [this] { return host_.programFolder(); };
   h.midiActive = [this] { return host_.midiActive(); };
-  h.reloadPatch = [this](const QString& patch) { host_.reloadPatch(patch); };
   h.fileError = [this](const QString& message) { host_.fileError(message); };
   // The engine applies each move itself: the widgets change without their change handlers.
   h.faderMoved = [this](int strip, int value) {

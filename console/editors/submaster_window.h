@@ -34,8 +34,6 @@ class SubmasterHost {
   virtual QString programFolder() = 0;
   // A MIDI input device is in use (`MidiSurface` >= 0): the faders are moved from it only.
   virtual bool midiActive() { return false; }
-  // The soft patch is to be reloaded (the rep-plot switch changed `PatchFileName`).
-  virtual void reloadPatch(const QString& /*patchFileName*/) {}
   // [Settings] subTop, subLeft and UseRep.
   virtual void saveWindowSettings(int /*top*/, int /*left*/, bool /*useRep*/) {}
   virtual int savedTop() { return 0; }

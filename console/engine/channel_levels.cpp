@@ -9,13 +9,24 @@
 #include "platform/clock.h"
 
 ChannelLevels::ChannelLevels(ConsoleState& state, Clock& clock, View& view, Hooks hooks)
-    : S(state), view_(view), h_(std::move(hooks)), commitTimer_(std::make_unique<ClockTimer>(clock)) {
+    : S(state), view_(&view), h_(std::move(hooks)), commitTimer_(std::make_unique<ClockTimer>(clock)) {
   commitTimer_->setSingleShot(true);
   commitTimer_->setInterval(kCommitPauseMs);
   QObject::connect(commitTimer_.get(), &ClockTimer::timeout, [this] { commitTimerFired(); });
 }
 
 ChannelLevels::~ChannelLevels() = default;
+
+void ChannelLevels::detachView() {
+  view_ = nullptr;
+  h_.traceLevel = nullptr;
+  h_.loadColours = nullptr;
+  h_.showTimerRunning = nullptr;
+}
+
+void ChannelLevels::trace(const QString& line) {
+  if (h_.traceLevel) h_.traceLevel(line);
+}
 
 void ChannelLevels::reset(int count) { text_.assign(size_t(std::max(0, count)), QString()); }
 
@@ -32,7 +43,7 @@ void ChannelLevels::show(int index, const QString& text) {
   const QString kept = text.left(kMaxTextLength);
   if (kept == text_[size_t(index)]) return;
   text_[size_t(index)] = kept;
-  view_.showText(index, kept);
+  if (view_) view_->showText(index, kept);
 }
 
 void ChannelLevels::set(int index, const QString& text) {
@@ -61,7 +72,7 @@ void ChannelLevels::setOneToOnePatch(bool on) { S.OneToOnePatch = on; }
 
 void ChannelLevels::setColour(int index, int bgr) {
   if (index < 0 || index >= count()) return;
-  view_.showColour(index, bgr);
+  if (view_) view_->showColour(index, bgr);
   S.ChannelColors[size_t(index)] = bgr;
 }
 
@@ -169,7 +180,7 @@ void ChannelLevels::applyChanged() {
   if (table[ch] == QLatin1String("||")) return;
   dmxout::writeChannel(S, dmxout::Writer::TypedLevel, ch, v, [this](const dmxout::Written& w) {
     S.CurrentLevels[w.address] = float(w.byte);
-    h_.traceLevel("DMX: " + QString::number(w.address) + "@" + QString::number(w.byte));
+    trace("DMX: " + QString::number(w.address) + "@" + QString::number(w.byte));
   });
   // The committed cell is marked as changed, as the direct writers mark theirs.
   setColour(c, kChangedColour);
@@ -201,7 +212,7 @@ void ChannelLevels::applyDirect(int I) {
     if (w.byte >= 0 && !S.LedChannels[ch])
       trace = "DMX: " + QString::number(w.address) + "@" +
               QString::number(proportionalLevel(w.level, S.Patch.PatchPercent[w.address]));
-    h_.traceLevel(trace);
+    this->trace(trace);
   });
   // The fader's own change handling applies the submaster.
   if (faderMoved && h_.syncSubmasterFaders) h_.syncSubmasterFaders();
@@ -219,7 +230,7 @@ void ChannelLevels::applyColourCode(int startAddress, const QString& code) {
     }
   auto applyToSelectedFixtures = [this](const QString& level) {
     for (int i = 0; i < count(); ++i) {
-      if (!view_.isMarked(i) || S.Patch.ChannelFixture[i + 1] <= 0) continue;
+      if (!view_ || !view_->isMarked(i) || S.Patch.ChannelFixture[i + 1] <= 0) continue;
       show(i, level);
       const int intensity = S.Patch.IntensityChannel[i + 1];
       if (intensity >= 0 && intensity < count()) set(intensity, level);

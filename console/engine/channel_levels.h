@@ -34,7 +34,8 @@ class ChannelLevels {
     virtual bool isMarked(int index) const = 0;
   };
 
-  // What a commit sets off outside the levels.
+  // What a commit sets off outside the levels. traceLevel, loadColours and showTimerRunning are the
+  // view's window's; the others are the owner's.
   struct Hooks {
     std::function<void()> sendDmx;                         // the output buffer changed: send it
     std::function<void(const QString&)> traceLevel;        // a written address, for the log and the tools
@@ -49,6 +50,9 @@ class ChannelLevels {
   // writes the session's UpdatingEdits, Unrecorded and ScrollerChanged.
   ChannelLevels(ConsoleState& state, Clock& clock, View& view, Hooks hooks);
   ~ChannelLevels();
+  // The view's window is going and the levels outlive it: from now on nothing is painted, no cell
+  // counts as marked, and the window's hooks are dropped (the owner's stay).
+  void detachView();
   ChannelLevels(const ChannelLevels&) = delete;
   ChannelLevels& operator=(const ChannelLevels&) = delete;
 
@@ -139,9 +143,10 @@ class ChannelLevels {
   // (Re)starts the pause of the level typed into typedIndex_, which held `before` until then.
   void startPause(const QString& before);
   void commitTimerFired();
+  void trace(const QString& line);
 
   ConsoleState& S;
-  View& view_;
+  View* view_;  // none once its window has gone
   Hooks h_;
   std::unique_ptr<ClockTimer> commitTimer_;
   std::vector<QString> text_;

@@ -24,6 +24,7 @@ void Submasters::setHooks(Hooks hooks) {
   hooks.startLoop = std::move(h_.startLoop);
   hooks.setLoopScale = std::move(h_.setLoopScale);
   hooks.loopStopped = std::move(h_.loopStopped);
+  hooks.reloadPatch = std::move(h_.reloadPatch);
   h_ = std::move(hooks);
 }
 

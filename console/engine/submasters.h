@@ -41,6 +41,8 @@ class Submasters {
     // ---- The owner (the core) ----
     std::function<void()> send;       // the output buffer changed: send it
     ChannelLevels* levels = nullptr;  // the channels' levels: a strip records, shows and colours them
+    // The soft patch is to be reloaded from `patchFileName` (the rep plot was switched).
+    std::function<void(const QString& patchFileName)> reloadPatch;
 
     // ---- The main window ----
     std::function<void(int ch, bool visible)> channelMarked;  // the grid's submaster marker
@@ -48,8 +50,6 @@ class Submasters {
     std::function<QString()> programFolder;
     // A MIDI input device is in use: the faders are moved from it only.
     std::function<bool()> midiActive;
-    // The soft patch is to be reloaded from `patchFileName` (the rep plot was switched).
-    std::function<void(const QString& patchFileName)> reloadPatch;
     // A file could not be read, written or copied: the application's error handler.
     std::function<void(const QString& message)> fileError;
     // A loop-file strip: load its file, start it at a scale, rescale it, and it was stopped.
@@ -77,8 +77,8 @@ class Submasters {
   // FileSource, WarmUp and Wheel, and reads and writes the session's UpdatingEdits.
   Submasters(ConsoleState& state, Operator& op, Hooks hooks);
   // The strips' window, made after the strips, attaches what it paints and asks (and detaches with
-  // an empty set). The output, the levels and the loop-file hooks stay as the owner wired them with
-  // the strips: they reach the core's parts, not a window.
+  // an empty set). The output, the levels, the patch reload and the loop-file hooks stay as the
+  // owner wired them with the strips: they reach the core's parts, not a window.
   void setHooks(Hooks hooks);
 
   const SubmasterState& state() const { return st_; }

@@ -102,6 +102,9 @@ Tform1::~Tform1() {
   // soft patch edit sends the buffer). Hide them while everything they reach is alive.
   for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     if (w->isWindow()) w->hide();
+  // The core's levels and patch reload outlive this window: nothing they do from now on reaches it.
+  if (levels_) levels_->detachView();
+  core_.setPatchReading({});
 }
 
 QString Tform1::MainIniPath() { return sideFilePath(QFileInfo(programPath()).completeBaseName() + ".ini"); }

@@ -622,7 +622,7 @@ class Tform1 : public QMainWindow {
   bool inStage2_ = false;
   bool closePending_ = false;
   CueFile cueFile_;
-  PatchGrid PatchGrid_;
+  PatchGrid& PatchGrid_ = core_.patchGrid();  // the core's
   FixtureMapFile mapFile_;
   std::unique_ptr<FixturesHost> fixturesHost_;
   std::unique_ptr<Tfixtures> fixtures_;

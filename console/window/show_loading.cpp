@@ -82,18 +82,9 @@ class Tform1::ShowHost : public CueReadHost, public CueOpenHost {
 };
 
 PatchContext Tform1::patchContext() {
-  PatchContext ctx(S.SoftPatchFile, S.FixtureMapFile);
-  ctx.CueFileName = S.CueFileName;
-  ctx.SceneFileName = S.SceneFile;
-  ctx.GroupFileName = S.GroupFile;
-  ctx.programFolder = programFolder();
-  ctx.MaxChannels = S.MaxChannels;
-  ctx.FileSource = S.FileSource;
-  ctx.UseRepPlot = S.UseRepPlot;
-  ctx.WarmUpLevel = S.WarmUp;
+  PatchContext ctx = core_.patchContext();
   ctx.ledintens = [this](int start) { return ledintens(start); };
   ctx.openFile = [this](const OpenFileRequest& request) { return openFileDialog(this, request); };
-  ctx.waitPumped = [this](int ms) { clock_.waitPumped(ms); };
   ctx.operatorToAsk = std::make_shared<PlacedOperator>(operator_, this);
   return ctx;
 }

@@ -35,12 +35,6 @@ class Tform1::SubmasterHostAdapter : public SubmasterHost, public SceneHost {
   void focusCueList() override { f.cuelist->setFocus(); }
   QString programFolder() override { return ::programFolder(); }
   QString programPath() override { return ::programPath(); }
-  void reloadPatch(const QString& patchFileName) override {
-    f.S.SoftPatchFile = patchFileName;
-    PatchContext ctx = f.patchContext();
-    const PatchFileResult r = Loadgrid(ctx, f.S.Patch, f.PatchGrid_);
-    if (!r.ok()) f.MyExceptionHandler(r.error);
-  }
   void saveWindowSettings(int top, int left, bool useRep) override {
     SettingsFile ini(f.S.MainIniFile);
     ini.writeInteger("Settings", "subTop", top);
@@ -84,6 +78,11 @@ void Tform1::createSubmastersAndScenes() {
   auto adapter = std::make_unique<SubmasterHostAdapter>(*this);
   SceneHost& sceneHost = *adapter;
   subHost_ = std::move(adapter);
+  // The rep plot's patch reload reads with this window's context and reports to its error handler.
+  ConsoleCore::PatchReading patchReading;
+  patchReading.context = [this] { return patchContext(); };
+  patchReading.failed = [this](const QString& message) { MyExceptionHandler(message); };
+  core_.setPatchReading(std::move(patchReading));
   Form3_ = std::make_unique<TForm3>(*subHost_, core_.createSubmasters(), this);
   Form7_ = std::make_unique<TForm7>(sceneHost, this);
   midiStrips_ = std::make_unique<MidiStrips>(Form3_->engine());

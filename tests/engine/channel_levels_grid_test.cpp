@@ -9,38 +9,15 @@
 #include "console/engine/channel_levels.h"
 #include "console/engine/cue_record.h"
 #include "console/engine/level_math.h"
-#include "tests/support/test_clock.h"
+#include "tests/support/levels_fixture.h"
 
 namespace {
 
 constexpr int kChannels = 8;
 
-struct Grid : ChannelLevels::View {
-  ConsoleState S;
-  TestClock clock;
-  std::vector<QString> shown = std::vector<QString>(kChannels);
-  int sends = 0;
-  std::unique_ptr<ChannelLevels> levels;
-
-  Grid() {
-    S.MaxChannels = kChannels;
-    for (int ch = 1; ch <= kChannels; ++ch) {
-      S.Patch.PatchPercent[size_t(ch)] = 100;
-      S.Patch.PatchTable.set(ch, "|" + QString::number(ch) + "|", S.MaxChannels);
-      S.Patch.IntensityChannel[size_t(ch)] = -1;
-    }
-    ChannelLevels::Hooks h;
-    h.sendDmx = [this] { ++sends; };
-    h.traceLevel = [](const QString&) {};
-    levels = std::make_unique<ChannelLevels>(S, clock, *this, h);
-    levels->reset(kChannels);
-  }
-
-  void showText(int index, const QString& text) override { shown[size_t(index)] = text; }
-  void showColour(int, int) override {}
-  bool isMarked(int) const override { return false; }
-
-  int wire(int address) const { return S.DmxOutBuffer[size_t(address - 1)]; }
+// Eight channels; levels set while edits are updated are shown, not committed.
+struct Grid : LevelsFixture {
+  Grid() : LevelsFixture(kChannels) {}
   int cue(int ch) const { return uint8_t(S.CueLevels[ch - 1]); }
 };
 

@@ -3,48 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <set>
 #include <vector>
 
 #include "console/engine/level_math.h"
-#include "tests/support/test_clock.h"
+#include "tests/support/levels_fixture.h"
 
 namespace {
 
 constexpr int kChannels = 16;
 
-// Sixteen channels, channel n on address n at full share. The cells record what they show; every
-// send records the frame, so a test sees each level that ever reached the output.
-struct Levels : ChannelLevels::View {
-  ConsoleState S;
-  TestClock clock;
-  std::vector<QString> shown = std::vector<QString>(kChannels);
-  std::vector<int> colours = std::vector<int>(kChannels, 0);
-  std::set<int> marked;
-  std::vector<std::vector<int>> frames;
-  std::vector<std::pair<int, QString>> colourCodes;
-  std::unique_ptr<ChannelLevels> levels;
-
-  Levels() {
-    S.MaxChannels = kChannels;
-    for (int ch = 1; ch <= kChannels; ++ch) {
-      S.Patch.PatchPercent[size_t(ch)] = 100;
-      S.Patch.PatchTable.set(ch, "|" + QString::number(ch) + "|", S.MaxChannels);
-      S.Patch.RepPatchTable.set(ch, "|" + QString::number(ch) + "|", S.MaxChannels);
-      S.Patch.IntensityChannel[size_t(ch)] = -1;
-    }
-    S.UpdatingEdits = false;
-    ChannelLevels::Hooks h;
-    h.sendDmx = [this] { frames.emplace_back(S.DmxOutBuffer.begin(), S.DmxOutBuffer.begin() + kChannels); };
-    h.traceLevel = [](const QString&) {};
-    h.loadColours = [this](int start, const QString& code) { colourCodes.push_back({start, code}); };
-    levels = std::make_unique<ChannelLevels>(S, clock, *this, h);
-    levels->reset(kChannels);
-  }
-
-  void showText(int index, const QString& text) override { shown[size_t(index)] = text; }
-  void showColour(int index, int bgr) override { colours[size_t(index)] = bgr; }
-  bool isMarked(int index) const override { return marked.count(index) > 0; }
+// Sixteen channels, each committed as it is set (the typing rules apply).
+struct Levels : LevelsFixture {
+  Levels() : LevelsFixture(kChannels) { S.UpdatingEdits = false; }
 
   // A click on a cell commits what was typed elsewhere; the cell's editor then has its whole text
   // selected, so the first key replaces it.
@@ -70,7 +40,6 @@ struct Levels : ChannelLevels::View {
       if (out.empty() || out.back() != f[size_t(address - 1)]) out.push_back(f[size_t(address - 1)]);
     return out;
   }
-  int wire(int address) const { return S.DmxOutBuffer[size_t(address - 1)]; }
 
  private:
   int fresh_ = -1;
@@ -248,4 +217,29 @@ TEST(ChannelLevels, OneToOnePatchSendsALevelToTheAddressOfItsOwnNumber) {
   t.levels->set(0, "50");
   EXPECT_EQ(t.wire(1), percent(50));
   EXPECT_EQ(t.wire(5), 255) << "the soft patch's address is left as it was";
+}
+
+TEST(ChannelLevels, ADetachedViewIsNeitherPaintedNorAskedAndTheOutputGoesOn) {
+  // The window goes before the levels: typing, commits, shown levels, colours and a colour code
+  // still reach the output, but nothing reaches the view or the window's hooks.
+  Levels t;
+  t.marked.insert(3);
+  t.S.Patch.ChannelFixture[4] = 1;
+  t.levels->detachView();
+  const std::vector<QString> shownBefore = t.shown;
+  t.click(2);
+  t.type(2, "50");
+  t.clock.advance(ChannelLevels::kCommitPauseMs);
+  EXPECT_EQ(t.wire(3), percent(50));
+  t.levels->set(0, "100");
+  t.levels->show(1, "70");
+  t.levels->setColour(1, 0x0000FF);
+  t.levels->applyDirect(4);
+  t.levels->applyColourCode(1, "40R27");
+  EXPECT_EQ(t.wire(1), 255);
+  EXPECT_EQ(t.levels->text(1), "70");
+  EXPECT_EQ(t.levels->text(3), "") << "no cell counts as marked";
+  EXPECT_EQ(t.shown, shownBefore);
+  EXPECT_EQ(t.colours, std::vector<int>(kChannels, 0));
+  EXPECT_TRUE(t.colourCodes.empty());
 }

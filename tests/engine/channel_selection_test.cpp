@@ -6,8 +6,7 @@
 #include <QTemporaryDir>
 #include <map>
 
-#include "console/engine/channel_levels.h"
-#include "tests/support/test_clock.h"
+#include "tests/support/levels_fixture.h"
 
 namespace {
 
@@ -16,21 +15,12 @@ using Mark = ChannelSelection::Mark;
 using Result = ChannelSelection::GroupApplied::Result;
 
 // Twelve channel cells; every mark the selection paints is kept, as the grid would show it.
-struct Cells : ChannelLevels::View {
-  ConsoleState S;
-  TestClock clock;
+struct Cells : LevelsFixture {
   std::map<int, Mark> marks;
-  std::unique_ptr<ChannelLevels> levels;
 
-  Cells() {
-    S.MaxChannels = kChannels;
+  Cells() : LevelsFixture(kChannels) {
     S.UpdatingEdits = true;  // levels shown here are not sent anywhere
-    levels = std::make_unique<ChannelLevels>(S, clock, *this, ChannelLevels::Hooks{});
-    levels->reset(kChannels);
   }
-  void showText(int, const QString&) override {}
-  void showColour(int, int) override {}
-  bool isMarked(int) const override { return false; }
 
   ChannelSelection selection() {
     return ChannelSelection(S, kChannels, [this](int i, Mark m) { marks[i] = m; });

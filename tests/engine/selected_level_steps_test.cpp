@@ -2,47 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include "console/engine/channel_levels.h"
-#include "tests/support/test_clock.h"
+#include "tests/support/levels_fixture.h"
 
 namespace {
 
 constexpr int kChannels = 8;
 
-// Eight channels, channel n on address n at full share; the output buffer is the wire.
-struct Levels : ChannelLevels::View {
-  ConsoleState S;
-  TestClock clock;
-  std::unique_ptr<ChannelLevels> levels;
-
-  Levels() {
-    S.MaxChannels = kChannels;
-    for (int ch = 1; ch <= kChannels; ++ch) {
-      S.Patch.PatchPercent[size_t(ch)] = 100;
-      S.Patch.PatchTable.set(ch, "|" + QString::number(ch) + "|", S.MaxChannels);
-      S.Patch.RepPatchTable.set(ch, "|" + QString::number(ch) + "|", S.MaxChannels);
-      S.Patch.IntensityChannel[size_t(ch)] = -1;
-    }
-    S.UpdatingEdits = false;
-    ChannelLevels::Hooks h;
-    h.sendDmx = [] {};
-    h.traceLevel = [](const QString&) {};
-    h.writeLog = [](const QString&) {};
-    h.syncSubmasterFaders = [] {};
-    h.loadColours = [](int, const QString&) {};
-    h.showTimerRunning = [] { return false; };
-    h.reportNoChannel = [] {};
-    levels = std::make_unique<ChannelLevels>(S, clock, *this, h);
-    levels->reset(kChannels);
-  }
-  void showText(int, const QString&) override {}
-  void showColour(int, int) override {}
-  bool isMarked(int) const override { return false; }
+// Eight channels, each committed as it is set; the output buffer is the wire.
+struct Levels : LevelsFixture {
+  Levels() : LevelsFixture(kChannels) { S.UpdatingEdits = false; }
 
   void select(std::initializer_list<int> indices) {
     for (int i : indices) S.ChannelSelected[size_t(i)] = true;
   }
-  int wire(int address) const { return S.DmxOutBuffer[size_t(address - 1)]; }
 };
 
 }  // namespace

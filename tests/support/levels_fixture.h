@@ -1,0 +1,59 @@
+#pragma once
+
+// The channel levels of a show without a window, for the tests of the levels and of the parts that
+// step, select and record them: `count` channels, channel n on address n at full share (in the
+// show's patch and the rep plot's), none a fixture's intensity channel, on a virtual clock. The
+// view keeps each cell's text and colour (0-based, as the levels count cells) and counts as marked
+// the cells in `marked`; every send is counted and its first `count` addresses kept, so a test sees
+// each level that ever reached the output. A colour code for a fixture is kept in `colourCodes`.
+// Levels set while S.UpdatingEdits holds (the state's default) are shown, not committed.
+
+#include <QString>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "console/engine/channel_levels.h"
+#include "tests/support/test_clock.h"
+
+struct LevelsFixture : ChannelLevels::View {
+  explicit LevelsFixture(int count) : shown(size_t(count)), colours(size_t(count), 0), channels_(count) {
+    S.MaxChannels = count;
+    for (int ch = 1; ch <= count; ++ch) {
+      S.Patch.PatchPercent[size_t(ch)] = 100;
+      S.Patch.PatchTable.set(ch, "|" + QString::number(ch) + "|", S.MaxChannels);
+      S.Patch.RepPatchTable.set(ch, "|" + QString::number(ch) + "|", S.MaxChannels);
+      S.Patch.IntensityChannel[size_t(ch)] = -1;
+    }
+    ChannelLevels::Hooks h;
+    h.sendDmx = [this] {
+      ++sends;
+      frames.emplace_back(S.DmxOutBuffer.begin(), S.DmxOutBuffer.begin() + channels_);
+    };
+    h.traceLevel = [](const QString&) {};
+    h.loadColours = [this](int start, const QString& code) { colourCodes.push_back({start, code}); };
+    levels = std::make_unique<ChannelLevels>(S, clock, *this, h);
+    levels->reset(count);
+  }
+
+  void showText(int index, const QString& text) override { shown[size_t(index)] = text; }
+  void showColour(int index, int bgr) override { colours[size_t(index)] = bgr; }
+  bool isMarked(int index) const override { return marked.count(index) > 0; }
+
+  // The level on address `address` (1-based) in the output buffer.
+  int wire(int address) const { return S.DmxOutBuffer[size_t(address - 1)]; }
+
+  ConsoleState S;
+  TestClock clock;
+  std::vector<QString> shown;
+  std::vector<int> colours;
+  std::set<int> marked;
+  int sends = 0;
+  std::vector<std::vector<int>> frames;
+  std::vector<std::pair<int, QString>> colourCodes;
+  std::unique_ptr<ChannelLevels> levels;
+
+ private:
+  int channels_;
+};
