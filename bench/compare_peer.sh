@@ -4,7 +4,10 @@
 # in interleaved runs (console demo show, console 1024 channels / 500 cues, peer, and again), with
 # min / median / max of each.
 #
-# Usage: bench/compare_peer.sh [runs] [build folder]   (defaults: 7, build)
+# Usage: bench/compare_peer.sh [runs] [build folder] [program folder...]   (defaults: 7, build)
+# Program folders given after the build folder (each holding vqlighting and its delivered files,
+# as a build's bin folder does) are measured in the same interleaved rounds: the way to compare
+# two builds beside the peer. Without them the build's own bin folder is measured.
 # Needs the full build (scripts/build.sh builds vq_window_mapped and vq_bench_startup), Xvfb,
 # and for the peer the Debian package qlcplus (without it only the console is measured).
 # Runs in a network namespace of its own (only loopback) when it may make one, so the console's
@@ -13,8 +16,10 @@
 set -eu
 RUNS=${1:-7}
 BUILD=$(cd "${2:-build}" && pwd)
+[ $# -ge 2 ] && shift 2 || shift $#
+[ $# -eq 0 ] && set -- "$BUILD/bin"
 if [ -z "${VQ_BENCH_ISOLATED:-}" ] && unshare -n true 2>/dev/null; then
-  exec env VQ_BENCH_ISOLATED=1 unshare -n sh -c 'ip link set lo up; exec "$0" "$@"' "$0" "$RUNS" "$BUILD"
+  exec env VQ_BENCH_ISOLATED=1 unshare -n sh -c 'ip link set lo up; exec "$0" "$@"' "$0" "$RUNS" "$BUILD" "$@"
 fi
 
 WORK=$(mktemp -d)
@@ -25,14 +30,19 @@ XVFB=$!
 export DISPLAY=":$DISPLAY_NUMBER"
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done 2>/dev/null || sleep 2
 
-# Program folders: the demo show at 256 channels, and a 1024-channel show of 500 cues.
-for show in demo big; do
-  mkdir -p "$WORK/$show"
-  cp -r "$BUILD/bin/." "$WORK/$show/"
+# Per program folder: the demo show at 256 channels, and a 1024-channel show of 500 cues.
+n=0
+for folder in "$@"; do
+  n=$((n + 1))
+  echo "$folder" >"$WORK/p$n.name"
+  for show in demo big; do
+    mkdir -p "$WORK/p$n-$show"
+    cp -r "$folder/." "$WORK/p$n-$show/"
+  done
+  "$BUILD/bench/vq_bench_startup" --write-show "$WORK/p$n-big/bench1024.lcue"
+  printf '[Settings]\nMaxChannels=256\nDMXdevice=4\n[CueFile]\nLast=demo.lcue\n' >"$WORK/p$n-demo/vqlighting.ini"
+  printf '[Settings]\nMaxChannels=1024\nDMXdevice=4\n[CueFile]\nLast=bench1024.lcue\n' >"$WORK/p$n-big/vqlighting.ini"
 done
-"$BUILD/bench/vq_bench_startup" --write-show "$WORK/big/bench1024.lcue"
-printf '[Settings]\nMaxChannels=256\nDMXdevice=4\n[CueFile]\nLast=demo.lcue\n' >"$WORK/demo/vqlighting.ini"
-printf '[Settings]\nMaxChannels=1024\nDMXdevice=4\n[CueFile]\nLast=bench1024.lcue\n' >"$WORK/big/vqlighting.ini"
 mkdir -p "$WORK/home" "$WORK/tmp"
 chmod 700 "$WORK/tmp"
 
@@ -46,21 +56,28 @@ measure() { # name, command...
 
 PEER=$(command -v qlcplus || true)
 for _ in $(seq "$RUNS"); do
-  measure console-demo "$WORK/demo/vqlighting"
-  measure console-1024 "$WORK/big/vqlighting"
+  i=0
+  while [ $i -lt $n ]; do
+    i=$((i + 1))
+    measure "p$i-demo" "$WORK/p$i-demo/vqlighting"
+    measure "p$i-1024" "$WORK/p$i-big/vqlighting"
+  done
   [ -n "$PEER" ] && measure peer "$PEER"
 done
 
-python3 - "$WORK" <<'EOF'
+python3 - "$WORK" "$n" <<'EOF'
 import statistics, sys, os
-work = sys.argv[1]
+work, folders = sys.argv[1], int(sys.argv[2])
 def load(name):
     path = os.path.join(work, name + ".txt")
     if not os.path.exists(path): return None
     rows = [list(map(float, l.split())) for l in open(path) if l.strip()]
     return [r for r in rows if r[0] >= 0]
-names = ["console-demo", "console-1024", "peer"]
+consoles = [f"p{i}-{show}" for i in range(1, folders + 1) for show in ("demo", "1024")]
+names = consoles + ["peer"]
 data = {n: load(n) for n in names}
+for i in range(1, folders + 1):
+    print(f"p{i}: {open(os.path.join(work, f'p{i}.name')).read().strip()}")
 print(f"{'':14} {'figure':18} {'median':>9} {'min':>9} {'max':>9}  n")
 for n in names:
     rows = data[n]
@@ -71,7 +88,7 @@ for n in names:
 peer = data.get("peer")
 if peer:
     print("ratios of medians, console / peer:")
-    for n in names[:2]:
+    for n in consoles:
         rows = data[n]
         if not rows: continue
         print(f"  {n}: mapped {statistics.median(r[0] for r in rows) / statistics.median(r[0] for r in peer):.2f}, "

@@ -1,7 +1,7 @@
 // Start-up of the real vqlighting program, timed from outside: the program is started in a
 // temporary program folder (a copy of the build's program folder) with its own settings file and
-// show, on the offscreen platform, with a USB Pro widget simulator on a pseudo-terminal as its
-// DMXking USBultra Pro. Measured from the start of the process:
+// show, on the offscreen platform (or the one QT_QPA_PLATFORM names), with a USB Pro widget
+// simulator on a pseudo-terminal as its DMXking USBultra Pro. Measured from the start of the process:
 //   - "first activation": the first activation's black-out has reached the simulator (the first
 //     black-out's frames: one per universe), and the resident memory at that moment (VmRSS);
 //     and, of that time, the part from the first frame the simulator received (the probe of the
@@ -189,7 +189,9 @@ Run startOnce(const Config& config, const QString& program, int idleSeconds, con
 
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
+  // On the offscreen platform unless the bench was started with one (xcb on an X display: the
+  // first frame with the main window really mapped and painted).
+  if (!env.contains("QT_QPA_PLATFORM")) env.insert("QT_QPA_PLATFORM", "offscreen");
   env.insert("VQ_DIALOG_LOG", folder.filePath("dialogs.log"));
   env.insert("TMPDIR", lockDir);
   process.setProcessEnvironment(env);
