@@ -61,7 +61,18 @@ struct WindowPlacesOnX : ::testing::TestWithParam<bool> {
     if (!console.start({console.path("show.lcue")})) return {};
     QString subs;
     ConsoleProcess::waitFor([&] { return !(subs = windowTitled("Subs")).isEmpty(); });
-    if (subs.isEmpty()) return {};
+    if (subs.isEmpty()) {
+      // What the console shows instead: its windows by title, and the messages it put up.
+      QStringList titles;
+      for (const QString& w : x.windowsOf(console.process().processId()))
+        titles << x.xdotool({"getwindowname", w});
+      ADD_FAILURE() << "running: " << console.running() << " (exit " << console.exitCode() << ", "
+                    << (console.exitStatus() == QProcess::CrashExit ? "crashed" : "ended") << ")"
+                    << "; windows: " << titles.join(" | ").toStdString()
+                    << "; dialogs: " << console.dialogs().join(" | ").toStdString()
+                    << "; stderr: " << console.process().readAllStandardError().toStdString();
+      return {};
+    }
     ConsoleProcess::settle(1000);  // framed and fitted
     const QRect client = x.geometry(subs);
     const QRect framed = client.marginsAdded(frameOf(subs));

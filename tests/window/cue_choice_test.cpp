@@ -33,6 +33,15 @@ void writeThreeCues(ConsoleWindow& w, CueRecord first = ConsoleWindow::cue(100, 
 
 int cueLevel1(const ConsoleWindow& w) { return uint8_t(w.S.CueLevels[0]); }
 
+// The cue of `row` (its level `level` on channel 1) was chosen, and the cursor stayed where it was
+// pulled (row 3).
+void expectChosenWithTheCursorAway(const ConsoleWindow& w, int row, int level) {
+  EXPECT_EQ(w.form->currentRow(), 3) << "the cursor was pulled away";
+  EXPECT_EQ(w.S.Rows.LastSelectedRow, row);
+  EXPECT_EQ(w.S.Rows.CurrentCue, row);
+  EXPECT_EQ(cueLevel1(w), level);
+}
+
 void autoAdvanceOn(ConsoleWindow& w) {
   if (!w.S.AutoAdvanceChosen) w.form->btnadvanceClick();
   ASSERT_TRUE(w.S.AutoAdvanceChosen);
@@ -47,10 +56,7 @@ TEST(CueChoice, RemotePlayPlaysTheCueItNamesWhileTheCursorIsPulledAway) {
   w.form->LoadCue(1);
   CursorPulledAway away(w.form->cuelist, 2, 3);
   w.form->remote()->ParseMsg("play 2");
-  EXPECT_EQ(w.form->currentRow(), 3) << "the cursor was pulled away";
-  EXPECT_EQ(w.S.Rows.LastSelectedRow, 2);
-  EXPECT_EQ(w.S.Rows.CurrentCue, 2);
-  EXPECT_EQ(cueLevel1(w), 20);
+  expectChosenWithTheCursorAway(w, 2, 20);
   EXPECT_EQ(w.form->currentcue1->text(), "2") << "cue 2 is the one started";
 }
 
@@ -65,10 +71,7 @@ TEST(CueChoice, GoThatSelectsFirstStartsTheCurrentCueWhileTheCursorIsPulledAway)
   w.form->selectRow(3);
   CursorPulledAway away(w.form->cuelist, 1, 3);
   w.form->btnPlayClick();
-  EXPECT_EQ(w.form->currentRow(), 3);
-  EXPECT_EQ(w.S.Rows.LastSelectedRow, 1);
-  EXPECT_EQ(w.S.Rows.CurrentCue, 1);
-  EXPECT_EQ(cueLevel1(w), 10);
+  expectChosenWithTheCursorAway(w, 1, 10);
   EXPECT_EQ(w.form->currentcue1->text(), "1") << "cue 1 is the one started";
 }
 
@@ -81,10 +84,7 @@ TEST(CueChoice, GoingBackPlaysThePreviousCueWhileTheCursorIsPulledAway) {
   ASSERT_EQ(w.form->currentcue1->text(), "2");
   CursorPulledAway away(w.form->cuelist, 1, 3);
   w.form->GoBack();
-  EXPECT_EQ(w.form->currentRow(), 3);
-  EXPECT_EQ(w.S.Rows.LastSelectedRow, 1);
-  EXPECT_EQ(w.S.Rows.CurrentCue, 1);
-  EXPECT_EQ(cueLevel1(w), 10);
+  expectChosenWithTheCursorAway(w, 1, 10);
   EXPECT_EQ(w.form->currentcue1->text(), "1") << "cue 1 is the one started";
 }
 
@@ -102,8 +102,5 @@ TEST(CueChoice, TheAdvanceDelaySelectsTheNextCueWhileTheCursorIsPulledAway) {
   ASSERT_EQ(w.S.Rows.CurrentCue, 1);
   CursorPulledAway away(w.form->cuelist, 2, 3);
   w.clock.advance(500);
-  EXPECT_EQ(w.form->currentRow(), 3);
-  EXPECT_EQ(w.S.Rows.LastSelectedRow, 2);
-  EXPECT_EQ(w.S.Rows.CurrentCue, 2);
-  EXPECT_EQ(cueLevel1(w), 20);
+  expectChosenWithTheCursorAway(w, 2, 20);
 }
