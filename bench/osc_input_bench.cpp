@@ -22,8 +22,7 @@ class CountingHost : public OscHost {
  public:
   int CueCount() const override { return 100; }
   int cueNumber(int row) const override { return row * 100; }
-  void selectRow(int) override { ++calls; }
-  void CueListClicked(int) override { ++calls; }
+  void chooseCue(int, bool) override { ++calls; }
   void btnPlayClick() override { ++calls; }
   void btnBlackClick() override { ++calls; }
   void keyend() override { ++calls; }
