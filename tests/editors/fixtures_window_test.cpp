@@ -161,6 +161,23 @@ class FixturesWindowTest : public ::testing::Test {
     window->fixlist->setEditText(QString::number(start));
     window->btnSaveClick();
   }
+  // Adds a second type, "Other" (one channel), then opens the editor on the type the window picks at
+  // `row` of its list.
+  TAddlight& addOtherTypeAndEdit(int row) {
+    TAddlight& ed = window->editor();
+    ed.prepareAdd();
+    ed.name->setText("Other");
+    FixtureChannelTable t = FixtureChannelTable::blank();
+    t.setChannel(1, "0-255", "Red");
+    ed.setTable(t);
+    ed.fchan->setText("1");
+    EXPECT_TRUE(ed.Saveform());
+    window->ReadLights();
+    window->pickfixture->setCurrentIndex(row);
+    window->populatefixture(row);
+    ed.prepareEdit();
+    return ed;
+  }
 
   FakeFixturesHost host;
   TestClock clock;
@@ -513,18 +530,7 @@ TEST_F(FixturesWindowTest, InstancesAreListedFromTheMapFileAfterARestart) {
 
 TEST_F(FixturesWindowTest, EditingCannotTakeAnotherTypesName) {
   DialogRecorder dialogs;
-  TAddlight& ed = window->editor();
-  ed.prepareAdd();
-  ed.name->setText("Other");
-  FixtureChannelTable t = FixtureChannelTable::blank();
-  t.setChannel(1, "0-255", "Red");
-  ed.setTable(t);
-  ed.fchan->setText("1");
-  ASSERT_TRUE(ed.Saveform());
-  window->ReadLights();
-  window->pickfixture->setCurrentIndex(2);
-  window->populatefixture(2);
-  ed.prepareEdit();
+  TAddlight& ed = addOtherTypeAndEdit(2);
   ed.name->setText("rgbi");
   dialogs.answer(DialogResult::Ok);
   EXPECT_FALSE(ed.Saveform());
@@ -536,18 +542,7 @@ TEST_F(FixturesWindowTest, EditingCannotTakeAnotherTypesName) {
 
 TEST_F(FixturesWindowTest, EditingSavesTheTypeTheEditorWasOpenedOn) {
   DialogRecorder dialogs;
-  TAddlight& ed = window->editor();
-  ed.prepareAdd();
-  ed.name->setText("Other");
-  FixtureChannelTable t = FixtureChannelTable::blank();
-  t.setChannel(1, "0-255", "Red");
-  ed.setTable(t);
-  ed.fchan->setText("1");
-  ASSERT_TRUE(ed.Saveform());
-  window->ReadLights();
-  window->pickfixture->setCurrentIndex(1);
-  window->populatefixture(1);
-  ed.prepareEdit();
+  TAddlight& ed = addOtherTypeAndEdit(1);
   // The fixtures window picks the other type while the editor is open.
   window->pickfixture->setCurrentIndex(2);
   window->populatefixture(2);
