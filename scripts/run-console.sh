@@ -264,7 +264,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   if command -v Xvfb > /dev/null; then
     rm -f "$run/display"
     # A session of its own: the terminal's Ctrl+C is not for it.
-    start display setsid Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3> "$run/display" 2> "$run/xvfb.log" 9>&-
+    start display setsid Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3> "$run/display" 2> "$run/xvfb.log" 9>&-
     number=""
     for ((try = 0; try < 100; try++)); do
       read -r number 2>/dev/null < "$run/display"

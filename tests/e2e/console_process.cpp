@@ -1,5 +1,6 @@
 #include "tests/e2e/console_process.h"
 
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -21,6 +22,9 @@ ConsoleProcess::ConsoleProcess() {
   copyTree(VQ_BIN_DIR, dir_.path());
   process_.setWorkingDirectory(dir_.path());
   process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  // A test killed on its timeout takes its console with it: a console left running would hold the
+  // single-instance lock and turn away every later test's console.
+  process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
 
 ConsoleProcess::~ConsoleProcess() {

@@ -113,7 +113,9 @@ TEST_F(LoopStrip, TheDemoShowAsLoopFilePlaysEveryStepSmoothlyOnceAndHoldsItsLast
       if (levels.empty() || levels.back() != f[size_t(ch)]) levels.push_back(f[size_t(ch)]);
     for (std::size_t i = 1; i + 1 < levels.size(); ++i) {
       const bool turns = (levels[i] - levels[i - 1]) * (levels[i + 1] - levels[i]) < 0;
-      if (turns) EXPECT_TRUE(targets.count(levels[i])) << "channel " << ch << " turns at " << levels[i];
+      if (turns) {
+        EXPECT_TRUE(targets.count(levels[i])) << "channel " << ch << " turns at " << levels[i];
+      }
     }
     // Each step's level was reached on the way.
     for (const auto& s : steps)

@@ -35,8 +35,9 @@ class XDisplay {
   }
 
   bool start(bool withWindowManager) {
-    // Xvfb picks a free display itself and writes its number to standard output.
-    server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+    // Xvfb picks a free display itself and writes its number to standard output. It must not reset
+    // when its last client leaves: a console started again at that moment would find no display.
+    server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"});
     if (!server_.waitForStarted(5000)) return false;
     QByteArray number;
     if (!ConsoleProcess::waitFor(

@@ -28,7 +28,7 @@ for style in "Windows" "Slate Classico" "Charcoal Dark Slate"; do
     run="./vq_screenshots --skin \"\$0\" --out \"\$1\""
   fi
   (cd "$work/program" &&
-    QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 ${screen}x24" sh -c "$run" "$style" "$folder") \
+    QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 ${screen}x24 -noreset" sh -c "$run" "$style" "$folder") \
     >"$folder/report.txt" 2>"$folder/stderr.txt" || echo "the pictures in $style stopped early: see $folder/stderr.txt"
   cat "$folder/report.txt"
 done
