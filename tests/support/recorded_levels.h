@@ -14,8 +14,10 @@
 
 struct RecordedLevels : ChannelLevels::View {
   explicit RecordedLevels(ConsoleState& state, int count) {
-    levels = std::make_unique<ChannelLevels>(state, clock, *this,
-                                             ChannelLevels::Hooks{[] {}, [](const QString&) {}});
+    ChannelLevels::Hooks hooks;
+    hooks.sendDmx = [] {};
+    hooks.traceLevel = [](const QString&) {};
+    levels = std::make_unique<ChannelLevels>(state, clock, *this, std::move(hooks));
     levels->reset(count);
   }
   void showText(int index, const QString& text) override { edits[index + 1] = text; }
