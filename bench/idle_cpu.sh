@@ -36,8 +36,10 @@ done
 mkdir -p "$WORK/home" "$WORK/tmp"
 chmod 700 "$WORK/tmp"
 
-# Nanoseconds on a CPU, summed over the process's threads (finer than the clock ticks of /proc/PID/stat).
-cpuns() { cat /proc/"$1"/task/*/schedstat | awk '{ s += $1 } END { printf "%d\n", s }'; }
+# Nanoseconds on a CPU of the whole process, from its CPU-time clock: finer than the clock ticks of
+# /proc/PID/stat, and unlike a sum over /proc/PID/task it keeps the time of threads that have ended
+# (a thread pool's idle thread expiring in the measured window would take its time out of the sum).
+cpuns() { python3 -c 'import sys, time; print(time.clock_gettime_ns(((~int(sys.argv[1])) << 3) | 2))' "$1"; }
 
 for _ in $(seq "$RUNS"); do
   i=0
