@@ -15,7 +15,8 @@ TEST(WindowTitle, TheMainWindowShowsItsCaptionOnceOnAnXDisplay) {
   QStringList names;
   ASSERT_TRUE(ConsoleProcess::waitFor([&] {
     names.clear();
-    for (const QString& w : x.xdotool({"search", "--name", "Stagora Lighting - using"}).split('\n', Qt::SkipEmptyParts))
+    for (const QString& w :
+         x.xdotool({"search", "--name", "Stagora Lighting - using"}).split('\n', Qt::SkipEmptyParts))
       names << x.xdotool({"getwindowname", w});
     return !names.isEmpty();
   })) << "the main window did not appear";
