@@ -48,6 +48,21 @@ class RemoteDispatcher : public QObject {
   void hold();
   void release();
   bool held() const { return holds_ > 0; }
+  // A hold for as long as it lives (none without a dispatcher).
+  class Hold {
+   public:
+    explicit Hold(RemoteDispatcher* dispatcher) : dispatcher_(dispatcher) {
+      if (dispatcher_) dispatcher_->hold();
+    }
+    ~Hold() {
+      if (dispatcher_) dispatcher_->release();
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+   private:
+    QPointer<RemoteDispatcher> dispatcher_;
+  };
 
  signals:
   void roomAgain();

@@ -8,6 +8,8 @@
 #include "console/engine/cue_record.h"
 #include "console/engine/recorded_cue.h"
 #include "console/engine/tavro_utils.h"
+#include "console/remote/remote_control.h"
+#include "console/remote/remote_dispatcher.h"
 #include "console/window/main_window.h"
 #include "platform/operator.h"
 #include "platform/timer_list.h"
@@ -36,6 +38,10 @@ void Tform1::SaveDirty() {
     S.Unrecorded = false;
     return;
   }
+  // Commands from outside that arrive while the question is open also wait for what the answer
+  // does (the replay of "No", the record of "Yes"): the pumped waits in those would otherwise run
+  // them halfway through, and the replay would then take the cue a command had just chosen.
+  const RemoteDispatcher::Hold held(remote_ ? &remote_->dispatcher() : nullptr);
   DialogResult answer;
   if (RemoteEdited && remoteSaveRequest_ && remoteSaveRequest_()) {
     // A remote client that made the changes is asked instead, over its own connection.

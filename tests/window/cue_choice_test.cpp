@@ -5,6 +5,8 @@
 #include <QToolButton>
 
 #include "console/remote/remote_control.h"
+#include "console/remote/remote_dispatcher.h"
+#include "platform/message_dialog.h"
 #include "tests/window/console_window_fixture.h"
 
 namespace {
@@ -103,4 +105,34 @@ TEST(CueChoice, TheAdvanceDelaySelectsTheNextCueWhileTheCursorIsPulledAway) {
   CursorPulledAway away(w.form->cuelist, 2, 3);
   w.clock.advance(500);
   expectChosenWithTheCursorAway(w, 2, 20);
+}
+
+// A remote "play 3" that arrives while the operator's GO asks about unrecorded changes waits for the
+// whole answer: "No" replays the selected cue 2, and only then does cue 3 start, with its own fade.
+TEST(CueChoice, ACommandArrivingDuringTheUnrecordedQuestionWaitsUntilTheAnswerHasReplayedTheCue) {
+  ConsoleWindow w;
+  w.writeShow({ConsoleWindow::cue(100, {{1, 10}}), ConsoleWindow::cue(200, {{1, 20}}),
+               ConsoleWindow::cue(300, {{1, 30}}, 30)});  // cue 3 fades in 3 s
+  w.start();
+  w.form->LoadCue(2);
+  w.form->ChannelEdits[1]->setText("50");
+  ASSERT_TRUE(w.S.Unrecorded);
+  int asked = 0;
+  setDialogHandler([&](const MessageSpec& spec) {
+    asked += spec.title == "Unrecorded Changes";
+    w.form->remote()->dispatcher().post([&w](QObject*) { w.form->remote()->ParseMsg("play 3"); });
+    return DialogResult::No;
+  });
+  w.form->btnPlayClick();
+  setDialogHandler({});
+  ASSERT_EQ(asked, 1);
+  EXPECT_EQ(w.S.Rows.CurrentCue, 2) << "the answer replayed cue 2 while the command waited";
+  w.settle();
+  EXPECT_EQ(w.S.Rows.CurrentCue, 3) << "the command ran after the answer";
+  w.clock.advance(100);
+  w.settle();
+  EXPECT_LT(w.S.CurrentLevels[1], 30.0f) << "cue 3 fades in, instead of being replayed at once";
+  w.clock.advance(4000);
+  w.settle();
+  EXPECT_EQ(w.S.CurrentLevels[1], 30.0f);
 }
