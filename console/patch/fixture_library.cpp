@@ -12,7 +12,10 @@ bool readFixtureLibrary(const QString& path, FixtureLibrary& library) {
   library.clear();
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return false;
-  const QByteArray bytes = file.read(kMaxLibraryBytes);
+  // read(n) sets n bytes aside before it reads: ask a file only for what it holds (8 MiB at start-up
+  // for a library of a few records otherwise).
+  const QByteArray bytes =
+      file.read(file.isSequential() ? kMaxLibraryBytes : qMin(file.size(), kMaxLibraryBytes));
   for (qsizetype at = 0; at + kFixtureTypeRecordSize <= bytes.size(); at += kFixtureTypeRecordSize) {
     FixtureTypeRecord r;
     decodeFixtureTypeRecord(bytes.mid(at, kFixtureTypeRecordSize), r);

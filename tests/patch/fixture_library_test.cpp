@@ -135,6 +135,19 @@ TEST(FixtureLibraryFile, WritesReadsAndDeletesByIdThroughTemp) {
   EXPECT_FALSE(readFixtureLibrary(f.path("missing.lfix"), left));
 }
 
+TEST(FixtureLibraryFile, AnOversizedFileReadsAsItsFirst65536Records) {
+  PatchFolder f;
+  const QString lib = f.path("vqlighting.lfix");
+  ASSERT_TRUE(writeFixtureLibrary(lib, {type(7, "RGB")}).ok());
+  QFile file(lib);
+  ASSERT_TRUE(file.resize(qint64(kFixtureTypeRecordSize) * 65537));  // one record beyond the limit
+  FixtureLibrary read;
+  ASSERT_TRUE(readFixtureLibrary(lib, read));
+  ASSERT_EQ(read.size(), 65536u);
+  EXPECT_EQ(read[0].id, 7);
+  EXPECT_EQ(read[0].name, "RGB");
+}
+
 TEST(FixtureChannelTableFile, CsvRoundTripAndFunctionLookup) {
   PatchFolder f;
   FixtureChannelTable t = FixtureChannelTable::blank();
