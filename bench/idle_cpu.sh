@@ -1,6 +1,7 @@
 #!/bin/sh
 # The console's CPU at rest: the demo show started on an X display (Xvfb) with a USB Pro widget
-# (the simulator on a pseudo-terminal) as its interface, left alone for a few seconds, then its time on a CPU over the next 30 s (all its threads), as a share of one core. Programs given
+# (the simulator on a pseudo-terminal) as its interface, left alone for a few seconds, then its time
+# on a CPU over the next 30 s (all its threads), as a share of one core. Programs given
 # (program folders holding vqlighting) are measured in interleaved runs, with min / median / max.
 #
 # Usage: bench/idle_cpu.sh [runs] [seconds] [program folder...]   (defaults: 5, 30, build/bin)
@@ -10,6 +11,9 @@ set -eu
 RUNS=${1:-5}
 SECONDS_AT_REST=${2:-30}
 [ $# -ge 2 ] && shift 2 || shift $#
+# Seconds left alone before the measurement starts. Qt's painting keeps a pool of threads for 30 s
+# after the first paints; VQ_IDLE_SETTLE=40 measures the console once they have ended.
+SETTLE=${VQ_IDLE_SETTLE:-5}
 [ $# -eq 0 ] && set -- build/bin
 if [ -z "${VQ_BENCH_ISOLATED:-}" ] && unshare -n true 2>/dev/null; then
   exec env VQ_BENCH_ISOLATED=1 unshare -n sh -c 'ip link set lo up; exec "$0" "$@"' "$0" "$RUNS" \
@@ -51,7 +55,7 @@ for _ in $(seq "$RUNS"); do
     (cd "$WORK/p$i" && exec env HOME="$WORK/home" TMPDIR="$WORK/tmp" XDG_RUNTIME_DIR="$WORK/tmp" \
       QT_QPA_PLATFORM=xcb VQ_DIALOG_LOG="$WORK/dialogs.log" ./vqlighting >/dev/null 2>&1) &
     pid=$!
-    sleep 5
+    sleep "$SETTLE"
     before=$(cpuns $pid)
     sleep "$SECONDS_AT_REST"
     after=$(cpuns $pid)
