@@ -364,7 +364,8 @@ void Tform1::FormCreate() {
   smaller.setPointSize(qMax(1, smaller.pointSize() - 2));
   ctime->setFont(smaller);
 
-  applyStyle(S.Style);
+  // The start-up style is already on every widget: setting it again would polish them all again.
+  if (S.Style != activeStyleName()) applyStyle(S.Style);
   if (auto* styles = findChild<QComboBox*>("scComboBox1")) styles->setCurrentText(activeStyleName());
   Restore1->setChecked(S.RestoreSounds);
   openOscListener();

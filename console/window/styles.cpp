@@ -96,7 +96,7 @@ const Style* find(const QString& name) {
 }
 
 QString& active() {
-  static QString name = "Windows";
+  static QString name;  // empty until a style has been applied
   return name;
 }
 }  // namespace
