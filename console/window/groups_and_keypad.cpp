@@ -105,23 +105,16 @@ void Tform1::groupset(int GP) {
 
 void Tform1::createGroupsAndKeypad() {
   keypadHost_ = std::make_unique<KeypadHostAdapter>(*this);
-  KeyEntry = new TKeyEntry(*keypadHost_, this);
-  GroupWindowHost host;
-  host.groups = [this]() -> const ChannelGroupTexts& { return S.ChannelGroups; };
-  host.useGroups = [this](const ChannelGroupTexts& groups) { useChannelGroups(S, groups); };
-  host.groupFileName = [this] { return S.GroupFile; };
-  host.cueFileName = [this] { return S.CueFileName; };
-  host.programGroupFile = [] { return changeFileExt(programPath(), ".lgrp"); };
-  host.focusCueList = [this] { cuelist->setFocus(); };
-  Form4 = new TForm4(std::move(host), this);
-
   groupSelected_ = [this](int group) { groupset(group); };
   showKeypad_ = [this] { showKeypad(); };
   focusKeypad_ = [this] {
+    if (!KeyEntry) return;
     KeyEntry->activateWindow();
     KeyEntry->KeyEdit1->setFocus();
   };
-  closeKeypad_ = [this] { KeyEntry->close(); };
+  closeKeypad_ = [this] {
+    if (KeyEntry) KeyEntry->close();
+  };
 
   QAction* keypad = addMenuItem("&Options", "Show Keypad Entry");
   keypad->setShortcut(Qt::Key_F2);
@@ -131,15 +124,35 @@ void Tform1::createGroupsAndKeypad() {
           &Tform1::btngroupsClick);
 }
 
+TKeyEntry& Tform1::keyEntry() {
+  if (!KeyEntry) KeyEntry = new TKeyEntry(*keypadHost_, this);
+  return *KeyEntry;
+}
+
+TForm4& Tform1::groupsWindow() {
+  if (Form4) return *Form4;
+  GroupWindowHost host;
+  host.groups = [this]() -> const ChannelGroupTexts& { return S.ChannelGroups; };
+  host.useGroups = [this](const ChannelGroupTexts& groups) { useChannelGroups(S, groups); };
+  host.groupFileName = [this] { return S.GroupFile; };
+  host.cueFileName = [this] { return S.CueFileName; };
+  host.programGroupFile = [] { return changeFileExt(programPath(), ".lgrp"); };
+  host.focusCueList = [this] { cuelist->setFocus(); };
+  Form4 = new TForm4(std::move(host), this);
+  return *Form4;
+}
+
 void Tform1::showKeypad() {
   if (!S.CueChangesAllowed) return;
-  KeyEntry->show();
-  KeyEntry->raise();
+  TKeyEntry& keypad = keyEntry();
+  keypad.show();
+  keypad.raise();
 }
 
 void Tform1::btngroupsClick() {
-  Form4->show();
-  Form4->raise();
-  Form4->move(geometry().center() - Form4->rect().center());
-  Form4->FormActivate();
+  TForm4& groups = groupsWindow();
+  groups.show();
+  groups.raise();
+  groups.move(geometry().center() - groups.rect().center());
+  groups.FormActivate();
 }

@@ -149,8 +149,12 @@ class Tform1 : public QMainWindow {
   void deselectChannel(int index);
   void groupset(int GP);
   void LoadGroups(const QString& path);
+  // The keypad and the groups window are built when first opened (keyEntry(), groupsWindow());
+  // `KeyEntry` and `Form4` stay null until then.
   void showKeypad();
   void btngroupsClick();
+  TKeyEntry& keyEntry();
+  TForm4& groupsWindow();
   TKeyEntry* KeyEntry = nullptr;
   // Show files: new, load, recent shows, backup of the show set.
   void btnNewClick();
@@ -159,14 +163,17 @@ class Tform1 : public QMainWindow {
   void MostRecentFiles1MenuClick(const QString& path);
   QMenu* RecentMenu = nullptr;
 
-  // The preferences window (with the sound-to-light window).
+  // The preferences window (with the sound-to-light window). It is built when first opened:
+  // `Preferences` stays null until then, and preferences() builds it.
   void btnPrefsClick();
+  TPreferences& preferences();
   TPreferences* Preferences = nullptr;
 
-  // The soft patch window.
+  // The soft patch window, built when first opened as the preferences are (softPatch()).
   void btnpatchClick();
+  TPatch& softPatch();
   TPatch* Patch = nullptr;
-  TForm4* Form4 = nullptr;
+  TForm4* Form4 = nullptr;  // the groups window
   // The magic sheet, the bulk channel change dialog and the spreadsheet window.
   void MsheetClick();
   void showSpreadsheet(bool patchView);

@@ -30,6 +30,13 @@
 #include "platform/ui/dialog_owner.h"
 
 void Tform1::createPreferences() {
+  connect(addMenuItem("&Options", "Preferences"), &QAction::triggered, this, &Tform1::btnPrefsClick);
+  connect(addToolButton("btnprefs", "Prefs", "Display the Preferences tool"), &QToolButton::clicked, this,
+          &Tform1::btnPrefsClick);
+}
+
+TPreferences& Tform1::preferences() {
+  if (Preferences) return *Preferences;
   PreferencesHost host;
   host.selectUser = [this] {
     // Modal to Preferences, which asked and stays on top: above it, not behind it.
@@ -107,14 +114,12 @@ void Tform1::createPreferences() {
   };
   host.applyBandMinimum = [this](int band, int minimum) { osc_->bands().setMinimum(band, minimum); };
   Preferences = new TPreferences(S, std::move(host), this);
-
-  connect(addMenuItem("&Options", "Preferences"), &QAction::triggered, this, &Tform1::btnPrefsClick);
-  connect(addToolButton("btnprefs", "Prefs", "Display the Preferences tool"), &QToolButton::clicked, this,
-          &Tform1::btnPrefsClick);
+  return *Preferences;
 }
 
 void Tform1::btnPrefsClick() {
-  Preferences->show();
-  Preferences->raise();
-  Preferences->move(geometry().center() - Preferences->rect().center());
+  TPreferences& window = preferences();
+  window.show();
+  window.raise();
+  window.move(geometry().center() - window.rect().center());
 }

@@ -12,6 +12,13 @@
 #include "console/window/main_window.h"
 
 void Tform1::createSoftPatch() {
+  connect(addMenuItem("&Options", "Show Soft Patch"), &QAction::triggered, this, &Tform1::btnpatchClick);
+  connect(addToolButton("btnpatch", "Patch", "Display the Softpatch tool"), &QToolButton::clicked, this,
+          &Tform1::btnpatchClick);
+}
+
+TPatch& Tform1::softPatch() {
+  if (Patch) return *Patch;
   SoftPatchHost host;
   host.patchContext = [this] { return patchContext(); };
   host.grid = [this]() -> PatchGrid& { return PatchGrid_; };
@@ -29,15 +36,13 @@ void Tform1::createSoftPatch() {
   // The grid reads like the cue list: its font and row height.
   Patch->patchgrid->setFont(cuelist->font());
   Patch->patchgrid->verticalHeader()->setDefaultSectionSize(cuelist->verticalHeader()->defaultSectionSize());
-
-  connect(addMenuItem("&Options", "Show Soft Patch"), &QAction::triggered, this, &Tform1::btnpatchClick);
-  connect(addToolButton("btnpatch", "Patch", "Display the Softpatch tool"), &QToolButton::clicked, this,
-          &Tform1::btnpatchClick);
+  return *Patch;
 }
 
 void Tform1::btnpatchClick() {
-  Patch->show();
-  Patch->raise();
+  TPatch& window = softPatch();
+  window.show();
+  window.raise();
 }
 
 std::array<int, 8> Tform1::bumpSceneKeys() const {

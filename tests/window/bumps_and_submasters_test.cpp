@@ -206,8 +206,8 @@ TEST(Bumps, SoftPatchRefusesABumpTagForAKeyThatPlaysAScene) {
   w.form->btnpatchClick();
   w.dialogs.shown.clear();
   w.dialogs.answerDefaults = true;  // the dialogs are checked below
-  w.form->Patch->editCell(0, 3, "FBUMP7");
-  w.form->Patch->SaveClick();
+  w.form->softPatch().editCell(0, 3, "FBUMP7");
+  w.form->softPatch().SaveClick();
   ASSERT_EQ(w.dialogs.count("F key conflict"), 1);
   for (const MessageSpec& m : w.dialogs.shown)
     if (m.title == "F key conflict") {

@@ -28,7 +28,7 @@ TEST(Keypad, LinesSetLevelsOnTheWire) {
   ConsoleWindow w;
   w.writeShow({ConsoleWindow::cue(100, {})});
   w.start();
-  TKeyEntry& k = *w.form->KeyEntry;
+  TKeyEntry& k = w.form->keyEntry();
   k.submit("12@50");
   EXPECT_EQ(w.form->ChannelEdits[11]->text(), "50");
   w.clock.advance(ChannelLevels::kCommitPauseMs);
@@ -46,7 +46,7 @@ TEST(Keypad, RefusedLinesSayWhyAndKeepWhatWasDoneBefore) {
   ConsoleWindow w;
   w.writeShow({ConsoleWindow::cue(100, {})});
   w.start();
-  TKeyEntry& k = *w.form->KeyEntry;
+  TKeyEntry& k = w.form->keyEntry();
   w.form->selectChannel(3);
   w.S.ChannelLocked[3] = true;
   w.dialogs.answer(DialogResult::Retry);
@@ -70,7 +70,7 @@ TEST(Keypad, HistoryKeepsTheLastTen) {
   ConsoleWindow w;
   w.writeShow({ConsoleWindow::cue(100, {})});
   w.start();
-  TKeyEntry& k = *w.form->KeyEntry;
+  TKeyEntry& k = w.form->keyEntry();
   for (int i = 1; i <= 11; ++i) k.submit(QString("%1@10").arg(i));
   ASSERT_EQ(k.history().size(), 10);
   EXPECT_EQ(k.history().front(), "2@10");
@@ -82,7 +82,7 @@ TEST(Keypad, AltModeAppendsReleasedDigitsAndSetsADirectChannelAtOnce) {
   w.writeShow({ConsoleWindow::cue(100, {})});
   w.start();
   w.S.DirectChannels[4] = true;
-  TKeyEntry& k = *w.form->KeyEntry;
+  TKeyEntry& k = w.form->keyEntry();
   k.show();
   QLineEdit* line = k.KeyEdit1->lineEdit();
   QTest::keyClicks(line, "5*");
@@ -146,7 +146,7 @@ TEST(Groups, WindowRefillsCopiesAndSaves) {
   ConsoleWindow w;
   w.writeShow({ConsoleWindow::cue(100, {})});
   w.startWithNewSideFiles();
-  TForm4& g = *w.form->Form4;
+  TForm4& g = w.form->groupsWindow();
   w.S.ChannelGroups[0] = "1,2";
   g.FormActivate();
   EXPECT_EQ(g.edits[0]->text(), "1,2");
@@ -179,7 +179,7 @@ TEST(Keypad, ClosedByEscOrItsCloseControlItKeepsItsPlace) {
     w.start();
     w.form->show();
     w.form->showKeypad();
-    TKeyEntry& k = *w.form->KeyEntry;
+    TKeyEntry& k = w.form->keyEntry();
     ASSERT_TRUE(k.isVisible());
     const QPoint main = w.form->geometry().topLeft();
     k.setGeometry(QRect(main + QPoint(200, 150), k.size()));  // where the operator dragged it

@@ -261,7 +261,7 @@ TEST(Keyboard, TheMainWindowsShortcutsDoNotActInsideAnotherWindow) {
   w.startWithNewSideFiles();
   w.form->show();
   w.form->btnpatchClick();
-  QWidget* patch = w.form->Patch;
+  QWidget* patch = &w.form->softPatch();
   ASSERT_TRUE(patch->isVisible());
   w.dialogs.answerDefaults = true;  // the grid's own reminders as the cell is entered
   patch->activateWindow();
@@ -271,14 +271,14 @@ TEST(Keyboard, TheMainWindowsShortcutsDoNotActInsideAnotherWindow) {
   grid->setFocus();
   grid->setCurrentIndex(grid->model()->index(0, 1));
   QTest::keyClick(grid, Qt::Key_F2);
-  EXPECT_FALSE(w.form->KeyEntry->isVisible()) << "F2 in the soft patch grid opened the keypad";
+  EXPECT_FALSE(w.form->keyEntry().isVisible()) << "F2 in the soft patch grid opened the keypad";
   auto* editor = grid->findChild<QLineEdit*>();
   EXPECT_TRUE(editor && editor->isVisible()) << "F2 edits the cell";
   // In the main window F2 still shows the keypad.
   w.form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
   QTest::keyClick(w.form.get(), Qt::Key_F2);
-  EXPECT_TRUE(w.form->KeyEntry->isVisible());
+  EXPECT_TRUE(w.form->keyEntry().isVisible());
 }
 
 TEST(Keyboard, AClosedToolWindowHandsTheKeysBackToTheMainWindow) {
@@ -289,9 +289,9 @@ TEST(Keyboard, AClosedToolWindowHandsTheKeysBackToTheMainWindow) {
   w.form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
   w.form->showKeypad();
-  w.form->KeyEntry->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(w.form->KeyEntry));
-  w.form->KeyEntry->close();
+  w.form->keyEntry().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w.form->keyEntry()));
+  w.form->keyEntry().close();
   EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == w.form.get(); }, 1000));
 }
 

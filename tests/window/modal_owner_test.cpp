@@ -61,7 +61,7 @@ TEST(ModalOwner, TheSoftPatchRemindersOpenAboveTheStayOnTopSoftPatch) {
   w.startWithNewSideFiles();
   w.form->show();
   w.form->btnpatchClick();
-  TPatch& patch = *w.form->Patch;
+  TPatch& patch = w.form->softPatch();
   ASSERT_TRUE(patch.isVisible());
   RealModals real;
   Modals modals;
@@ -101,7 +101,7 @@ TEST(ModalOwner, SelectUserOpensAboveThePreferencesThatAskedForIt) {
   w.startWithNewSideFiles();
   w.form->show();
   w.form->btnPrefsClick();
-  TPreferences& prefs = *w.form->Preferences;
+  TPreferences& prefs = w.form->preferences();
   ASSERT_TRUE(prefs.isVisible());
   Modals modals;
   prefs.findChild<QPushButton*>("btnUser")->click();
@@ -118,7 +118,7 @@ TEST(ModalOwner, AQuestionNamingNoWindowOpensAboveTheActiveWindow) {
   w.startWithNewSideFiles();
   w.form->show();
   w.form->btnpatchClick();
-  TPatch& patch = *w.form->Patch;
+  TPatch& patch = w.form->softPatch();
   patch.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&patch));
   RealModals real;

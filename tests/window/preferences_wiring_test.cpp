@@ -20,7 +20,7 @@ TEST(PreferencesWiring, RenumberAndWarmUpOnTheOpenShow) {
   w.dialogs.answers.clear();
   ASSERT_TRUE(QFile::exists(w.S.FixtureMapFile));
   w.form->btnPrefsClick();
-  TPreferences& p = *w.form->Preferences;
+  TPreferences& p = w.form->preferences();
   p.increment->setText("5");
   p.spSkinButton1Click();
   ASSERT_EQ(w.form->cuelist->rowCount(), 3);
@@ -42,7 +42,7 @@ TEST(PreferencesWiring, WarmUpTypedAtOperatorPaceKeepsTheLevelTyped) {
   w.writeShow({ConsoleWindow::cue(100, {})});
   w.startWithNewSideFiles();
   w.form->btnPrefsClick();
-  TPreferences& p = *w.form->Preferences;
+  TPreferences& p = w.form->preferences();
   p.warmup->setFocus();
   p.warmup->selectAll();
   ClockTimer nextKey(w.clock);
@@ -85,7 +85,7 @@ TEST(PreferencesWiring, ClockColourPaintsTheClockAndTheShowTimer) {
           << label->objectName().toStdString() << " from the file";
 
     w.form->btnPrefsClick();
-    auto* colours = w.form->Preferences->findChild<QComboBox*>("ClkColor");
+    auto* colours = w.form->preferences().findChild<QComboBox*>("ClkColor");
     ASSERT_NE(colours, nullptr);
     const int lime = colours->findText("Lime");
     ASSERT_GE(lime, 0);
@@ -105,7 +105,7 @@ TEST(PreferencesWiring, StyleChosenInPreferencesShowsInTheToolBarBox) {
   auto* box = w.form->findChild<QComboBox*>("scComboBox1");
   ASSERT_NE(box, nullptr);
   w.form->btnPrefsClick();
-  QMenu* styles = w.form->Preferences->styleMenu;
+  QMenu* styles = w.form->preferences().styleMenu;
   ASSERT_NE(styles, nullptr);
   QAction* other = nullptr;
   for (QAction* a : styles->actions())

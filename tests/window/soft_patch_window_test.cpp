@@ -26,7 +26,7 @@ TEST(SoftPatchWindow, TypedAddressMovesToTheChannelAndOutputsAtOnce) {
   w.writeShow({ConsoleWindow::cue(100, {})});
   w.startWithNewSideFiles();
   w.form->btnpatchClick();
-  TPatch& p = *w.form->Patch;
+  TPatch& p = w.form->softPatch();
   w.form->ChannelEdits[6]->setText("100");  // channel 7 at full
   ASSERT_EQ(w.S.DmxOutBuffer[6], 255);
   p.editCell(6, 1, "5");
@@ -50,7 +50,7 @@ TEST(SoftPatchWindow, SaveWritesTheFileAndSortedEditsActOnTheirChannel) {
   w.startWithNewSideFiles();
   w.dialogs.shown.clear();
   w.form->btnpatchClick();
-  TPatch& p = *w.form->Patch;
+  TPatch& p = w.form->softPatch();
   p.editCell(1, 1, "10");  // channel 2 takes address 10 from channel 10
   p.SortClick();           // by dimmer: channel 10's empty cell comes first
   EXPECT_EQ(p.sortButton->text(), "Sort by Channel");
@@ -75,7 +75,7 @@ TEST(SoftPatchWindow, RemindersAskOnceAndCanBeSilenced) {
   ConsoleWindow w;
   w.writeShow({ConsoleWindow::cue(100, {})});
   w.startWithNewSideFiles();
-  TPatch& p = *w.form->Patch;
+  TPatch& p = w.form->softPatch();
   w.form->btnpatchClick();
   w.dialogs.answers.clear();
   w.dialogs.answer(DialogResult::Ok);
@@ -97,7 +97,7 @@ TEST(SoftPatchWindow, UnpatchedList) {
   w.writeShow({ConsoleWindow::cue(100, {})});
   w.startWithNewSideFiles();
   w.form->btnpatchClick();
-  TPatch& p = *w.form->Patch;
+  TPatch& p = w.form->softPatch();
   p.editCell(0, 1, "");
   p.editCell(2, 1, "");
   p.unpatchedButton->click();
@@ -112,7 +112,7 @@ TEST(SoftPatchWindow, ClosingTheConsoleWithACellBeingEditedCommitsItSafely) {
   w.startWithNewSideFiles();
   w.form->show();
   w.form->btnpatchClick();
-  TPatch& p = *w.form->Patch;
+  TPatch& p = w.form->softPatch();
   w.dialogs.answerDefaults = true;  // the grid's own reminders as the cell is entered
   p.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&p));

@@ -100,7 +100,7 @@ TEST(WindowLayout, CaptionsFitTheirControlsInEveryStyle) {
   StyleGuard guard;
   Tform1& f = *w.form;
   f.btnpatchClick();
-  f.Patch->Form5->show();
+  f.softPatch().Form5->show();
   f.submasters().show();
   auto* setup = f.submasters().findChild<Tsmedit*>();
   ASSERT_NE(setup, nullptr);
@@ -112,7 +112,7 @@ TEST(WindowLayout, CaptionsFitTheirControlsInEveryStyle) {
   fixtures.show();
   fixtures.editor().show();
   f.cueEditor().show();
-  const QList<QWidget*> windows = {f.Patch, f.Patch->Form5, &f.submasters(),    setup,         f.Preferences,
+  const QList<QWidget*> windows = {&f.softPatch(), f.softPatch().Form5, &f.submasters(),    setup,         &f.preferences(),
                                    f.tools, &fixtures,      &fixtures.editor(), &f.cueEditor()};
   for (const QString& style : builtInStyleNames()) {
     SCOPED_TRACE(style.toStdString());
@@ -139,15 +139,15 @@ TEST(WindowLayout, WindowsOpenAtTheirDesignedSizes) {
 
     f.btnPrefsClick();
     QApplication::processEvents();
-    EXPECT_EQ(f.Preferences->size(), QSize(250, 670));
-    EXPECT_LE(f.Preferences->layout()->totalMinimumSize().height(), 670) << "the rows do not fit";
-    f.Preferences->hide();
+    EXPECT_EQ(f.preferences().size(), QSize(250, 670));
+    EXPECT_LE(f.preferences().layout()->totalMinimumSize().height(), 670) << "the rows do not fit";
+    f.preferences().hide();
 
     // The soft patch window at its narrowest: all four columns in view, Description the rest.
     f.btnpatchClick();
     QApplication::processEvents();
-    QTableView* grid = f.Patch->patchgrid;
-    EXPECT_EQ(f.Patch->width(), 330);
+    QTableView* grid = f.softPatch().patchgrid;
+    EXPECT_EQ(f.softPatch().width(), 330);
     const int right = grid->columnViewportPosition(3) + grid->columnWidth(3);
     EXPECT_LE(right, grid->viewport()->width());
     EXPECT_GE(right, grid->viewport()->width() - 10);
@@ -156,7 +156,7 @@ TEST(WindowLayout, WindowsOpenAtTheirDesignedSizes) {
       EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->fontMetrics().horizontalAdvance(title))
           << title.toStdString();
     }
-    f.Patch->hide();
+    f.softPatch().hide();
   }
 }
 

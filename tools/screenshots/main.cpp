@@ -208,13 +208,13 @@ int main(int argc, char** argv) {
   });
   camera.shoot("soft_patch", [&] {
     form.btnpatchClick();
-    return QList<QWidget*>{form.Patch};
+    return QList<QWidget*>{&form.softPatch()};
   });
   camera.shoot("unpatched_dimmers", [&] {
     form.btnpatchClick();
-    auto* button = form.Patch->findChild<QAbstractButton*>("spSkinButton3");
+    auto* button = form.softPatch().findChild<QAbstractButton*>("spSkinButton3");
     if (button) button->click();
-    return QList<QWidget*>{form.Patch->Form5, form.Patch};
+    return QList<QWidget*>{form.softPatch().Form5, &form.softPatch()};
   });
   Tfixtures& fixtures = form.fixturesWindow();
   camera.shoot("fixtures", [&] {
@@ -240,11 +240,11 @@ int main(int argc, char** argv) {
   });
   camera.shoot("preferences", [&] {
     form.btnPrefsClick();
-    return QList<QWidget*>{form.Preferences};
+    return QList<QWidget*>{&form.preferences()};
   });
   camera.shoot("sound_to_light", [&] {
-    form.Preferences->S2Lset->show();
-    return QList<QWidget*>{form.Preferences->S2Lset};
+    form.preferences().S2Lset->show();
+    return QList<QWidget*>{form.preferences().S2Lset};
   });
   camera.shoot("inspection_tool", [&] {
     form.showInspectionTool();
