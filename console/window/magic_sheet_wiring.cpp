@@ -58,38 +58,12 @@ void Tform1::createMagicSheet() {
   };
   magicSheetVeto_ = [this] { return Magical->SaveMagic(); };
 
-  ChannelChangeHost change;
-  change.state = [&state = S]() -> ConsoleState& { return state; };
-  change.cueFile = [this]() -> CueFile& { return cueFile_; };
-  change.keyend = [this] { keyend(); };
-  change.showRecorded = [this] {
-    if (recordok) recordok->show();
-    TimerList1->arm("showok");
-  };
-  change.readCues = [this] { ReadCues(); };
-  change.focusCueList = [this] { cuelist->setFocus(); };
-  change.exceptionHandler = [this](const QString& error) { MyExceptionHandler(error); };
-  addchannel = new Taddchannel(std::move(change), this);
-  showBulkChange_ = [this] { addchannel->exec(); };
-
-  SpreadsheetHost sheet;
-  sheet.state = [&state = S]() -> ConsoleState& { return state; };
-  sheet.settingsFile = [this] { return S.MainIniFile; };
-  sheet.chooseSaveFile = [this](const QString& suffix) {
-    QFileDialog dialog(Spreadsheet, "Save File Location");
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter("All files (*)");
-    dialog.setDefaultSuffix(suffix);
-    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
-  };
-  sheet.focusCueList = [this] { cuelist->setFocus(); };
-  sheet.exceptionHandler = [this](const QString& error) { MyExceptionHandler(error); };
-  Spreadsheet = new TSpreadsheet(std::move(sheet), this);
+  showBulkChange_ = [this] { channelChange().exec(); };
   const SettingsFile ini(S.MainIniFile);
-  Spreadsheet->SpreadTop = ini.readInteger("Settings", "spreadTop", y());
-  Spreadsheet->SpreadLeft = ini.readInteger("Settings", "spreadLeft", x());
-  Spreadsheet->SpreadWidth = ini.readInteger("Settings", "spreadWidth", width());
-  Spreadsheet->SpreadHeight = ini.readInteger("Settings", "spreadHeight", height());
+  spreadsheetPlace_ =
+      QRect(ini.readInteger("Settings", "spreadLeft", x()), ini.readInteger("Settings", "spreadTop", y()),
+            ini.readInteger("Settings", "spreadWidth", width()),
+            ini.readInteger("Settings", "spreadHeight", height()));
 
   connect(addMenuItem("&File", "Show Cue Spreadsheet"), &QAction::triggered, this,
           [this] { showSpreadsheet(false); });
@@ -108,10 +82,50 @@ void Tform1::MsheetClick() {
     Magical->show();
 }
 
+Taddchannel& Tform1::channelChange() {
+  if (addchannel) return *addchannel;
+  ChannelChangeHost change;
+  change.state = [&state = S]() -> ConsoleState& { return state; };
+  change.cueFile = [this]() -> CueFile& { return cueFile_; };
+  change.keyend = [this] { keyend(); };
+  change.showRecorded = [this] {
+    if (recordok) recordok->show();
+    TimerList1->arm("showok");
+  };
+  change.readCues = [this] { ReadCues(); };
+  change.focusCueList = [this] { cuelist->setFocus(); };
+  change.exceptionHandler = [this](const QString& error) { MyExceptionHandler(error); };
+  addchannel = new Taddchannel(std::move(change), this);
+  return *addchannel;
+}
+
+TSpreadsheet& Tform1::spreadsheet() {
+  if (Spreadsheet) return *Spreadsheet;
+  SpreadsheetHost sheet;
+  sheet.state = [&state = S]() -> ConsoleState& { return state; };
+  sheet.settingsFile = [this] { return S.MainIniFile; };
+  sheet.chooseSaveFile = [this](const QString& suffix) {
+    QFileDialog dialog(Spreadsheet, "Save File Location");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter("All files (*)");
+    dialog.setDefaultSuffix(suffix);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+  };
+  sheet.focusCueList = [this] { cuelist->setFocus(); };
+  sheet.exceptionHandler = [this](const QString& error) { MyExceptionHandler(error); };
+  Spreadsheet = new TSpreadsheet(std::move(sheet), this);
+  Spreadsheet->SpreadTop = spreadsheetPlace_.y();
+  Spreadsheet->SpreadLeft = spreadsheetPlace_.x();
+  Spreadsheet->SpreadWidth = spreadsheetPlace_.width();
+  Spreadsheet->SpreadHeight = spreadsheetPlace_.height();
+  return *Spreadsheet;
+}
+
 void Tform1::showSpreadsheet(bool patchView) {
-  Spreadsheet->SpreadPatchView = patchView;
-  if (Spreadsheet->isVisible()) Spreadsheet->FormActivate();
-  Spreadsheet->show();
-  Spreadsheet->raise();
-  Spreadsheet->activateWindow();
+  TSpreadsheet& sheet = spreadsheet();
+  sheet.SpreadPatchView = patchView;
+  if (sheet.isVisible()) sheet.FormActivate();
+  sheet.show();
+  sheet.raise();
+  sheet.activateWindow();
 }

@@ -174,12 +174,16 @@ class Tform1 : public QMainWindow {
   TPatch& softPatch();
   TPatch* Patch = nullptr;
   TForm4* Form4 = nullptr;  // the groups window
-  // The magic sheet, the bulk channel change dialog and the spreadsheet window.
+  // The magic sheet, the bulk channel change dialog and the spreadsheet window. The last two are
+  // built when first opened (channelChange(), spreadsheet()) and are null until then.
   void MsheetClick();
   void showSpreadsheet(bool patchView);
+  Taddchannel& channelChange();
+  TSpreadsheet& spreadsheet();
   TMagical* Magical = nullptr;
   Taddchannel* addchannel = nullptr;
   TSpreadsheet* Spreadsheet = nullptr;
+  QRect spreadsheetPlace_;  // where the spreadsheet opens, as the settings held it at start-up
   std::function<void()> showBulkChange_;
 
   // The show lock, About, and the clock with its show timer.

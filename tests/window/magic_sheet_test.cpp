@@ -311,7 +311,7 @@ TEST(MagicSheetWiring, BulkChangeFromTheToolButtonRewritesTheCues) {
   auto* button = w.form->findChild<QToolButton*>("btnChannel");
   ASSERT_TRUE(button);
   EXPECT_EQ(button->toolTip(), "Modify levels in the current cue list");
-  Taddchannel* d = w.form->addchannel;
+  Taddchannel* d = &w.form->channelChange();
   bool seen = false;
   QTimer::singleShot(0, d, [&] {
     seen = d->isVisible();
@@ -349,7 +349,7 @@ TEST(MagicSheetWiring, SpreadsheetMenuItemsShowTheViewsAndExport) {
   ConsoleWindow w;
   w.writeShow({ConsoleWindow::cue(100, {{1, 255}}), ConsoleWindow::cue(250, {})});
   w.start();
-  TSpreadsheet* s = w.form->Spreadsheet;
+  TSpreadsheet* s = &w.form->spreadsheet();
   QString target;
   w.form->showSpreadsheet(false);
   EXPECT_EQ(s->windowTitle(), "Cue List");

@@ -252,7 +252,7 @@ int main(int argc, char** argv) {
   });
   camera.shoot("spreadsheet", [&] {
     form.showSpreadsheet(false);
-    return QList<QWidget*>{static_cast<QWidget*>(form.Spreadsheet)};
+    return QList<QWidget*>{static_cast<QWidget*>(&form.spreadsheet())};
   });
   camera.shoot("channel_changer", [&] {
     auto* changer = form.findChild<QWidget*>("addchannel");
