@@ -1,8 +1,13 @@
 // The output over a real pseudo-terminal, with the widget simulator at the far end.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include "console/output/dmx_interface.h"
 #include "console/output/serial_port_list.h"
@@ -72,6 +77,72 @@ TEST(SerialLink, FramesFasterThanTheDeviceReadsAreNoLoss) {
     return false;
   }));
   EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// A frame left waiting behind a backlog is never written after a newer frame of its label: the
+// device would keep the older levels. The test is the device here, reading the pseudo-terminal by
+// hand while no events run, so the port's own flushes take the backlog down between frames.
+TEST(SerialLink, AFrameThatWaitedIsNeverWrittenAfterANewerOne) {
+  int master = -1, slave = -1;
+  char name[256] = {};
+  ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+  termios raw{};
+  ASSERT_EQ(::tcgetattr(slave, &raw), 0);
+  ::cfmakeraw(&raw);
+  ASSERT_EQ(::tcsetattr(slave, TCSANOW, &raw), 0);
+  ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+  QByteArray received;
+  auto readAll = [&] {
+    char buffer[65536];
+    for (int quiet = 0; quiet < 3;) {
+      const ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n > 0) {
+        received.append(buffer, qsizetype(n));
+        quiet = 0;
+      } else {
+        ++quiet;
+        QThread::msleep(1);  // the kernel moves what the port wrote on to this end in its own time
+      }
+    }
+  };
+  auto frame = [](int level) {
+    QByteArray f = QByteArray::fromHex("7E645802");  // label 100, 600 bytes
+    f.append(QByteArray(600, char(level)));
+    f.append(char(0xE7));
+    return f;
+  };
+  SerialWidgetPort port;
+  ASSERT_TRUE(port.open(QString::fromLocal8Bit(name)));
+  int level = 1;
+  for (; level <= 300; ++level) {  // far more than the device holds: the later frames wait
+    const QByteArray f = frame(level % 97 + 1);
+    ASSERT_TRUE(port.write(std::span(reinterpret_cast<const uint8_t*>(f.constData()), size_t(f.size()))));
+  }
+  for (; level <= 400; ++level) {  // the device reads again, a frame at a time
+    readAll();
+    const QByteArray f = frame(level % 97 + 1);
+    ASSERT_TRUE(port.write(std::span(reinterpret_cast<const uint8_t*>(f.constData()), size_t(f.size()))));
+  }
+  const int newest = (level - 1) % 97 + 1;
+  for (int i = 0; i < 200 && port.writesPending(); ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    readAll();
+  }
+  readAll();
+  ASSERT_FALSE(port.writesPending());
+  // The frames as the device took them; the last one carries the newest levels.
+  int last = -1;
+  for (qsizetype at = 0; at + 4 <= received.size();) {
+    ASSERT_EQ(uint8_t(received[at]), 0x7E) << at;
+    const int length = uint8_t(received[at + 2]) | (uint8_t(received[at + 3]) << 8);
+    ASSERT_LE(at + 5 + length, received.size());
+    last = uint8_t(received[at + 4]);
+    at += 5 + length;
+  }
+  EXPECT_EQ(last, newest);
+  port.close();
+  ::close(master);
+  ::close(slave);
 }
 
 TEST(SerialLink, UnplugDuringAFadeWarnsExactlyOnce) {
