@@ -39,13 +39,16 @@ class XDisplay {
     // when its last client leaves: a console started again at that moment would find no display.
     server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"});
     if (!server_.waitForStarted(5000)) return false;
+    // A busy machine starting many displays at once can take long: the bound is for a server that
+    // never comes up, and it ends sooner when the server has ended.
     QByteArray number;
     if (!ConsoleProcess::waitFor(
             [&] {
               number += server_.readAllStandardOutput();
-              return number.contains('\n');
+              return number.contains('\n') || server_.state() == QProcess::NotRunning;
             },
-            10000))
+            60000) ||
+        !number.contains('\n'))
       return false;
     name_ = ":" + QString::fromLatin1(number.trimmed());
     if (withWindowManager) {
