@@ -46,17 +46,16 @@ bool SerialWidgetPort::isOpen() const { return port_.isOpen(); }
 bool SerialWidgetPort::write(std::span<const uint8_t> bytes) {
   if (failed_ || !port_.isOpen()) return false;
   // A device that reads slower than frames are made leaves earlier frames waiting. Each DMX frame
-  // carries the whole buffer, so while a backlog waits a new frame is left out rather than queued
-  // behind it: the next one carries the same levels.
-  // Once a frame waits, every later frame waits behind it: written past it, a newer frame would be
-  // followed by the waiting one's older levels, and the device would keep those.
+  // carries the whole buffer, so behind a backlog only the newest frame of each label waits, taking
+  // the place of the one before. Once a frame waits, every later frame waits too: written past it,
+  // a newer frame would be followed by the waiting one's older levels, and the device would keep
+  // those.
   if (pending_.empty() && port_.bytesToWrite() > kBacklogLimit) {
     port_.flush();  // pushes out what the device takes now
     if (failed_ || !port_.isOpen()) return false;
   }
   if (!pending_.empty() || port_.bytesToWrite() > kBacklogLimit) {
-    // Only the newest frame of each label waits (the two universes are two labels); they go out as
-    // soon as the device has taken the backlog.
+    // The two universes are two labels; their frames go out once the device has taken the backlog.
     const QByteArray frame(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
     auto same = std::find_if(pending_.begin(), pending_.end(), [&](const QByteArray& p) {
       return p.size() > 1 && frame.size() > 1 && p[1] == frame[1];

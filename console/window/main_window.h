@@ -156,6 +156,7 @@ class Tform1 : public QMainWindow {
   TKeyEntry& keyEntry();
   TForm4& groupsWindow();
   TKeyEntry* KeyEntry = nullptr;
+  TForm4* Form4 = nullptr;  // the groups window
   // Show files: new, load, recent shows, backup of the show set.
   void btnNewClick();
   void btnLoadClick();
@@ -173,7 +174,6 @@ class Tform1 : public QMainWindow {
   void btnpatchClick();
   TPatch& softPatch();
   TPatch* Patch = nullptr;
-  TForm4* Form4 = nullptr;  // the groups window
   // The magic sheet, the bulk channel change dialog and the spreadsheet window. The last two are
   // built when first opened (channelChange(), spreadsheet()) and are null until then.
   void MsheetClick();

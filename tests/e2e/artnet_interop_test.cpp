@@ -33,7 +33,6 @@ using e2e::runIn;
 using e2e::TestNetwork;
 
 const char* const kNodeName = "Interop Node";
-const char* const kChildNamespaceVariable = "VQ_INTEROP_NETNS";
 
 // olad in the node's namespace with only its Art-Net plugin, named kNodeName.
 class Olad {
@@ -197,7 +196,8 @@ TEST(ArtNetInterop, OladReceivesBothUniversesAndItsReplyReachesTheNodeList) {
   // The link polls from the console's namespace (the port is free again now that the console has
   // ended) and olad's reply lands in the node list.
   const QStringList child =
-      net.inConsole() + QStringList{"env", QString(kChildNamespaceVariable) + "=" + net.consoleNamespace(),
+      net.inConsole() + QStringList{"env",
+                                    QString(e2e::kChildNamespaceVariable) + "=" + net.consoleNamespace(),
                                     QCoreApplication::applicationFilePath(),
                                     "--gtest_filter=ArtNetInterop.PollInsideTheTestNamespace"};
   const CommandResult poll = run(child.first(), child.mid(1), 60000);
@@ -207,7 +207,7 @@ TEST(ArtNetInterop, OladReceivesBothUniversesAndItsReplyReachesTheNodeList) {
 
 // Runs only as the child of the test above, inside the console's test namespace.
 TEST(ArtNetInterop, PollInsideTheTestNamespace) {
-  if (qEnvironmentVariable(kChildNamespaceVariable).isEmpty()) GTEST_SKIP() << "run by the interop test";
+  if (qEnvironmentVariable(e2e::kChildNamespaceVariable).isEmpty()) GTEST_SKIP() << "run by the interop test";
   // Broadcasts are allowed here only because this is not the machine's own namespace.
   const std::string own = networkNamespace("/proc/self/ns/net");
   ASSERT_FALSE(own.empty());

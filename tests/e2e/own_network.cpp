@@ -19,6 +19,8 @@
 #include <string>
 #include <system_error>
 
+#include "tests/e2e/test_network.h"
+
 namespace {
 
 // A new namespace has only a loopback device, and that one is down.
@@ -46,7 +48,7 @@ struct OwnNetwork {
       ::setenv("XDG_RUNTIME_DIR", folder, 1);
     }
     // The interop test starts this program again inside a namespace it made for it: stay there.
-    if (std::getenv("VQ_INTEROP_NETNS") != nullptr) return;
+    if (std::getenv(e2e::kChildNamespaceVariable) != nullptr) return;
     if (::unshare(CLONE_NEWNET) == 0 && bringLoopbackUp()) return;
     // No namespace here (not root): the tests of this program take turns through a lock that the
     // kernel drops when the process ends, however it ends.

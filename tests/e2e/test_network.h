@@ -16,6 +16,10 @@
 
 namespace e2e {
 
+// Set for a test program started again inside a namespace a test made for it (the Art-Net interop
+// test's child): the program stays in that namespace instead of taking one of its own.
+inline constexpr const char* kChildNamespaceVariable = "VQ_INTEROP_NETNS";
+
 struct CommandResult {
   int code = -1;
   QString out;
