@@ -1,8 +1,6 @@
 #include "console/editors/spreadsheet_tables.h"
 
 #include <unistd.h>
-#include <xlsxwriter.h>
-
 #include <QFile>
 #include <QFileInfo>
 
@@ -10,6 +8,7 @@
 #include "console/engine/level_math.h"
 #include "platform/atomic_file.h"
 #include "platform/record_file.h"
+#include "platform/workbook_library.h"
 
 // ---- SheetModel -----------------------------------------------------------------------------------
 
@@ -167,38 +166,40 @@ bool writeSheetCsv(const SheetModel& sheet, const QString& path, QString* error)
 }
 
 bool writeSheetWorkbook(const SheetModel& sheet, const QString& path, QString* error) {
+  const WorkbookLibrary* lib = workbookLibrary(error);
+  if (!lib) return false;
   const QFileInfo info(path);
   const QString temp = info.absolutePath() + "/." + info.fileName() + ".tmp";
   const QByteArray tempName = QFile::encodeName(temp);
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
-  lxw_workbook* book = workbook_new_opt(tempName.constData(), &options);
+  lxw_workbook* book = lib->newWorkbook(tempName.constData(), &options);
   if (!book) {
     if (error) *error = "Cannot create " + temp;
     return false;
   }
-  lxw_worksheet* ws = workbook_add_worksheet(book, nullptr);
+  lxw_worksheet* ws = lib->addWorksheet(book, nullptr);
   lxw_error failed = ws ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
   const int rows = sheet.sheetRows(), columns = std::min(sheet.sheetColumns(), int(LXW_COL_MAX));
   for (int c = 0; c < columns && !failed; ++c)
-    failed = worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), sheet.columnWidth(c) / 7.0, nullptr);
+    failed = lib->setColumn(ws, lxw_col_t(c), lxw_col_t(c), sheet.columnWidth(c) / 7.0, nullptr);
   for (int r = 0; r < rows && r < int(LXW_ROW_MAX) && !failed; ++r) {
     for (int c = 0; c < columns && !failed; ++c) {
       const QString text = sheet.cell(r, c);
       if (text.isEmpty()) continue;
       if (sheet.numeric(r, c)) {
-        failed = worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), text.toDouble(), nullptr);
+        failed = lib->writeNumber(ws, lxw_row_t(r), lxw_col_t(c), text.toDouble(), nullptr);
       } else {
         // A cell holds at most 32767 characters.
         const QByteArray utf8 = text.left(32767).toUtf8();
-        failed = worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), utf8.constData(), nullptr);
+        failed = lib->writeString(ws, lxw_row_t(r), lxw_col_t(c), utf8.constData(), nullptr);
       }
     }
   }
-  const lxw_error closed = workbook_close(book);
+  const lxw_error closed = lib->close(book);
   if (!failed) failed = closed;
   if (failed) {
-    if (error) *error = QString("Cannot write the workbook ") + path + ": " + lxw_strerror(failed);
+    if (error) *error = QString("Cannot write the workbook ") + path + ": " + lib->errorText(failed);
     QFile::remove(temp);
     return false;
   }
