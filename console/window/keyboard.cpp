@@ -227,7 +227,10 @@ bool Tform1::FormKeyDown(const QKeyEvent& event, QWidget* target) {
   const bool repeat = (keyRepeats_ && keyRepeats_->press(key, event.timestamp())) || event.isAutoRepeat();
   if (event.timestamp() != 0 && event.timestamp() <= keyQueueEmptiedAt_) return true;
   const KeyContext ctx = keyContext(target);
-  if (tools && key != 0) tools->showKey(key);
+  if (key != 0) {
+    LastKey = key;
+    if (tools) tools->showKey(key);
+  }
   if (!Keys.KeyHeld && key != 0) levels_->keyPressed(ctx.focusedTag, ctx.focusIsLevelEdit);
   const KeyOutcome outcome = ::FormKeyDown(Keys, key, modifiersOf(event), ctx);
   if (repeat && key >= vk::F5 && key <= vk::F12) return true;  // a held bump stays on

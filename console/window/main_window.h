@@ -243,9 +243,12 @@ class Tform1 : public QMainWindow {
   QStringList DeviceList;
   int SelectedDevice = -1;
   std::function<void()> showInspectionTool_;
-  // The inspection tool: the sink of the trace lines, made at start-up.
+  // The inspection tool, built when first opened (inspectionTool()) and null until then. It then
+  // shows what was kept for it meanwhile: the trace lines, the last key and the Art-Net nodes.
   Ttools* tools = nullptr;
+  Ttools& inspectionTool();
   void showInspectionTool();
+  int LastKey = 0;  // the key last pressed in the main window, for the tool
   // Reads the fixture map file into the map held in memory.
   void reloadFixtureMap();
 

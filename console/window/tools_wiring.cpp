@@ -1,5 +1,5 @@
-// The inspection tool on the main window: made at start-up, fed every trace line, shown from the
-// Options menu and by the Art-Net interface items, and wired to the output link, the Art-Net link,
+// The inspection tool on the main window: built when first shown (from the Options menu or by the
+// Art-Net interface items), fed every trace line, and wired to the output link, the Art-Net link,
 // the follow-spot server, the fixture map and the soft patch.
 
 #include <QAction>
@@ -21,6 +21,19 @@
 void Tform1::reloadFixtureMap() { ::reloadFixtureMap(S); }
 
 void Tform1::createInspectionTool() {
+  showInspectionTool_ = [this] {
+    // The Art-Net items let the operator pick the nodes before the console restarts.
+    if (dialogsAnsweredWithoutWindows())
+      inspectionTool().show();
+    else
+      inspectionTool().exec();
+  };
+  connect(addMenuItem("&Options", "Show Inspection tool"), &QAction::triggered, this,
+          &Tform1::showInspectionTool);
+}
+
+Ttools& Tform1::inspectionTool() {
+  if (tools) return *tools;
   InspectionHost host;
   host.deviceList = [this] { return DeviceList; };
   host.selectedDevice = [this] { return SelectedDevice; };
@@ -81,21 +94,17 @@ void Tform1::createInspectionTool() {
   host.exceptionHandler = [this](const QString& error) { MyExceptionHandler(error); };
   host.waitPumped = [this](int ms) { waitPumped(ms); };
   tools = new Ttools(S, std::move(host), clock_, this);
-  if (artNet())
+  for (const QString& line : ToolLogLines) tools->Display(line);
+  if (LastKey != 0) tools->showKey(LastKey);
+  if (artNet()) {
+    for (const QString& node : artNet()->NetList) tools->nodeAdded(node);
     connect(artNet(), &TMArtnetDecoder::nodeAdded, tools, &Ttools::nodeAdded, Qt::UniqueConnection);
-
-  showInspectionTool_ = [this] {
-    // The Art-Net items let the operator pick the nodes before the console restarts.
-    if (dialogsAnsweredWithoutWindows())
-      tools->show();
-    else
-      tools->exec();
-  };
-  connect(addMenuItem("&Options", "Show Inspection tool"), &QAction::triggered, this,
-          &Tform1::showInspectionTool);
+  }
+  return *tools;
 }
 
 void Tform1::showInspectionTool() {
-  tools->show();
-  tools->raise();
+  Ttools& tool = inspectionTool();
+  tool.show();
+  tool.raise();
 }

@@ -31,14 +31,13 @@ QByteArray fileBytes(const QString& path) {
 }
 
 struct ToolConsole : ConsoleWindow {
-  Ttools& tool() { return *form->tools; }
+  Ttools& tool() { return form->inspectionTool(); }
   void startShow() {
     writeShow({cue(100, {{1, 50}})});
     for (int i = 0; i < 8; ++i) dialogs.answer(DialogResult::No);  // new side files from scratch
     start();
     dialogs.answers.clear();
     ASSERT_TRUE(QFile::exists(S.FixtureMapFile));
-    ASSERT_NE(form->tools, nullptr);
     dialogs.shown.clear();
     dialogs.answerDefaults = false;
     // A fixture library of the test's own: the program folder's is shared with the tests that run
@@ -384,6 +383,41 @@ TEST(InspectionTool, AReplyArrivingWhileTheToolIsOpenIsLogged) {
   ASSERT_TRUE(c.tool().logLines().contains("Late node"));
   EXPECT_TRUE(c.tool().logLines().contains("> 127.0.0.1"));
   EXPECT_EQ(c.tool().NetList->findText("127.0.0.1"), 0);
+}
+
+TEST(InspectionTool, WhatCameBeforeTheToolWasFirstOpenedIsInItWhenItOpens) {
+  ToolConsole c;
+  c.S.ArtNetPort = 0;
+  c.startShow();
+  c.S.LogLevel = 2;  // trace lines kept from start-up, as the settings' logging level asks
+  TMArtnetDecoder& link = c.form->createArtNetDecoder();
+  auto reply = [](const char* longName, const QByteArray& ip) {
+    QByteArray p(239, '\0');
+    p.replace(0, 8, QByteArray("Art-Net\0", 8));
+    p[9] = 0x21;
+    p.replace(10, 4, ip);
+    p.replace(44, qsizetype(strlen(longName)), longName);
+    return p;
+  };
+  QUdpSocket node;
+  ASSERT_TRUE(node.bind(QHostAddress::LocalHost, 0));
+  node.writeDatagram(reply("Early node", QByteArray("\x7F\x00\x00\x01", 4)), QHostAddress::LocalHost, link.port());
+  waitForEvents([&] { return link.NetList.size() == 1; });
+  c.form->FormKeyDown(QKeyEvent(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier));
+  EXPECT_EQ(c.form->tools, nullptr) << "the tool is built when first opened";
+
+  c.form->showInspectionTool();
+  EXPECT_TRUE(c.tool().logLines().contains("Early node"));
+  EXPECT_TRUE(c.tool().logLines().contains("> 127.0.0.1"));
+  EXPECT_EQ(c.tool().NetList->findText("127.0.0.1"), 0);
+  EXPECT_EQ(c.tool().keyp->text(), "118");
+
+  // From now on it follows the link itself.
+  node.writeDatagram(reply("Later node", QByteArray("\x7F\x00\x00\x02", 4)), QHostAddress::LocalHost, link.port());
+  waitForEvents([&] { return c.tool().NetList->count() == 2; });
+  EXPECT_EQ(c.tool().NetList->itemText(1), "127.0.0.2");
+  EXPECT_EQ(c.tool().logLines().count("Early node"), 1);
+  EXPECT_TRUE(c.tool().logLines().contains("Later node"));
 }
 
 TEST(InspectionTool, AReplyAfterAnUnansweredPollFollowingALongLogIsLogged) {
