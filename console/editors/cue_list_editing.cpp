@@ -77,8 +77,8 @@ CueRecord buildScrollerCue(const CueRecord& previous, const QByteArray& previous
   return cue;
 }
 
-CueListEditing::CueListEditing(CueListHost& host, TEditCue& editor, QObject* parent)
-    : QObject(parent), host_(host), editor_(editor) {
+CueListEditing::CueListEditing(CueListHost& host, std::function<TEditCue&()> editor, QObject* parent)
+    : QObject(parent), host_(host), editor_(std::move(editor)) {
   attachCueList();
 }
 
@@ -89,8 +89,8 @@ void CueListEditing::attachCueList() {
   list->viewport()->installEventFilter(this);
 }
 
-int& CueListEditing::RecordedCue() { return editor_.RecordedCue; }
-int& CueListEditing::InsertAfter() { return editor_.InsertAfter; }
+int& CueListEditing::RecordedCue() { return editor_().RecordedCue; }
+int& CueListEditing::InsertAfter() { return editor_().InsertAfter; }
 
 int CueListEditing::listRow() const {
   QTableWidget* list = host_.cueList();
@@ -234,7 +234,7 @@ void CueListEditing::btnAddClick() {
   S.Unrecorded = false;
   const int count = S.Cues.CueCount;
   const int whole = count == 0 ? S.Increment : cueNumberOfRow(count) / 100 + S.Increment;
-  editor_.openAs(CueEditorMode::Add, QString::number(whole));
+  editor_().openAs(CueEditorMode::Add, QString::number(whole));
 }
 
 void CueListEditing::btnInsertAClick() {
@@ -271,14 +271,14 @@ void CueListEditing::CueInsert() {
   const int a = cueNumberOfRow(row);
   const int b = row + 1 <= S.Cues.CueCount ? cueNumberOfRow(row + 1) : a;
   const float half = float(b - a) / 2.0f;
-  editor_.openAs(CueEditorMode::Insert, QString::number((double(a) + double(half)) / 100.0, 'g', 12));
+  editor_().openAs(CueEditorMode::Insert, QString::number((double(a) + double(half)) / 100.0, 'g', 12));
 }
 
 void CueListEditing::btnSaveAsClick() {
   ConsoleState& S = host_.state();
   SavedTopRow = topRow();
   S.Unrecorded = false;
-  editor_.openAs(CueEditorMode::SaveAs, cueNumberText(cueNumberOfRow(S.Cues.CueCount) + S.Increment * 100));
+  editor_().openAs(CueEditorMode::SaveAs, cueNumberText(cueNumberOfRow(S.Cues.CueCount) + S.Increment * 100));
 }
 
 // ---- Delete, cut, copy, paste ---------------------------------------------------------------------
@@ -464,11 +464,11 @@ void CueListEditing::cuelistMouseUp(Qt::MouseButton button, int row, Qt::Keyboar
       // after them.
       host_.player().moveCursor(row);
       if (row == S.Rows.CurrentCue) host_.player().dropFade();
-      if (!editor_.ShowProgressBeforeEdit) editor_.ShowProgressBeforeEdit = S.ShowProgress;
+      if (!editor_().ShowProgressBeforeEdit) editor_().ShowProgressBeforeEdit = S.ShowProgress;
       S.ShowProgress = false;
       host_.player().playback().editingStarted();
       host_.chooseCue(row, false);
-      editor_.openAs(CueEditorMode::EditSelected, cueNumberText(cueNumberOfRow(S.Rows.CurrentCue)));
+      editor_().openAs(CueEditorMode::EditSelected, cueNumberText(cueNumberOfRow(S.Rows.CurrentCue)));
     }
   }
   host_.player().playback().setGoModifiers(modifiers.testFlag(Qt::ControlModifier),

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <functional>
 #include <vector>
 
 #include "console/engine/cue_record.h"
@@ -82,7 +83,8 @@ class CueListEditing : public QObject {
   static constexpr int kRangeLimit = 24;
 
   // Installs its handlers on the host's cue list when there is one (else call attachCueList later).
-  CueListEditing(CueListHost& host, TEditCue& editor, QObject* parent = nullptr);
+  // `editor` gives the cue editor, built the first time it is asked for.
+  CueListEditing(CueListHost& host, std::function<TEditCue&()> editor, QObject* parent = nullptr);
   void attachCueList();
 
   // Recording.
@@ -144,7 +146,7 @@ class CueListEditing : public QObject {
   int cueNumberOfRow(int row) const;
 
   CueListHost& host_;
-  TEditCue& editor_;
+  std::function<TEditCue&()> editor_;
   bool clipboardFilled_ = false;
   bool scrollerRecordPending_ = false;
   int pressedRow_ = 0;

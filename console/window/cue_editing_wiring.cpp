@@ -12,6 +12,7 @@
 #include "console/remote/remote_control.h"
 #include "console/remote/remote_dispatcher.h"
 #include "console/window/main_window.h"
+#include "console/window/operator_window_watch.h"
 #include "platform/pumped_wait.h"
 #include "platform/timer_list.h"
 
@@ -94,9 +95,15 @@ void Tform1::createCueEditing() {
   auto host = std::make_unique<CueHostAdapter>(*this);
   CueHostAdapter& adapter = *host;
   cueHost_ = std::move(host);
-  EditCue_ = std::make_unique<TEditCue>(adapter, this);
-  editing_ = std::make_unique<CueListEditing>(adapter, *EditCue_);
+  editing_ = std::make_unique<CueListEditing>(adapter, [this]() -> TEditCue& { return cueEditor(); });
   addCue_ = [this] { editing_->btnAddClick(); };
+}
+
+TEditCue& Tform1::cueEditor() {
+  if (EditCue_) return *EditCue_;
+  EditCue_ = std::make_unique<TEditCue>(*cueHost_, this);
+  if (operatorWindows_) operatorWindows_->watchWhileShown(EditCue_.get());
+  return *EditCue_;
 }
 
 void Tform1::timedBackup() {

@@ -284,7 +284,8 @@ class Tform1 : public QMainWindow {
   void btnRecordClick();
   // Cue list editing and the cue editor dialog.
   CueListEditing& cueListEditing() { return *editing_; }
-  TEditCue& cueEditor() { return *EditCue_; }
+  // The cue editor, built the first time cue list editing (or a test) asks for it.
+  TEditCue& cueEditor();
   // The timed cue-file backup (a copy on every fifth request).
   void timedBackup();
   CueBackupState Backup;

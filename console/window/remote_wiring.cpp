@@ -109,7 +109,7 @@ void Tform1::holdRemoteWhileOperatorWindowsOpen() {
     else
       remote_->dispatcher().release();
   });
-  operatorWindows_->watchWhileShown(EditCue_.get());
+  if (EditCue_) operatorWindows_->watchWhileShown(EditCue_.get());
 }
 
 void Tform1::btnRecordClick() { editing_->btnRecordClick(); }

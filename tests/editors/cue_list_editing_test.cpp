@@ -26,7 +26,7 @@ struct CueListFixture {
   FakeMainWindow main;
   DialogRecorder dialogs;
   TEditCue editor{main};
-  CueListEditing editing{main, editor};
+  CueListEditing editing{main, [this]() -> TEditCue& { return editor; }};
 
   explicit CueListFixture(const std::vector<CueRecord>& cues) : main(cues) {}
   explicit CueListFixture(int count) : CueListFixture(wholeCues(count)) {}
