@@ -104,7 +104,15 @@ TForm3::TForm3(SubmasterHost& host, Submasters& engine, QWidget* parent)
   connect(exitButton, &QPushButton::clicked, this, [this] { exitClick(); });
   setFixedSize(DpiScale(174) + extra, DpiScale(772));
 
-  for (int i = 0; i < kSubmasterCount; ++i) refreshStrip(i);
+  for (int i = 0; i < kSubmasterCount; ++i) {
+    refreshStrip(i);
+    const QSignalBlocker quietFader(SubSliders[size_t(i)]);
+    SubSliders[size_t(i)]->setValue(engine_.fader(i));
+    const QSignalBlocker quietValue(SubValueEdits[size_t(i)]);
+    SubValueEdits[size_t(i)]->setText(engine_.state().valueTexts[size_t(i)]);
+    SubMarkers[size_t(i)]->setVisible(engine_.markerVisible(i));
+  }
+  userep->setChecked(engine_.state().UseRep);
   smedit_ = std::make_unique<Tsmedit>(*this, host_, this);
   runSetupDialog = [this] {
     smedit_->FormShow();
@@ -118,13 +126,18 @@ TForm3::~TForm3() {
   engine_.setHooks({});
 }
 
-Submasters::Hooks TForm3::hooks() {
+Submasters::Hooks mainWindowHooks(SubmasterHost& host) {
   Submasters::Hooks h;
-  h.channelMarked = [this](int ch, bool visible) { host_.setSubmasterMark(ch, visible); };
-  h.focusCueList = [this] { host_.focusCueList(); };
-  h.programFolder = [this] { return host_.programFolder(); };
-  h.midiActive = [this] { return host_.midiActive(); };
-  h.fileError = [this](const QString& message) { host_.fileError(message); };
+  h.channelMarked = [&host](int ch, bool visible) { host.setSubmasterMark(ch, visible); };
+  h.focusCueList = [&host] { host.focusCueList(); };
+  h.programFolder = [&host] { return host.programFolder(); };
+  h.midiActive = [&host] { return host.midiActive(); };
+  h.fileError = [&host](const QString& message) { host.fileError(message); };
+  return h;
+}
+
+Submasters::Hooks TForm3::hooks() {
+  Submasters::Hooks h = mainWindowHooks(host_);
   // The engine applies each move itself: the widgets change without their change handlers.
   h.faderMoved = [this](int strip, int value) {
     const QSignalBlocker quiet(SubSliders[size_t(strip)]);

@@ -42,10 +42,16 @@ class SubmasterHost {
   virtual void fileError(const QString& message) = 0;
 };
 
+// The strips' hooks into the main window (the grid's markers, the cue list's focus, the program
+// folder, the MIDI surface, file errors). The main window sets them with the strips, and the strips'
+// window sets them again with its own.
+Submasters::Hooks mainWindowHooks(SubmasterHost& host);
+
 class TForm3 : public QWidget {
   Q_OBJECT
  public:
-  // The window of `engine`, which outlives it; the window attaches its hooks to it.
+  // The window of `engine`, which outlives it; the window attaches its hooks to it and shows the
+  // strips as the engine holds them (they may have moved before the window was first opened).
   TForm3(SubmasterHost& host, Submasters& engine, QWidget* parent);
   ~TForm3() override;
 

@@ -66,9 +66,9 @@ class Tform1::CueHostAdapter : public CueEditorHost, public CueListHost {
   bool submasterLoopLoaded() override { return f.loops().state().SubLoopLoaded; }
   // Recording takes the submasters out of the live levels while their window is open.
   bool submasterWindowVisible() override { return f.Form3_ && f.Form3_->isVisible(); }
-  int subFader(int k) override { return f.Form3_ ? f.Form3_->fader(k) : 0; }
+  int subFader(int k) override { return f.core_.submasters() ? f.core_.submasters()->fader(k) : 0; }
   void setSubFader(int k, int value) override {
-    if (f.Form3_) f.Form3_->setFader(k, value);
+    if (Submasters* strips = f.core_.submasters()) strips->setFader(k, value);
   }
   bool& CueRangeMarked() override { return f.CueRangeMarked; }
   int& RangeFirst() override { return f.RangeFirst; }

@@ -102,9 +102,11 @@ Tform1::~Tform1() {
   // soft patch edit sends the buffer). Hide them while everything they reach is alive.
   for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     if (w->isWindow()) w->hide();
-  // The core's levels and patch reload outlive this window: nothing they do from now on reaches it.
+  // The core's levels, patch reload and strips outlive this window: nothing they do from now on
+  // reaches it.
   if (levels_) levels_->detachView();
   core_.setPatchReading({});
+  if (Submasters* strips = core_.submasters()) strips->setHooks({});
 }
 
 QString Tform1::MainIniPath() { return sideFilePath(QFileInfo(programPath()).completeBaseName() + ".ini"); }

@@ -302,7 +302,8 @@ class Tform1 : public QMainWindow {
   std::function<void()> addCue_;
   QLabel* recordok = nullptr;
 
-  // Submasters, scenes and bumps.
+  // Submasters, scenes and bumps. The strips are the core's; their window is built when first
+  // opened (submasters()), and `Form3_` is null until then.
   TForm3& submasters();
   TForm7& scenes();
   BumpEngine& bumps();

@@ -83,9 +83,11 @@ void Tform1::createSubmastersAndScenes() {
   patchReading.context = [this] { return patchContext(); };
   patchReading.failed = [this](const QString& message) { MyExceptionHandler(message); };
   core_.setPatchReading(std::move(patchReading));
-  Form3_ = std::make_unique<TForm3>(*subHost_, core_.createSubmasters(), this);
+  // The strips' window is built when first opened (submasters()); the strips work without it.
+  Submasters& strips = core_.createSubmasters();
+  strips.setHooks(mainWindowHooks(*subHost_));
   Form7_ = std::make_unique<TForm7>(sceneHost, this);
-  midiStrips_ = std::make_unique<MidiStrips>(Form3_->engine());
+  midiStrips_ = std::make_unique<MidiStrips>(strips);
   setMidiSubmasters(midiStrips_.get());
 
   BumpEngine::Hooks h;
@@ -109,7 +111,10 @@ void Tform1::createSubmastersAndScenes() {
   bumpReleased_ = [this](int key) { bumps_->ClearBump(key); };
 }
 
-TForm3& Tform1::submasters() { return *Form3_; }
+TForm3& Tform1::submasters() {
+  if (!Form3_) Form3_ = std::make_unique<TForm3>(*subHost_, *core_.submasters(), this);
+  return *Form3_;
+}
 TForm7& Tform1::scenes() { return *Form7_; }
 BumpEngine& Tform1::bumps() { return *bumps_; }
 
@@ -122,13 +127,14 @@ void Tform1::showBumpPress(const BumpEngine::Press& press) {
 void Tform1::bumpKeyUp(int key) { bumps_->keyUp(key); }
 
 void Tform1::syncSubmasterFaders() {
-  if (Form3_) Form3_->engine().syncFaders();
+  if (Submasters* strips = core_.submasters()) strips->syncFaders();
 }
 
 void Tform1::submastersRead(const SubmasterFileSetup& setup) {
-  if (!Form3_) return;
-  Form3_->engine().applySetup(setup);
-  if (!Form3_->engine().showNeedsWindow(setup) || Form3_->isVisible()) return;
+  Submasters* strips = core_.submasters();
+  if (!strips) return;
+  strips->applySetup(setup);
+  if (!strips->showNeedsWindow(setup) || (Form3_ && Form3_->isVisible())) return;
   MessageSpec m;
   m.title = "Submasters needed";
   m.text = "The Submaster window needs to be open to run this cue file.";
@@ -137,7 +143,7 @@ void Tform1::submastersRead(const SubmasterFileSetup& setup) {
   m.position = QPoint(200, 200);
   m.parent = this;
   showMessage(m);
-  Form3_->show();
+  submasters().show();
 }
 
 void Tform1::showOpenedScenes() {

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -13,6 +15,7 @@
 #include "console/editors/submaster_window.h"
 #include "console/engine/bump_engine.h"
 #include "console/engine/scene_file.h"
+#include "console/engine/submasters.h"
 #include "tests/window/console_window_fixture.h"
 
 namespace {
@@ -136,6 +139,34 @@ TEST(Submasters, FaderAndSubmasterAddressDriveTheWireWithoutDialogs) {
   EXPECT_EQ(subs.fader(0), 50);
   EXPECT_EQ(wire(w, 1), 127);
   EXPECT_TRUE(w.dialogs.shown.empty()) << "no \"Could not change channel value\"";
+}
+
+TEST(Submasters, StripsThatMovedBeforeTheirWindowWasFirstOpenedShowOnItAsTheyStand) {
+  ConsoleWindow w;
+  w.writeShow({ConsoleWindow::cue(100, {})});
+  writeText(w.path("show.subs"),
+            "[Submasters]\r\nsubtitle0=Wash\r\n[SubmasterLevels]\r\nSublevels0=255,0,200,\r\n");
+  w.start();
+  Submasters& strips = *w.core->submasters();
+  // Channel 5 patched to the first strip's address moves its fader; a MIDI surface marks its
+  // channels on the grid and shows its value.
+  w.S.Patch.PatchTable.set(5, "|17|", w.S.MaxChannels);
+  w.form->levels().show(4, "50");
+  w.form->levels().applyDirect(4);
+  EXPECT_EQ(wire(w, 1), 127);
+  strips.Setsub(0);
+  EXPECT_TRUE(w.form->ChannelMarks[0]->isVisible()) << "the grid's marker without the window";
+  strips.picksubval(0);
+
+  TForm3& subs = w.form->submasters();
+  EXPECT_EQ(subs.SubSliders[0]->value(), 50);
+  EXPECT_EQ(subs.SubValueEdits[0]->text(), strips.state().valueTexts[0]);
+  EXPECT_TRUE(subs.SubMarkers[0]->isVisibleTo(&subs));
+  EXPECT_FALSE(subs.SubMarkers[1]->isVisibleTo(&subs));
+  EXPECT_EQ(subs.SubTitles[0]->text(), "Wash");
+  // From now on the window follows the strips.
+  strips.setFader(0, 80);
+  EXPECT_EQ(subs.SubSliders[0]->value(), 80);
 }
 
 TEST(Submasters, AdditiveStripAgainstARunningCueFadeOnTheWire) {
