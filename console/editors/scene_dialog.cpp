@@ -82,7 +82,6 @@ TForm7::TForm7(SceneHost& host, QWidget* parent)
     return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().first()
                                                                          : QString();
   };
-  FormCreate();
 }
 
 TForm7::~TForm7() {
@@ -91,12 +90,26 @@ TForm7::~TForm7() {
 
 QString TForm7::sceneFile() const { return host_.state().SceneFile; }
 
-void TForm7::FormCreate() {
-  const ConsoleState& S = host_.state();
+void createMissingSceneFile(SceneHost& host) {
+  const ConsoleState& S = host.state();
   if (!S.SceneFile.isEmpty() && !QFileInfo::exists(S.SceneFile) && QFileInfo::exists(S.CueFileName)) {
     QString error;
-    if (!writeSceneFile(S.SceneFile, {}, &error)) host_.fileError(error);
+    if (!writeSceneFile(S.SceneFile, {}, &error)) host.fileError(error);
   }
+}
+
+bool readSceneKeys(SceneHost& host, bool reportErrors, std::vector<SceneRecord>* scenes) {
+  ConsoleState& S = host.state();
+  if (S.SceneFile.isEmpty() || !QFileInfo::exists(S.SceneFile)) return false;
+  QString error;
+  auto read = readSceneFile(S.SceneFile, &error);
+  if (!read) {
+    if (reportErrors) host.fileError(error);
+    return false;
+  }
+  fillBumpSceneTable(*read, S.BumpSceneTable);
+  if (scenes) *scenes = std::move(*read);
+  return true;
 }
 
 void TForm7::showEvent(QShowEvent* event) {
@@ -122,26 +135,20 @@ void TForm7::clearList() {
   SceneCount = 0;
 }
 
-void TForm7::Readlist() {
-  ConsoleState& S = host_.state();
+void TForm7::Readlist(bool reportErrors) {
   BumpKeyChanged = false;
   clearList();
   if (sceneFile().isEmpty() || !QFileInfo::exists(sceneFile())) return;
   scenelist->setHorizontalHeaderLabels({kNameHeader, QString()});
   setWindowTitle("Scenes from " + QFileInfo(sceneFile()).fileName());
-  QString error;
-  const auto scenes = readSceneFile(sceneFile(), &error);
-  if (!scenes) {
-    host_.fileError(error);
-    return;
+  std::vector<SceneRecord> scenes;
+  if (!readSceneKeys(host_, reportErrors, &scenes)) return;
+  scenelist->setRowCount(int(scenes.size()));
+  for (int r = 0; r < int(scenes.size()); ++r) {
+    scenelist->setItem(r, 0, new QTableWidgetItem(scenes[size_t(r)].name()));
+    scenelist->setItem(r, 1, new QTableWidgetItem(QString::number(scenes[size_t(r)].bumpKey())));
   }
-  scenelist->setRowCount(int(scenes->size()));
-  for (int r = 0; r < int(scenes->size()); ++r) {
-    scenelist->setItem(r, 0, new QTableWidgetItem((*scenes)[size_t(r)].name()));
-    scenelist->setItem(r, 1, new QTableWidgetItem(QString::number((*scenes)[size_t(r)].bumpKey())));
-  }
-  fillBumpSceneTable(*scenes, S.BumpSceneTable);
-  SceneCount = int(scenes->size());
+  SceneCount = int(scenes.size());
 }
 
 int TForm7::rowKey(int row) const {

@@ -7,6 +7,9 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <vector>
+
+#include "console/engine/scene_file.h"
 
 struct ConsoleState;
 class QCheckBox;
@@ -31,15 +34,22 @@ class SceneHost {
   virtual void fileError(const QString& message) = 0;
 };
 
+// The show's scene file made empty when it is missing while the show's cue file exists.
+void createMissingSceneFile(SceneHost& host);
+// Reads the show's scene file and gives the bump keys its scenes. False (and nothing changes) when
+// there is no scene file, or when it cannot be read: that is reported when `reportErrors`.
+bool readSceneKeys(SceneHost& host, bool reportErrors, std::vector<SceneRecord>* scenes = nullptr);
+
 class TForm7 : public QDialog {
   Q_OBJECT
  public:
   explicit TForm7(SceneHost& host, QWidget* parent = nullptr);
   ~TForm7() override;
 
-  void FormCreate();
   void FormActivate();
-  void Readlist();
+  // The list read again from the show's scene file (with its bump keys). `reportErrors`: false
+  // where the file was read, and a failure reported, already.
+  void Readlist(bool reportErrors = true);
   void btnclick();
   void scenelistClick(int row);
   void sceneaddChange();

@@ -40,7 +40,7 @@ class Tform1::CueHostAdapter : public CueEditorHost, public CueListHost {
   }
   void focusCueList() override { f.cuelist->setFocus(); }
   void showSceneDialog(const SceneDialogRequest& request) override { f.showSceneDialog(request); }
-  void readSceneList() override { f.scenes().Readlist(); }
+  void readSceneList() override { f.readSceneList(); }
   void startPrompter() override { f.startPrompter(); }
   void holdRemoteCommands(bool hold) override {
     if (!f.remote_) return;

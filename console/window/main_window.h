@@ -305,7 +305,10 @@ class Tform1 : public QMainWindow {
   // Submasters, scenes and bumps. The strips are the core's; their window is built when first
   // opened (submasters()), and `Form3_` is null until then.
   TForm3& submasters();
+  // The scene dialog, built when first opened (`Form7_` is null until then).
   TForm7& scenes();
+  // The show's scenes read again: into the dialog when it is built, else for the bump keys alone.
+  void readSceneList();
   BumpEngine& bumps();
   // Bump key F5..F12 (key 0..7) pressed or released; `keyHeld`: a key is down and not yet
   // released (this key's auto-repeat or another key still held).
@@ -628,7 +631,8 @@ class Tform1 : public QMainWindow {
   std::unique_ptr<TEditCue> EditCue_;
   std::unique_ptr<CueListEditing> editing_;
   std::unique_ptr<OperatorWindowWatch> operatorWindows_;
-  std::unique_ptr<SubmasterHost> subHost_;  // also the scene dialog's SceneHost
+  std::unique_ptr<SubmasterHost> subHost_;
+  SceneHost* sceneHost_ = nullptr;  // the same object as `subHost_`
   std::unique_ptr<MidiSubmasters> midiStrips_;
   std::unique_ptr<TForm3> Form3_;
   std::unique_ptr<TForm7> Form7_;

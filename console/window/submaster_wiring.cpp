@@ -76,7 +76,7 @@ class MidiStrips : public MidiSubmasters {
 
 void Tform1::createSubmastersAndScenes() {
   auto adapter = std::make_unique<SubmasterHostAdapter>(*this);
-  SceneHost& sceneHost = *adapter;
+  sceneHost_ = adapter.get();
   subHost_ = std::move(adapter);
   // The rep plot's patch reload reads with this window's context and reports to its error handler.
   ConsoleCore::PatchReading patchReading;
@@ -86,7 +86,8 @@ void Tform1::createSubmastersAndScenes() {
   // The strips' window is built when first opened (submasters()); the strips work without it.
   Submasters& strips = core_.createSubmasters();
   strips.setHooks(mainWindowHooks(*subHost_));
-  Form7_ = std::make_unique<TForm7>(sceneHost, this);
+  // The scene dialog is built when first opened (scenes()).
+  createMissingSceneFile(*sceneHost_);
   midiStrips_ = std::make_unique<MidiStrips>(strips);
   setMidiSubmasters(midiStrips_.get());
 
@@ -115,7 +116,22 @@ TForm3& Tform1::submasters() {
   if (!Form3_) Form3_ = std::make_unique<TForm3>(*subHost_, *core_.submasters(), this);
   return *Form3_;
 }
-TForm7& Tform1::scenes() { return *Form7_; }
+TForm7& Tform1::scenes() {
+  if (!Form7_) {
+    Form7_ = std::make_unique<TForm7>(*sceneHost_, this);
+    // The show's scene file was read when the show opened, and a file that could not be read was
+    // reported then.
+    Form7_->Readlist(false);
+  }
+  return *Form7_;
+}
+
+void Tform1::readSceneList() {
+  if (Form7_)
+    Form7_->Readlist();
+  else
+    readSceneKeys(*sceneHost_, true);
+}
 BumpEngine& Tform1::bumps() { return *bumps_; }
 
 void Tform1::bumpKeyDown(int key, bool keyHeld) { showBumpPress(bumps_->keyDown(key, keyHeld)); }
@@ -147,15 +163,15 @@ void Tform1::submastersRead(const SubmasterFileSetup& setup) {
 }
 
 void Tform1::showOpenedScenes() {
-  if (!Form7_) return;
+  if (!bumps_) return;
   // Another show: no key plays the previous show's scenes, and no bump of it stays held.
   S.BumpSceneTable.fill(0);
   bumps_->reset();
-  Form7_->Readlist();
+  readSceneList();
 }
 
 void Tform1::showSceneDialog(const SceneDialogRequest& r) {
-  TForm7& d = *Form7_;
+  TForm7& d = scenes();
   d.loadsave->setText(r.buttonCaption);
   d.loadsave->setToolTip(r.buttonHint);
   d.textbox->setText(r.promptLabel);

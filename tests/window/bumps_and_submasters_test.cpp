@@ -16,6 +16,7 @@
 #include "console/engine/bump_engine.h"
 #include "console/engine/scene_file.h"
 #include "console/engine/submasters.h"
+#include "platform/file_limits.h"
 #include "tests/window/console_window_fixture.h"
 
 namespace {
@@ -112,6 +113,37 @@ TEST(Bumps, SceneKeyPlaysTheShowsSceneAndAnotherShowForgetsIt) {
   w.form->bumpKeyDown(4, false);
   EXPECT_EQ(wire(w, 1), 0);
   w.form->bumpKeyUp(4);
+}
+
+TEST(Bumps, TheShowsSceneKeysPlayBeforeTheSceneDialogIsFirstOpened) {
+  ConsoleWindow w;
+  w.writeShow({ConsoleWindow::cue(100, {})});
+  ASSERT_TRUE(
+      writeSceneFile(w.path("show.scne"), {makeScene("first", {}, -1), makeScene("look", {100, 0, 50}, 4)}));
+  w.start();
+  EXPECT_EQ(w.S.BumpSceneTable[4], 1);
+  w.form->bumpKeyDown(4, false);
+  EXPECT_EQ(wire(w, 1), 255);
+  w.form->bumpKeyUp(4);
+  TForm7& dialog = w.form->scenes();
+  ASSERT_EQ(dialog.SceneCount, 2);
+  EXPECT_EQ(dialog.scenelist->item(1, 0)->text(), "look");
+  EXPECT_EQ(dialog.windowTitle(), "Scenes from show.scne");
+}
+
+TEST(Bumps, ASceneFileThatCannotBeReadIsReportedOnceWhenTheShowOpens) {
+  ConsoleWindow w;
+  w.writeShow({ConsoleWindow::cue(100, {})});
+  {
+    QFile f(w.path("show.scne"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(file_limit::kSceneFile + 1));
+  }
+  w.start();
+  EXPECT_EQ(w.dialogs.count("Submaster file"), 1);
+  EXPECT_EQ(w.S.BumpSceneTable, (std::array<int16_t, kBumpKeys>{}));
+  EXPECT_EQ(w.form->scenes().scenelist->rowCount(), 0);
+  EXPECT_EQ(w.dialogs.count("Submaster file"), 1) << "not again when the dialog is first opened";
 }
 
 TEST(Submasters, FaderAndSubmasterAddressDriveTheWireWithoutDialogs) {
