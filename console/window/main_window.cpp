@@ -68,6 +68,7 @@ Tform1::Tform1(ConsoleCore& core, const QStringList& arguments, TForm6* splash, 
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     setScreenDensity(qRound(screen->logicalDotsPerInch()));
   setLogOperator(&operator_);
+  applySavedStyle();
   buildMenus();
   buildWindow();
   // First: selecting a cue (also while the show opens) asks the loops.

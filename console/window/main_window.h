@@ -501,6 +501,8 @@ class Tform1 : public QMainWindow {
   void startPrompter();
   // The style box: the chosen style restyles every window and is kept in the settings.
   void scComboBox1Change(const QString& name);
+  // The style saved in the settings, put on before the window's widgets are made.
+  void applySavedStyle();
   QByteArray recordLiveLevels(const QByteArray& recorded);
   // The submaster faders follow S.SubSliders after a writer other than the window set it.
   void syncSubmasterFaders();

@@ -1,10 +1,20 @@
-// Choosing a window style in the tool bar's style box.
+// The saved window style at start-up, and choosing one in the tool bar's style box.
 
 #include <QComboBox>
 
 #include "console/engine/console_settings.h"
 #include "console/window/main_window.h"
 #include "console/window/styles.h"
+
+void Tform1::applySavedStyle() {
+  // Read as the settings are read later (same file, same default), before any widget of the window
+  // exists: every widget is then polished once, in the style it keeps. A name that is no style is
+  // left to the settings, which report it.
+  ConsoleSettings saved;
+  readSettings(SettingsFile(S.MainIniFile.isEmpty() ? MainIniPath() : S.MainIniFile).values(), saved);
+  if (saved.Style != activeStyleName() && builtInStyleNames().contains(saved.Style, Qt::CaseInsensitive))
+    applyStyle(saved.Style);
+}
 
 void Tform1::scComboBox1Change(const QString& name) {
   if (name == activeStyleName() || !applyStyle(name)) return;

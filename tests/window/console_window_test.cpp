@@ -243,6 +243,36 @@ TEST(WindowLook, ChoosingAStyleRestylesTheWindowAndIsKept) {
   applyStyle("Charcoal Dark Slate");
 }
 
+TEST(WindowLook, TheSavedStyleIsOnTheWindowFromItsFirstWidgetAndAnUnknownOneIsReportedOnce) {
+  // The style in use when the main window receives its first child: a style put on after that would
+  // polish every widget made so far a second time.
+  struct FirstChild : QObject {
+    QString style;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::ChildAdded && style.isEmpty() && watched->objectName() == "form1")
+        style = activeStyleName();
+      return false;
+    }
+  };
+  for (const char* saved : {"Slate Classico", "Charcoal Dark Slate"}) {
+    applyStyle(QString(saved) == "Slate Classico" ? "Charcoal Dark Slate" : "Slate Classico");
+    FirstChild first;
+    qApp->installEventFilter(&first);
+    ConsoleWindow w;
+    w.writeShow({ConsoleWindow::cue(100, {})});
+    w.start(QString("Style=") + saved);
+    qApp->removeEventFilter(&first);
+    EXPECT_EQ(first.style.toStdString(), saved);
+    EXPECT_EQ(activeStyleName().toStdString(), saved);
+  }
+
+  ConsoleWindow w;
+  w.writeShow({ConsoleWindow::cue(100, {})});
+  w.start("Style=Gaslight");
+  EXPECT_EQ(w.dialogs.count("Style Manager"), 1);
+  applyStyle("Charcoal Dark Slate");
+}
+
 TEST(WindowLook, HelpWithoutABrowserSaysWhereTheHelpFileIs) {
   // The offscreen platform opens no browser, as a machine without one.
   ConsoleWindow w;
