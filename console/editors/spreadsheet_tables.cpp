@@ -1,6 +1,7 @@
 #include "console/editors/spreadsheet_tables.h"
 
 #include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 

@@ -116,6 +116,7 @@ TForm3& Tform1::submasters() {
   if (!Form3_) Form3_ = std::make_unique<TForm3>(*subHost_, *core_.submasters(), this);
   return *Form3_;
 }
+
 TForm7& Tform1::scenes() {
   if (!Form7_) {
     Form7_ = std::make_unique<TForm7>(*sceneHost_, this);
@@ -132,6 +133,7 @@ void Tform1::readSceneList() {
   else
     readSceneKeys(*sceneHost_, true);
 }
+
 BumpEngine& Tform1::bumps() { return *bumps_; }
 
 void Tform1::bumpKeyDown(int key, bool keyHeld) { showBumpPress(bumps_->keyDown(key, keyHeld)); }
