@@ -3,14 +3,7 @@
 #include <dlfcn.h>
 
 #include <QMutex>
-
-namespace {
-template <typename F>
-bool resolve(void* handle, const char* name, F& out) {
-  out = reinterpret_cast<F>(dlsym(handle, name));
-  return out != nullptr;
-}
-}  // namespace
+#include <type_traits>
 
 std::optional<WorkbookLibrary> loadWorkbookLibrary(const QByteArray& fileName, QString* error) {
   const QString what = "The spreadsheet library " + QString::fromLocal8Bit(fileName);
@@ -20,14 +13,19 @@ std::optional<WorkbookLibrary> loadWorkbookLibrary(const QByteArray& fileName, Q
     return std::nullopt;
   }
   WorkbookLibrary lib;
-  const char* missing = nullptr;
-  if (!resolve(handle, "workbook_new_opt", lib.newWorkbook)) missing = "workbook_new_opt";
-  else if (!resolve(handle, "workbook_add_worksheet", lib.addWorksheet)) missing = "workbook_add_worksheet";
-  else if (!resolve(handle, "worksheet_set_column", lib.setColumn)) missing = "worksheet_set_column";
-  else if (!resolve(handle, "worksheet_write_number", lib.writeNumber)) missing = "worksheet_write_number";
-  else if (!resolve(handle, "worksheet_write_string", lib.writeString)) missing = "worksheet_write_string";
-  else if (!resolve(handle, "workbook_close", lib.close)) missing = "workbook_close";
-  else if (!resolve(handle, "lxw_strerror", lib.errorText)) missing = "lxw_strerror";
+  const char* missing = nullptr;  // the first function the library lacks
+  auto resolve = [&](const char* name, auto& function) {
+    if (missing) return;
+    function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+    if (!function) missing = name;
+  };
+  resolve("workbook_new_opt", lib.newWorkbook);
+  resolve("workbook_add_worksheet", lib.addWorksheet);
+  resolve("worksheet_set_column", lib.setColumn);
+  resolve("worksheet_write_number", lib.writeNumber);
+  resolve("worksheet_write_string", lib.writeString);
+  resolve("workbook_close", lib.close);
+  resolve("lxw_strerror", lib.errorText);
   if (missing) {
     if (error) *error = what + " cannot be used: it has no " + missing;
     dlclose(handle);

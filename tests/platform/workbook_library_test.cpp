@@ -25,5 +25,6 @@ TEST(WorkbookLibrary, TheBuiltAgainstLibraryLoadsOnceAndIsKept) {
   ASSERT_NE(first, nullptr) << error.toStdString();
   EXPECT_TRUE(error.isEmpty());
   EXPECT_EQ(workbookLibrary(nullptr), first);
-  EXPECT_STREQ(first->errorText(LXW_ERROR_MEMORY_MALLOC_FAILED), "Memory error, failed to malloc() required memory.");
+  EXPECT_STREQ(first->errorText(LXW_ERROR_MEMORY_MALLOC_FAILED),
+               "Memory error, failed to malloc() required memory.");
 }

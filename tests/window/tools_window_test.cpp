@@ -25,6 +25,16 @@
 
 namespace {
 
+// An ArtPollReply from the node at `ip` (four bytes), with its long name.
+QByteArray artPollReply(const char* longName, const QByteArray& ip) {
+  QByteArray p(239, '\0');
+  p.replace(0, 8, QByteArray("Art-Net\0", 8));
+  p[9] = 0x21;
+  p.replace(10, 4, ip);
+  p.replace(44, qsizetype(strlen(longName)), longName);
+  return p;
+}
+
 QByteArray fileBytes(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -160,14 +170,6 @@ TEST(InspectionTool, PollFindsTheLoopbackNodesAndPicksThem) {
   setBroadcastSource([] {
     return QList<QHostAddress>{QHostAddress("127.0.0.1"), QHostAddress("127.0.0.2")};
   });
-  auto reply = [](const char* longName, const QByteArray& ip) {
-    QByteArray p(239, '\0');
-    p.replace(0, 8, QByteArray("Art-Net\0", 8));
-    p[9] = 0x21;
-    p.replace(10, 4, ip);
-    p.replace(44, qsizetype(strlen(longName)), longName);
-    return p;
-  };
   auto answer = [&](QUdpSocket& node, QByteArray packet, int delayMs) {
     QObject::connect(&node, &QUdpSocket::readyRead, &node, [&node, packet, delayMs, port = link.port()] {
       while (node.hasPendingDatagrams()) {
@@ -179,8 +181,8 @@ TEST(InspectionTool, PollFindsTheLoopbackNodesAndPicksThem) {
       }
     });
   };
-  answer(node1, reply("First node", QByteArray("\x7F\x00\x00\x01", 4)), 0);
-  answer(node2, reply("Second node", QByteArray("\x7F\x00\x00\x02", 4)), 400);
+  answer(node1, artPollReply("First node", QByteArray("\x7F\x00\x00\x01", 4)), 0);
+  answer(node2, artPollReply("Second node", QByteArray("\x7F\x00\x00\x02", 4)), 400);
 
   c.tool().show();
   c.tool().BitBtn3->click();
@@ -371,11 +373,7 @@ TEST(InspectionTool, AReplyArrivingWhileTheToolIsOpenIsLogged) {
   c.startShow();
   TMArtnetDecoder& link = c.form->createArtNetDecoder();
   c.tool().show();
-  QByteArray reply(239, '\0');
-  reply.replace(0, 8, QByteArray("Art-Net\0", 8));
-  reply[9] = 0x21;
-  reply.replace(10, 4, QByteArray("\x7F\x00\x00\x01", 4));
-  reply.replace(44, 9, "Late node");
+  const QByteArray reply = artPollReply("Late node", QByteArray("\x7F\x00\x00\x01", 4));
   QUdpSocket node;
   ASSERT_TRUE(node.bind(QHostAddress::LocalHost, 0));
   node.writeDatagram(reply, QHostAddress::LocalHost, link.port());
@@ -391,17 +389,10 @@ TEST(InspectionTool, WhatCameBeforeTheToolWasFirstOpenedIsInItWhenItOpens) {
   c.startShow();
   c.S.LogLevel = 2;  // trace lines kept from start-up, as the settings' logging level asks
   TMArtnetDecoder& link = c.form->createArtNetDecoder();
-  auto reply = [](const char* longName, const QByteArray& ip) {
-    QByteArray p(239, '\0');
-    p.replace(0, 8, QByteArray("Art-Net\0", 8));
-    p[9] = 0x21;
-    p.replace(10, 4, ip);
-    p.replace(44, qsizetype(strlen(longName)), longName);
-    return p;
-  };
   QUdpSocket node;
   ASSERT_TRUE(node.bind(QHostAddress::LocalHost, 0));
-  node.writeDatagram(reply("Early node", QByteArray("\x7F\x00\x00\x01", 4)), QHostAddress::LocalHost, link.port());
+  node.writeDatagram(artPollReply("Early node", QByteArray("\x7F\x00\x00\x01", 4)), QHostAddress::LocalHost,
+                     link.port());
   waitForEvents([&] { return link.NetList.size() == 1; });
   c.form->FormKeyDown(QKeyEvent(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier));
   EXPECT_EQ(c.form->tools, nullptr) << "the tool is built when first opened";
@@ -413,7 +404,8 @@ TEST(InspectionTool, WhatCameBeforeTheToolWasFirstOpenedIsInItWhenItOpens) {
   EXPECT_EQ(c.tool().keyp->text(), "118");
 
   // From now on it follows the link itself.
-  node.writeDatagram(reply("Later node", QByteArray("\x7F\x00\x00\x02", 4)), QHostAddress::LocalHost, link.port());
+  node.writeDatagram(artPollReply("Later node", QByteArray("\x7F\x00\x00\x02", 4)), QHostAddress::LocalHost,
+                     link.port());
   waitForEvents([&] { return c.tool().NetList->count() == 2; });
   EXPECT_EQ(c.tool().NetList->itemText(1), "127.0.0.2");
   EXPECT_EQ(c.tool().logLines().count("Early node"), 1);
@@ -428,17 +420,14 @@ TEST(InspectionTool, AReplyAfterAnUnansweredPollFollowingALongLogIsLogged) {
   c.tool().show();
   // A long session with the tool open: the log has reached its bound in characters.
   for (int i = 0; i < 300; ++i) c.form->toolLog(QString(4096, QChar('0' + i % 10)));
-  if (c.form->ToolLogChars < (1 << 20)) c.form->toolLog(QString((1 << 20) - c.form->ToolLogChars, QChar('x')));
+  if (c.form->ToolLogChars < (1 << 20))
+    c.form->toolLog(QString((1 << 20) - c.form->ToolLogChars, QChar('x')));
   ASSERT_EQ(c.form->ToolLogChars, 1 << 20);
   // A poll nobody answers in time clears the log and waits in vain.
   c.tool().BitBtn3->click();
   EXPECT_TRUE(c.form->ToolLogLines.isEmpty());
   EXPECT_TRUE(c.tool().logLines().isEmpty());
-  QByteArray reply(239, '\0');
-  reply.replace(0, 8, QByteArray("Art-Net\0", 8));
-  reply[9] = 0x21;
-  reply.replace(10, 4, QByteArray("\x7F\x00\x00\x01", 4));
-  reply.replace(44, 9, "Late node");
+  const QByteArray reply = artPollReply("Late node", QByteArray("\x7F\x00\x00\x01", 4));
   QUdpSocket node;
   ASSERT_TRUE(node.bind(QHostAddress::LocalHost, 0));
   node.writeDatagram(reply, QHostAddress::LocalHost, link.port());
