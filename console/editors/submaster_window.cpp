@@ -27,7 +27,6 @@ TForm3::TForm3(SubmasterHost& host, Submasters& engine, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
       host_(host),
       engine_(engine) {
-  engine_.setHooks(hooks());
   setWindowTitle("Subs");
   setObjectName("Form3");
   // The Record button is as wide and as high as its caption needs in the window's font (at least
@@ -104,15 +103,17 @@ TForm3::TForm3(SubmasterHost& host, Submasters& engine, QWidget* parent)
   connect(exitButton, &QPushButton::clicked, this, [this] { exitClick(); });
   setFixedSize(DpiScale(174) + extra, DpiScale(772));
 
+  // The strips may have moved before the window was first opened: it shows them as they stand, then
+  // follows them through the same hooks.
+  Submasters::Hooks h = hooks();
   for (int i = 0; i < kSubmasterCount; ++i) {
     refreshStrip(i);
-    const QSignalBlocker quietFader(SubSliders[size_t(i)]);
-    SubSliders[size_t(i)]->setValue(engine_.fader(i));
-    const QSignalBlocker quietValue(SubValueEdits[size_t(i)]);
-    SubValueEdits[size_t(i)]->setText(engine_.state().valueTexts[size_t(i)]);
-    SubMarkers[size_t(i)]->setVisible(engine_.markerVisible(i));
+    h.faderMoved(i, engine_.fader(i));
+    h.valueShown(i, engine_.state().valueTexts[size_t(i)]);
+    h.markerShown(i, engine_.markerVisible(i));
   }
-  userep->setChecked(engine_.state().UseRep);
+  h.useRepShown(engine_.state().UseRep);
+  engine_.setHooks(std::move(h));
   smedit_ = std::make_unique<Tsmedit>(*this, host_, this);
   runSetupDialog = [this] {
     smedit_->FormShow();
