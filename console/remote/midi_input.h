@@ -40,8 +40,11 @@ class MidiPort {
   virtual void close() = 0;
 };
 
-// The real MIDI system: RtMidi on ALSA. Without an ALSA sequencer it lists no devices.
+// The real MIDI system: RtMidi on ALSA, from the module vqlmidi.so of the program folder. Without an
+// ALSA sequencer it lists no devices and the module is not loaded.
 std::unique_ptr<MidiPort> makeSystemMidiPort();
+// The same with the sequencer's device node and the module's path given.
+std::unique_ptr<MidiPort> makeSystemMidiPort(const QString& sequencer, const QString& module);
 
 class TMidiInput : public QObject {
   Q_OBJECT

@@ -1,9 +1,11 @@
 // MIDI input: the control map as a table, the input's queue and event, and the system's device list.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <QThread>
@@ -360,14 +362,47 @@ QByteArray stderrOf(const std::function<void()>& run) {
 }
 }  // namespace
 
-TEST(MidiSystem, WithoutAnAlsaSequencerOneClearLineAndNoLibraryNoise) {
+// The MIDI system's module is loaded only where a sequencer is found, and everything that keeps
+// MIDI off is said in one line, however often the devices are listed.
+TEST(MidiSystem, TheModuleIsLoadedOnlyWithASequencerAndEachFailureIsOneLine) {
   if (QFileInfo::exists("/dev/snd/seq")) GTEST_SKIP() << "this machine has an ALSA sequencer";
-  const QByteArray written = stderrOf([] {
-    std::unique_ptr<MidiPort> system = makeSystemMidiPort();
-    system->deviceNames();
-    system->deviceNames();  // the devices listed again (the "None" item): no second line
-    system->open(0, [](std::span<const uint8_t>) {});
-    system->close();
-  });
-  EXPECT_EQ(written, "MIDI input is off: no ALSA sequencer on this machine\n");
+  const QString module = QStringLiteral(VQ_BIN_DIR "/vqlmidi.so");
+  ASSERT_TRUE(QFileInfo::exists(module));
+  QTemporaryFile node;  // stands in for a sequencer's device node: the module itself then finds none
+  ASSERT_TRUE(node.open());
+  auto loaded = [&module] {
+    void* handle = dlopen(QFile::encodeName(module).constData(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle) dlclose(handle);  // drops only the reference RTLD_NOLOAD took
+    return handle != nullptr;
+  };
+  const struct {
+    const char* what;
+    QString sequencer;
+    QString module;
+    QByteArray line;
+    bool moduleLoaded;
+  } cases[] = {
+      {"no sequencer", "/nonexistent/snd/seq", module,
+       "MIDI input is off: no ALSA sequencer on this machine\n", false},
+      {"no module", node.fileName(), "/nonexistent/vqlmidi.so",
+       "MIDI input is off: the MIDI module /nonexistent/vqlmidi.so cannot be loaded: ", false},
+      // Last: once loaded, the module stays for the life of the process.
+      {"the module finds no sequencer", node.fileName(), module,
+       "MIDI input is off: no ALSA sequencer on this machine\n", true},
+  };
+  // The console's own code does not link the MIDI libraries.
+  ASSERT_EQ(dlopen("librtmidi.so.6", RTLD_NOW | RTLD_NOLOAD), nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QByteArray written = stderrOf([&c] {
+      std::unique_ptr<MidiPort> system = makeSystemMidiPort(c.sequencer, c.module);
+      EXPECT_TRUE(system->deviceNames().isEmpty());
+      EXPECT_TRUE(system->deviceNames().isEmpty());  // listed again (the "None" item): no second line
+      EXPECT_FALSE(system->open(0, [](std::span<const uint8_t>) {}));
+      system->close();
+    });
+    EXPECT_TRUE(written.startsWith(c.line)) << written.constData();
+    EXPECT_EQ(written.count('\n'), 1) << written.constData();
+    EXPECT_EQ(loaded(), c.moduleLoaded);
+  }
 }

@@ -1,4 +1,6 @@
-// The MIDI system of the program: RtMidi's ALSA sequencer input.
+// The MIDI system of the program: RtMidi's ALSA sequencer input, built as a module of its own
+// (vqlmidi.so in the program folder) that the console loads only where there is a sequencer, so a
+// console without MIDI does not carry RtMidi, ALSA and the libraries they bring.
 //
 // Without an ALSA sequencer (no /dev/snd/seq, as on most servers and containers) MIDI input is off,
 // which is said in one line on stderr. ALSA's and RtMidi's own error texts are kept off stderr:
@@ -112,4 +114,5 @@ class RtMidiPort : public MidiPort {
 
 }  // namespace
 
-std::unique_ptr<MidiPort> makeSystemMidiPort() { return std::make_unique<RtMidiPort>(); }
+// The module's one entry point; the caller owns the port (and never unloads the module).
+extern "C" __attribute__((visibility("default"))) MidiPort* vqlMakeMidiPort() { return new RtMidiPort(); }
