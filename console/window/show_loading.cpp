@@ -11,6 +11,7 @@
 #include "console/engine/console_colours.h"
 #include "console/engine/console_settings.h"
 #include "console/engine/show_opening.h"
+#include "console/window/cue_list_item.h"
 #include "console/window/main_window.h"
 #include "console/window/splash_window.h"
 #include "platform/file_dialog.h"
@@ -111,11 +112,9 @@ void Tform1::fillCueList() {
     const CueListRow& row = t.CueListRows[r];
     const QString texts[4] = {row.number, row.description, row.time, QString()};
     for (int c = 0; c < 4; ++c) {
-      auto* item = new QTableWidgetItem(texts[c]);
-      if (c != 1) item->setTextAlignment(Qt::AlignCenter);
-      item->setData(Qt::UserRole, row.textColour);
+      const QString text = c == 3 && row.icon >= 0 ? cueIconText(row.icon) : texts[c];
+      auto* item = new CueListItem(text, c != 1 ? Qt::AlignCenter : Qt::Alignment(), row.textColour);
       item->setForeground(bgr(row.textColour));
-      if (c == 3 && row.icon >= 0) item->setText(cueIconText(row.icon));
       cuelist->setItem(r - 1, c, item);
     }
   }
