@@ -5,11 +5,7 @@
 
 #include "platform/operator.h"
 
-D2XXUnit::D2XXUnit(std::unique_ptr<D2xxDriver> driver, Operator& op)
-    : driver_(std::move(driver)),
-      op_(op),
-      readBuffer_(std::make_unique<std::array<uint8_t, 65536>>()),
-      writeBuffer_(std::make_unique<std::array<uint8_t, 65536>>()) {}
+D2XXUnit::D2XXUnit(std::unique_ptr<D2xxDriver> driver, Operator& op) : driver_(std::move(driver)), op_(op) {}
 
 QString D2XXUnit::statusSuffix(FT_STATUS status) {
   switch (status) {
@@ -114,25 +110,25 @@ FT_STATUS D2XXUnit::CloseFTDevice() {
 
 uint32_t D2XXUnit::ReadFTBuffer(uint32_t count) {
   uint32_t got = 0;
-  count = std::min<uint32_t>(count, uint32_t(readBuffer_->size()));
-  lastTransferStatus_ = driver_->read(handle_, readBuffer_->data(), count, got);
+  count = std::min<uint32_t>(count, uint32_t(readBuffer().size()));
+  lastTransferStatus_ = driver_->read(handle_, readBuffer().data(), count, got);
   ReportFTError("FT_Read", lastTransferStatus_);
   return lastTransferStatus_ == 0 ? std::min(got, count) : 0;
 }
 
 uint32_t D2XXUnit::WriteFTBuffer(uint32_t count) {
   uint32_t written = 0;
-  count = std::min<uint32_t>(count, uint32_t(writeBuffer_->size()));
-  lastTransferStatus_ = driver_->write(handle_, writeBuffer_->data(), count, written);
+  count = std::min<uint32_t>(count, uint32_t(writeBuffer().size()));
+  lastTransferStatus_ = driver_->write(handle_, writeBuffer().data(), count, written);
   ReportFTError("FT_Write", lastTransferStatus_);
   return written;
 }
 
 FT_STATUS D2XXUnit::writeDmxFrame(const uint8_t* bytes, uint32_t count) {
-  count = std::min<uint32_t>(count, uint32_t(writeBuffer_->size()));
-  std::memcpy(writeBuffer_->data(), bytes, count);
+  count = std::min<uint32_t>(count, uint32_t(writeBuffer().size()));
+  std::memcpy(writeBuffer().data(), bytes, count);
   uint32_t written = 0;
-  lastTransferStatus_ = driver_->write(handle_, writeBuffer_->data(), count, written);
+  lastTransferStatus_ = driver_->write(handle_, writeBuffer().data(), count, written);
   if (lastTransferStatus_ == 0 && written != count) lastTransferStatus_ = FtStatus::IoError;
   return lastTransferStatus_;
 }

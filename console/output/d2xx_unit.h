@@ -53,8 +53,10 @@ class D2XXUnit {
   FT_STATUS lastTransferStatus() const { return lastTransferStatus_; }
   uint32_t queueCount() const { return queueCount_; }
   const char* openSerialBuffer() const { return openSerial_.data(); }
-  std::array<uint8_t, 65536>& readBuffer() { return *readBuffer_; }
-  std::array<uint8_t, 65536>& writeBuffer() { return *writeBuffer_; }
+  // The transfer buffers, made when the unit first moves data: a console that has no D2XX interface
+  // never needs them.
+  std::array<uint8_t, 65536>& readBuffer() { return made(readBuffer_); }
+  std::array<uint8_t, 65536>& writeBuffer() { return made(writeBuffer_); }
   D2xxDriver& driver() { return *driver_; }
 
  private:
@@ -69,6 +71,10 @@ class D2XXUnit {
   std::array<char, 64> listedDescription_{};
   QString listedText_;
   uint32_t queueCount_ = 0;
+  static std::array<uint8_t, 65536>& made(std::unique_ptr<std::array<uint8_t, 65536>>& buffer) {
+    if (!buffer) buffer = std::make_unique<std::array<uint8_t, 65536>>();
+    return *buffer;
+  }
   std::unique_ptr<std::array<uint8_t, 65536>> readBuffer_;
   std::unique_ptr<std::array<uint8_t, 65536>> writeBuffer_;
 };

@@ -5,6 +5,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TForm6::TForm6(QWidget* parent)
@@ -50,4 +51,13 @@ void TForm6::paintEvent(QPaintEvent*) {
   g.setColorAt(0.7, QColor(0x50, 0x30, 0x40));
   g.setColorAt(1, QColor(0xC0, 0x70, 0x20));
   p.fillRect(rect(), g);
+}
+
+// The splash is hidden for nearly all of a run: while hidden it gives back its window and the
+// pixels behind it (a third of a megabyte), which are made anew when it is shown again.
+void TForm6::hideEvent(QHideEvent* event) {
+  QDialog::hideEvent(event);
+  QTimer::singleShot(0, this, [this] {
+    if (!isVisible()) destroy();
+  });
 }

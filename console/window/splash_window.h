@@ -17,6 +17,7 @@ class TForm6 : public QDialog {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   QLabel* version_;

@@ -1,0 +1,37 @@
+// The splash window: hidden, it gives back its window and the pixels behind it; shown again, it is
+// whole.
+
+#include "console/window/splash_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QBackingStore>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QTest>
+
+TEST(SplashWindow, HiddenItGivesBackItsWindowAndShownAgainItIsWhole) {
+  TForm6 splash;
+  splash.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&splash));
+  EXPECT_NE(splash.backingStore(), nullptr);
+  splash.setStatus("Creating...12");
+  const QImage before = splash.grab().toImage();
+
+  splash.close();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(splash.windowHandle(), nullptr);
+  EXPECT_EQ(splash.backingStore(), nullptr);
+
+  // Shown again (the progress of a channel grid being built, the about box).
+  splash.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&splash));
+  EXPECT_EQ(splash.grab().toImage(), before);
+
+  // Hidden and shown again before the window was given back: it stays.
+  splash.hide();
+  splash.show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(splash.isVisible());
+  EXPECT_NE(splash.windowHandle(), nullptr);
+}
