@@ -4,13 +4,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
+#include "console/editors/picture_printing.h"
 #include "console/engine/cue_file.h"
 #include "platform/message_dialog.h"
 
@@ -110,25 +107,17 @@ void TForm4::editexitClick() {
 }
 
 void TForm4::btnPrintClick() {
-  if (QPrinterInfo::availablePrinters().isEmpty()) {
-    showMessage("No installed printer", "Some features will be unavailable without a printer.",
-                DialogIcon::Information);
-    return;
+  QString error;
+  switch (printPicture(grab(), this, &error)) {
+    case PrintOutcome::NoPrinter:
+      showMessage("No installed printer", "Some features will be unavailable without a printer.",
+                  DialogIcon::Information);
+      break;
+    case PrintOutcome::NoPrinting:
+      showMessage("Print", error, DialogIcon::Error);
+      break;
+    case PrintOutcome::Printed:
+    case PrintOutcome::Cancelled:
+      break;
   }
-  QPrinter printer;
-  QPrintDialog dialog(&printer, this);
-  if (dialog.exec() != QDialog::Accepted) return;
-  const QPixmap image = grab();
-  QPainter painter;
-  if (!painter.begin(&printer)) {
-    showMessage("No installed printer", "Some features will be unavailable without a printer.",
-                DialogIcon::Information);
-    return;
-  }
-  const QRect page = painter.viewport();
-  const QSize size = image.size().scaled(page.size(), Qt::KeepAspectRatio);
-  painter.setViewport(page.x(), page.y(), size.width(), size.height());
-  painter.setWindow(image.rect());
-  painter.drawPixmap(0, 0, image);
-  painter.end();
 }

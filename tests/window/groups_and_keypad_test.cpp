@@ -10,6 +10,7 @@
 #include "console/editors/group_window.h"
 #include "console/editors/keypad_entry.h"
 #include "platform/ini_file.h"
+#include "platform/program_folder.h"
 #include "platform/timer_list.h"
 #include "tests/window/console_window_fixture.h"
 
@@ -167,6 +168,23 @@ TEST(Groups, WindowRefillsCopiesAndSaves) {
   // The show's group file is read when the show opens.
   w.form->OpenCueFile();
   EXPECT_EQ(w.S.ChannelGroups[5], "9,10");
+}
+
+// Print goes through the print module of the program folder, which a test program's folder does
+// not have: the operator is told why nothing is printed, and nothing blocks.
+TEST(Groups, PrintWithoutThePrintModuleSaysWhy) {
+  ConsoleWindow w;
+  w.writeShow({ConsoleWindow::cue(100, {})});
+  w.start();
+  TForm4& g = w.form->groupsWindow();
+  w.dialogs.shown.clear();
+  w.dialogs.answer(DialogResult::Ok);
+  g.btnPrint->click();
+  ASSERT_EQ(w.dialogs.shown.size(), 1u);
+  EXPECT_EQ(w.dialogs.shown[0].title, "Print");
+  EXPECT_TRUE(w.dialogs.shown[0].text.startsWith("The print module " + programFolder() +
+                                                 "/vqlprint.so cannot be loaded: "))
+      << w.dialogs.shown[0].text.toStdString();
 }
 
 // However the keypad line is closed (Esc, the close control), it reopens where it was left: both
