@@ -54,10 +54,25 @@ void TForm6::paintEvent(QPaintEvent*) {
 }
 
 // The splash is hidden for nearly all of a run: while hidden it gives back its window and the
-// pixels behind it (a third of a megabyte), which are made anew when it is shown again.
+// pixels behind it (a third of a megabyte), which are made anew when it is shown again. Not while it
+// has only stepped aside for a question: its window is what hears that the question has closed.
 void TForm6::hideEvent(QHideEvent* event) {
   QDialog::hideEvent(event);
   QTimer::singleShot(0, this, [this] {
-    if (!isVisible()) destroy();
+    if (!isVisible() && !steppedAside_) destroy();
   });
+}
+
+// The splash stays on top of every window, so a question asked while it is up (an interface that
+// cannot be opened at start-up) would be hidden behind it. It steps aside while a modal window
+// blocks it and comes back when that has closed.
+bool TForm6::event(QEvent* event) {
+  if (event->type() == QEvent::WindowBlocked && isVisible()) {
+    steppedAside_ = true;
+    hide();
+  } else if (event->type() == QEvent::WindowUnblocked && steppedAside_) {
+    steppedAside_ = false;
+    show();
+  }
+  return QDialog::event(event);
 }

@@ -18,9 +18,11 @@ class TForm6 : public QDialog {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   QLabel* version_;
   QLabel* status_;
   QPushButton* close_;
+  bool steppedAside_ = false;  // hidden while a modal window blocks it, to come back after
 };

@@ -7,6 +7,7 @@
 
 #include <QBackingStore>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QTest>
 
@@ -34,4 +35,34 @@ TEST(SplashWindow, HiddenItGivesBackItsWindowAndShownAgainItIsWhole) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(splash.isVisible());
   EXPECT_NE(splash.windowHandle(), nullptr);
+}
+
+// A question asked while the splash is up is not hidden behind it: the splash steps aside while the
+// question is open and comes back when it has closed.
+TEST(SplashWindow, StepsAsideWhileAQuestionIsOpen) {
+  TForm6 splash;
+  splash.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&splash));
+  {
+    QDialog question;
+    question.setWindowModality(Qt::ApplicationModal);
+    question.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(splash.isVisible());
+  }
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(splash.isVisible());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&splash));
+
+  // Hidden by the program, it stays hidden through a question.
+  splash.close();
+  QCoreApplication::processEvents();
+  {
+    QDialog question;
+    question.setWindowModality(Qt::ApplicationModal);
+    question.show();
+    QCoreApplication::processEvents();
+  }
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(splash.isVisible());
 }
