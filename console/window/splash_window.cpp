@@ -58,6 +58,10 @@ void TForm6::paintEvent(QPaintEvent*) {
 // has only stepped aside for a question: its window is what hears that the question has closed.
 void TForm6::hideEvent(QHideEvent* event) {
   QDialog::hideEvent(event);
+  giveBackWindowWhenHidden();
+}
+
+void TForm6::giveBackWindowWhenHidden() {
   QTimer::singleShot(0, this, [this] {
     if (!isVisible() && !steppedAside_) destroy();
   });
@@ -73,6 +77,10 @@ bool TForm6::event(QEvent* event) {
   } else if (event->type() == QEvent::WindowUnblocked && steppedAside_) {
     steppedAside_ = false;
     show();
+  } else if (event->type() == QEvent::Close && steppedAside_) {
+    // Closed by the program meanwhile (already hidden): it stays closed, and gives back its window.
+    steppedAside_ = false;
+    giveBackWindowWhenHidden();
   }
   return QDialog::event(event);
 }

@@ -21,6 +21,8 @@ class TForm6 : public QDialog {
   bool event(QEvent* event) override;
 
  private:
+  void giveBackWindowWhenHidden();
+
   QLabel* version_;
   QLabel* status_;
   QPushButton* close_;

@@ -54,6 +54,21 @@ TEST(SplashWindow, StepsAsideWhileAQuestionIsOpen) {
   EXPECT_TRUE(splash.isVisible());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&splash));
 
+  // Closed by the program while it has stepped aside (the console ending with a question open), it
+  // does not come back when the question closes.
+  {
+    QDialog question;
+    question.setWindowModality(Qt::ApplicationModal);
+    question.show();
+    QCoreApplication::processEvents();
+    splash.close();
+  }
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(splash.isVisible());
+  EXPECT_EQ(splash.windowHandle(), nullptr);
+  splash.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&splash));
+
   // Hidden by the program, it stays hidden through a question.
   splash.close();
   QCoreApplication::processEvents();
