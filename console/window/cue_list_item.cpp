@@ -25,24 +25,25 @@ CueListItem::CueListItem(const QString& text, Qt::Alignment alignment, int rowCo
   if (alignment) alignment_ = QVariant::fromValue(alignment);
 }
 
-QVariant* CueListItem::kept(int role) {
+// The field that keeps `role`, or none.
+QVariant CueListItem::*CueListItem::kept(int role) {
   switch (role) {
     case Qt::TextAlignmentRole:
-      return &alignment_;
+      return &CueListItem::alignment_;
     case Qt::ForegroundRole:
-      return &foreground_;
+      return &CueListItem::foreground_;
     case Qt::BackgroundRole:
-      return &background_;
+      return &CueListItem::background_;
     case Qt::UserRole:
-      return &rowColour_;
+      return &CueListItem::rowColour_;
   }
   return nullptr;
 }
 
 QVariant CueListItem::data(int role) const {
   if (role == Qt::DisplayRole || role == Qt::EditRole) return text_;
-  const QVariant* field = const_cast<CueListItem*>(this)->kept(role);
-  return field ? *field : QTableWidgetItem::data(role);
+  const auto field = kept(role);
+  return field ? this->*field : QTableWidgetItem::data(role);
 }
 
 void CueListItem::setData(int role, const QVariant& value) {
@@ -53,13 +54,14 @@ void CueListItem::setData(int role, const QVariant& value) {
     changed(Qt::DisplayRole);
     return;
   }
-  QVariant* field = kept(role);
+  const auto field = kept(role);
   if (!field) {
     QTableWidgetItem::setData(role, value);
     return;
   }
-  if (field->isValid() && *field == value) return;
-  *field = shared(value);
+  QVariant& kept = this->*field;
+  if (kept.isValid() && kept == value) return;
+  kept = shared(value);
   changed(role);
 }
 

@@ -17,7 +17,7 @@ class CueListItem : public QTableWidgetItem {
   QTableWidgetItem* clone() const override { return new CueListItem(*this); }
 
  private:
-  QVariant* kept(int role);
+  static QVariant CueListItem::*kept(int role);
   void changed(int role);
 
   QString text_;
