@@ -86,8 +86,11 @@ TEST_F(WiredConsole, UnpluggedWidgetIsReportedOnce) {
 }
 
 TEST_F(WiredConsole, UnpluggedWidgetCostsNoProcessorTime) {
-  // Over two seconds, 2 % of one core.
-  constexpr double kWindow = 2.0, kShare = 0.02;
+  // A console working on the vanished port spins: a whole core. At rest it wakes for the clock and
+  // the refresh only, a few hundredths of a second over the window on a quiet machine, but far more
+  // when the machine is busy (the process's time is counted in 10 ms ticks, and a busy machine
+  // charges more for every wake-up). A quarter of a core tells the two apart on any machine.
+  constexpr double kWindow = 2.0, kShare = 0.25;
   auto cpuOver = [&](double seconds) {
     const double before = console.cpuSeconds();
     ConsoleProcess::settle(int(seconds * 1000));
