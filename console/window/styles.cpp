@@ -1,11 +1,15 @@
 #include "console/window/styles.h"
 
 #include <QApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPalette>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyle>
 #include <QStyleOption>
+#include <functional>
+#include <optional>
 
 #include "platform/message_dialog.h"
 
@@ -60,12 +64,66 @@ const Style kStyles[] = {
      "}"},
 };
 
+// An icon that asks for its pictures on first use: the icon the function gives, then.
+class IconReadWhenNeeded : public QIconEngine {
+ public:
+  explicit IconReadWhenNeeded(std::function<QIcon()> read) : read_(std::move(read)) {}
+  // As the icon's own engine paints: its picture for the rectangle, drawn over the whole of it.
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : qApp->devicePixelRatio();
+    painter->drawPixmap(rect, icon().pixmap(rect.size(), ratio, mode, state));
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return icon().pixmap(size, mode, state);
+  }
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+    return icon().pixmap(size, scale, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return icon().actualSize(size, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return icon().availableSizes(mode, state);
+  }
+  bool isNull() override { return icon().isNull(); }
+  QString key() const override { return "IconReadWhenNeeded"; }
+  QIconEngine* clone() const override { return new IconReadWhenNeeded(*this); }
+
+ private:
+  const QIcon& icon() {
+    if (read_) {
+      icon_ = read_();
+      read_ = nullptr;
+    }
+    return icon_;
+  }
+  std::function<QIcon()> read_;
+  QIcon icon_;
+};
+
 // The base style with check boxes, radio buttons and list check marks that stand out on any
 // ground: the base style draws their frames a shade darker than the window, faint on a light window
 // and lost on a dark one, so an unticked box seemed missing. A frame between the text colour and
 // the ground is drawn over them.
+//
+// It also hands out the tool bar extension buttons' icons (the menu bar has one too) unread until
+// one is painted: the button stays hidden unless its bar is too narrow. Reading the icon's picture
+// is the one image read at start-up, and any image read makes Qt load every image format plug-in
+// it has, to ask each whether it reads the file; those stay loaded for the whole run.
 class ReadableIndicatorStyle : public QProxyStyle {
  public:
+  QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override {
+    if (icon != SP_ToolBarHorizontalExtensionButton && icon != SP_ToolBarVerticalExtensionButton)
+      return QProxyStyle::standardIcon(icon, option, widget);
+    // Of the option only the direction counts here (the arrow points the other way right to left);
+    // the widget does not count.
+    std::optional<QStyleOption> given;
+    if (option) given = *option;
+    return QIcon(new IconReadWhenNeeded([base = QPointer<QStyle>(baseStyle()), icon, given] {
+      return base ? base->standardIcon(icon, given ? &*given : nullptr, nullptr) : QIcon();
+    }));
+  }
+
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
     QProxyStyle::drawPrimitive(element, option, painter, widget);
