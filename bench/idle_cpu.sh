@@ -5,6 +5,10 @@
 # (program folders holding vqlighting) are measured in interleaved runs, with min / median / max.
 #
 # Usage: bench/idle_cpu.sh [runs] [seconds] [program folder...]   (defaults: 5, 30, build/bin)
+# In the same rounds it measures the floor, bench/idle_floor.cpp (a Qt window whose one label shows
+# the time, set once a second), when built (VQ_IDLE_FLOOR names it; default
+# build/bench/vq_idle_floor): what a wake-up and a repaint cost varies many times over between
+# machines, and the ratio to the floor says how much of the figure is the console's own.
 # Runs in a network namespace of its own (only loopback) when it may make one, so the console's
 # ports and broadcasts stay inside it.
 set -eu
@@ -45,7 +49,22 @@ chmod 700 "$WORK/tmp"
 # (a thread pool's idle thread expiring in the measured window would take its time out of the sum).
 cpuns() { python3 -c 'import sys, time; print(time.clock_gettime_ns(((~int(sys.argv[1])) << 3) | 2))' "$1"; }
 
+FLOOR=${VQ_IDLE_FLOOR:-build/bench/vq_idle_floor}
+[ -x "$FLOOR" ] && FLOOR=$(cd "$(dirname "$FLOOR")" && pwd)/$(basename "$FLOOR") || FLOOR=
+
 for _ in $(seq "$RUNS"); do
+  if [ -n "$FLOOR" ]; then
+    (cd "$WORK" && exec env HOME="$WORK/home" TMPDIR="$WORK/tmp" XDG_RUNTIME_DIR="$WORK/tmp" \
+      QT_QPA_PLATFORM=xcb "$FLOOR" >/dev/null 2>&1) &
+    pid=$!
+    sleep "$SETTLE"
+    before=$(cpuns $pid)
+    sleep "$SECONDS_AT_REST"
+    after=$(cpuns $pid)
+    kill $pid
+    wait $pid 2>/dev/null || true
+    echo "$after $before $SECONDS_AT_REST" | awk '{ printf "%.3f\n", ($1 - $2) / 1e7 / $3 }' >>"$WORK/floor.txt"
+  fi
   i=0
   while [ $i -lt $n ]; do
     i=$((i + 1))
@@ -68,9 +87,12 @@ for _ in $(seq "$RUNS"); do
   done
 done
 
-i=0
-while [ $i -lt $n ]; do
-  i=$((i + 1))
-  sort -n "$WORK/p$i.txt" | awk -v name="$(cat "$WORK/p$i.name")" \
+[ -n "$FLOOR" ] && echo "floor (bench/idle_floor.cpp)" >"$WORK/floor.name"
+for name in $( ([ -n "$FLOOR" ] && echo floor); seq "$n" | sed 's/^/p/'); do
+  sort -n "$WORK/$name.txt" | awk -v name="$(cat "$WORK/$name.name")" \
     '{ v[NR] = $1 } END { printf "%-40s idle CPU %% of a core: min %.3f median %.3f max %.3f (%d runs)\n", name, v[1], v[int((NR + 1) / 2)], v[NR], NR }'
-done
+done | tee "$WORK/summary.txt"
+if [ -n "$FLOOR" ]; then
+  awk '{ m[NR] = $(NF - 4); name[NR] = $1 } END { for (i = 2; i <= NR; i++) if (m[1] > 0) printf "%s: %.2f x the floor\n", name[i], m[i] / m[1] }' \
+    "$WORK/summary.txt"
+fi
