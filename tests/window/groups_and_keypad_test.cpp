@@ -9,6 +9,7 @@
 
 #include "console/editors/group_window.h"
 #include "console/editors/keypad_entry.h"
+#include "console/window/styles.h"
 #include "platform/ini_file.h"
 #include "platform/program_folder.h"
 #include "platform/timer_list.h"
@@ -185,6 +186,29 @@ TEST(Groups, PrintWithoutThePrintModuleSaysWhy) {
   EXPECT_TRUE(w.dialogs.shown[0].text.startsWith("The print module " + programFolder() +
                                                  "/vqlprint.so cannot be loaded: "))
       << w.dialogs.shown[0].text.toStdString();
+}
+
+// The groups' fields are read in every style: black on white in the light style, the style's own
+// light text on its dark fields in the others. The text's pixels stand out from the field's ground.
+TEST(Groups, FieldsAreReadableInEveryStyle) {
+  ConsoleWindow w;
+  w.writeShow({ConsoleWindow::cue(100, {})});
+  w.start();
+  TForm4& g = w.form->groupsWindow();
+  const auto luminance = [](QRgb c) { return (299 * qRed(c) + 587 * qGreen(c) + 114 * qBlue(c)) / 1000; };
+  for (const QString& style : builtInStyleNames()) {
+    ASSERT_TRUE(applyStyle(style));
+    g.edits[0]->setText("8,88,888");
+    const QImage field = g.edits[0]->grab().toImage();
+    const int ground = luminance(field.pixel(field.width() - 4, field.height() / 2));
+    int contrast = 0;
+    for (int y = 0; y < field.height(); ++y)
+      for (int x = 0; x < field.width() / 2; ++x)
+        contrast = std::max(contrast, std::abs(luminance(field.pixel(x, y)) - ground));
+    EXPECT_GT(contrast, 120) << style.toStdString();
+    if (style == "Windows") EXPECT_EQ(g.edits[0]->palette().color(QPalette::Text), QColor(Qt::black));
+  }
+  applyStyle("Charcoal Dark Slate");
 }
 
 // However the keypad line is closed (Esc, the close control), it reopens where it was left: both
