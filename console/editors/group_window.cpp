@@ -40,9 +40,9 @@ TForm4::TForm4(GroupWindowHost host, QWidget* parent)
     auto* edit = new QLineEdit(this);
     edit->setObjectName("ch" + key);
     edit->setGeometry(column == 0 ? 96 : 384, 32 + row * 24, 177, 21);
-    // Black text as every field of the light style has it; a dark style gives its fields light text
-    // on a dark ground, and black there could not be read.
     edit->setFont(editFont);
+    // The text takes the style's colour: black in the light style, as in every field there. A dark
+    // style gives its fields light text on a dark ground, where black could not be read.
     edit->setValidator(digitsAndCommas);
     edits[size_t(i)] = edit;
   }

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <iostream>
 
 #include "tests/e2e/console_process.h"
 
@@ -37,19 +38,27 @@ class XDisplay {
   bool start(bool withWindowManager) {
     // Xvfb picks a free display itself and writes its number to standard output. It must not reset
     // when its last client leaves: a console started again at that moment would find no display.
-    server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"});
-    if (!server_.waitForStarted(5000)) return false;
-    // A busy machine starting many displays at once can take long: the bound is for a server that
-    // never comes up, and it ends sooner when the server has ended.
+    // A server that ends before it has named its display (seen once in a full run, with many
+    // displays starting side by side) is started again, and says why it ended.
     QByteArray number;
-    if (!ConsoleProcess::waitFor(
-            [&] {
-              number += server_.readAllStandardOutput();
-              return number.contains('\n') || server_.state() == QProcess::NotRunning;
-            },
-            60000) ||
-        !number.contains('\n'))
-      return false;
+    for (int attempt = 0; attempt < 5 && !number.contains('\n'); ++attempt) {
+      number.clear();
+      server_.start("Xvfb",
+                    {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"});
+      if (!server_.waitForStarted(5000)) return false;
+      // A busy machine starting many displays at once can take long: the bound is for a server that
+      // never comes up, and it ends sooner when the server has ended.
+      if (!ConsoleProcess::waitFor(
+              [&] {
+                number += server_.readAllStandardOutput();
+                return number.contains('\n') || server_.state() == QProcess::NotRunning;
+              },
+              60000))
+        return false;
+      if (!number.contains('\n'))
+        std::cerr << "Xvfb ended without a display: " << server_.readAllStandardError().toStdString() << '\n';
+    }
+    if (!number.contains('\n')) return false;
     name_ = ":" + QString::fromLatin1(number.trimmed());
     if (withWindowManager) {
       QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
