@@ -47,9 +47,10 @@ TEST(ToolBarExtensionIcon, IsTheBaseStylesIconInEveryStyleAndDirection) {
         for (QSize size : {QSize(8, 8), QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(12, 20)}) {
           EXPECT_EQ(ours.actualSize(size), theirs.actualSize(size)) << where;
           for (auto mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active}) {
-            EXPECT_EQ(ours.pixmap(size, mode).toImage(), theirs.pixmap(size, mode).toImage()) << where;
-            EXPECT_EQ(painted(ours, size, mode), painted(theirs, size, mode))
-                << where << " size " << size.width() << "x" << size.height() << " mode " << mode;
+            const std::string at = where + " size " + std::to_string(size.width()) + "x" +
+                                   std::to_string(size.height()) + " mode " + std::to_string(mode);
+            EXPECT_EQ(ours.pixmap(size, mode).toImage(), theirs.pixmap(size, mode).toImage()) << at;
+            EXPECT_EQ(painted(ours, size, mode), painted(theirs, size, mode)) << at;
           }
         }
       }
