@@ -49,6 +49,18 @@ chmod 700 "$WORK/tmp"
 # (a thread pool's idle thread expiring in the measured window would take its time out of the sum).
 cpuns() { python3 -c 'import sys, time; print(time.clock_gettime_ns(((~int(sys.argv[1])) << 3) | 2))' "$1"; }
 
+# Ends the process $1 after it has been left alone for the settling time and then measured at rest;
+# appends its share of a core to the file $2.
+at_rest() {
+  sleep "$SETTLE"
+  before=$(cpuns "$1")
+  sleep "$SECONDS_AT_REST"
+  after=$(cpuns "$1")
+  kill "$1"
+  wait "$1" 2>/dev/null || true
+  echo "$after $before $SECONDS_AT_REST" | awk '{ printf "%.3f\n", ($1 - $2) / 1e7 / $3 }' >>"$2"
+}
+
 FLOOR=${VQ_IDLE_FLOOR:-build/bench/vq_idle_floor}
 [ -x "$FLOOR" ] && FLOOR=$(cd "$(dirname "$FLOOR")" && pwd)/$(basename "$FLOOR") || FLOOR=
 
@@ -56,14 +68,7 @@ for _ in $(seq "$RUNS"); do
   if [ -n "$FLOOR" ]; then
     (cd "$WORK" && exec env HOME="$WORK/home" TMPDIR="$WORK/tmp" XDG_RUNTIME_DIR="$WORK/tmp" \
       QT_QPA_PLATFORM=xcb "$FLOOR" >/dev/null 2>&1) &
-    pid=$!
-    sleep "$SETTLE"
-    before=$(cpuns $pid)
-    sleep "$SECONDS_AT_REST"
-    after=$(cpuns $pid)
-    kill $pid
-    wait $pid 2>/dev/null || true
-    echo "$after $before $SECONDS_AT_REST" | awk '{ printf "%.3f\n", ($1 - $2) / 1e7 / $3 }' >>"$WORK/floor.txt"
+    at_rest $! "$WORK/floor.txt"
   fi
   i=0
   while [ $i -lt $n ]; do
@@ -73,26 +78,23 @@ for _ in $(seq "$RUNS"); do
     for _ in $(seq 100); do [ -e "$WORK/widget" ] && break; sleep 0.05; done
     (cd "$WORK/p$i" && exec env HOME="$WORK/home" TMPDIR="$WORK/tmp" XDG_RUNTIME_DIR="$WORK/tmp" \
       QT_QPA_PLATFORM=xcb VQ_DIALOG_LOG="$WORK/dialogs.log" ./vqlighting >/dev/null 2>&1) &
-    pid=$!
-    sleep "$SETTLE"
-    before=$(cpuns $pid)
-    sleep "$SECONDS_AT_REST"
-    after=$(cpuns $pid)
-    kill $pid
-    wait $pid 2>/dev/null || true
+    at_rest $! "$WORK/p$i.txt"
     kill $widget
     wait $widget 2>/dev/null || true
     rm -f "$WORK/widget"
-    echo "$after $before $SECONDS_AT_REST" | awk '{ printf "%.3f\n", ($1 - $2) / 1e7 / $3 }' >>"$WORK/p$i.txt"
   done
 done
 
+# min / median / max of each, and with the floor measured, each program's median over the floor's.
+median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 [ -n "$FLOOR" ] && echo "floor (bench/idle_floor.cpp)" >"$WORK/floor.name"
 for name in $( ([ -n "$FLOOR" ] && echo floor); seq "$n" | sed 's/^/p/'); do
   sort -n "$WORK/$name.txt" | awk -v name="$(cat "$WORK/$name.name")" \
     '{ v[NR] = $1 } END { printf "%-40s idle CPU %% of a core: min %.3f median %.3f max %.3f (%d runs)\n", name, v[1], v[int((NR + 1) / 2)], v[NR], NR }'
-done | tee "$WORK/summary.txt"
+done
 if [ -n "$FLOOR" ]; then
-  awk '{ m[NR] = $(NF - 4); name[NR] = $1 } END { for (i = 2; i <= NR; i++) if (m[1] > 0) printf "%s: %.2f x the floor\n", name[i], m[i] / m[1] }' \
-    "$WORK/summary.txt"
+  for i in $(seq "$n"); do
+    awk -v name="$(cat "$WORK/p$i.name")" -v m="$(median "$WORK/p$i.txt")" -v f="$(median "$WORK/floor.txt")" \
+      'BEGIN { if (f > 0) printf "%s: %.2f x the floor\n", name, m / f }'
+  done
 fi
