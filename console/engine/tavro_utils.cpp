@@ -1,14 +1,10 @@
 #include "console/engine/tavro_utils.h"
 
-#include <QDateTime>
-#include <QFile>
 #include <QLocale>
 #include <stdexcept>
 
 #include "platform/atomic_file.h"
 #include "platform/ini_file.h"
-#include "platform/operator.h"
-#include "platform/pumped_wait.h"
 
 QFont TFont::toQFont() const {
   QFont f(Name);
@@ -34,15 +30,9 @@ int& screenPpi() {
   static int ppi = 96;
   return ppi;
 }
-
-Operator*& logOperator() {
-  static Operator* op = nullptr;
-  return op;
-}
 }  // namespace
 
 void setScreenDensity(int ppi) { screenPpi() = ppi > 0 ? ppi : 96; }
-void setLogOperator(Operator* op) { logOperator() = op; }
 
 int DpiScaleAt(int n, int ppi) { return MulDiv(n, ppi, 96); }
 int DpiScale(int n) { return DpiScaleAt(n, screenPpi()); }
@@ -93,21 +83,6 @@ void CopyFileStream(const QString& source, const QString& destination) {
   // fails (a full disk) never leaves a short file behind.
   QString error;
   if (!copyFileAtomically(source, destination, &error)) throw std::runtime_error(error.toStdString());
-}
-
-void WriteLog(const QString& text) {
-  static bool failureReported = false;
-  QFile f("LogFile.txt");
-  const QString line = QTime::currentTime().toString("hh:mm:ss.zzz") + " - " + text + "\r\n";
-  const bool ok =
-      f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(line.toLocal8Bit()) >= 0 && f.flush();
-  if (!ok && !failureReported && logOperator()) {
-    failureReported = true;
-    logOperator()->ask("Log File error", "The log file LogFile.txt cannot be written: " + f.errorString(),
-                       DialogIcon::Warning);
-  }
-  f.close();
-  pumpEvents();
 }
 
 arStr SplitStr(const QByteArray& s, char sep) {

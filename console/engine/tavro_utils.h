@@ -1,16 +1,17 @@
 #pragma once
 
 // The console's shared helpers: conversions that never fail, minimum and maximum, DPI scaling,
-// file copy, splitting delimited text, hex dump, waits that keep the windows responsive, a font kept
-// in one settings key, and the log writer. No state of their own.
+// file copy, splitting delimited text, hex dump, waits that keep the windows responsive and a font kept
+// in one settings key. No state of their own.
 
 #include <QByteArray>
 #include <QFont>
 #include <QString>
 #include <vector>
 
+#include "console/engine/log_file.h"
+
 class IniFile;
-class Operator;
 
 using arStr = std::vector<QByteArray>;
 

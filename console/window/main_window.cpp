@@ -108,6 +108,7 @@ Tform1::~Tform1() {
   if (levels_) levels_->detachView();
   core_.setPatchReading({});
   if (Submasters* strips = core_.submasters()) strips->setHooks({});
+  setLogOperator(nullptr);
 }
 
 QString Tform1::MainIniPath() { return sideFilePath(QFileInfo(programPath()).completeBaseName() + ".ini"); }
@@ -339,6 +340,8 @@ void Tform1::FormCreate() {
   S.CueListFont.Name = cuelist->font().family();
   S.CueListFont.Size = qMax(1, cuelist->font().pointSize());
   readSettings(ini.values(), S);
+  // The log lies beside the settings, whatever folder a show is opened from.
+  setLogFolder(QFileInfo(S.MainIniFile).absolutePath());
 
   placeWindow(*this, QRect(S.mainLeft, S.mainTop, S.mainWidth, S.mainHeight), nullptr);
   QString cueFile = S.CueFileName;

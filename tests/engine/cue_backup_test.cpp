@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <cerrno>
 
+#include "console/engine/log_file.h"
 #include "platform/atomic_file.h"
 #include "tests/engine/cue_test_util.h"
 #include "tests/support/dialog_recorder.h"
@@ -164,6 +165,7 @@ TEST_F(CueBackupTest, ACopyCutShortByAFullDiskIsRemovedReportedOnceAndPrunesNoth
   for (const char* name : {"show240101120000.lcue", "show240102120000.lcue", "show240103120000.lcue"})
     writeBytes(dir.filePath(name), QByteArray(1240, 'g'));
   const QStringList before = files();
+  setLogFolder(dir.path());
   setAtomicFileFaults({[](int fd, const char* d, unsigned long n) -> long {
                          // Half the cue file fits, then the disk is full.
                          static int calls = 0;
@@ -188,6 +190,7 @@ TEST_F(CueBackupTest, ACopyCutShortByAFullDiskIsRemovedReportedOnceAndPrunesNoth
   EXPECT_TRUE(dialogs.shown[0].text.startsWith("The backup copy show240104120100.lcue could not be made: "))
       << dialogs.shown[0].text.toStdString();
   EXPECT_TRUE(readBytes(dir.filePath("LogFile.txt")).contains("The backup copy show240104120100.lcue"));
+  setLogFolder({});
 
   // With space again the next copy is made and only then is the oldest backup deleted.
   state.BackupCounter = 4;

@@ -104,18 +104,3 @@ TEST(CopyFileStream, CopiesWholeFilesAndRaisesErrors) {
   EXPECT_THROW(CopyFileStream(dir.filePath("missing"), dir.filePath("c")), std::runtime_error);
   EXPECT_THROW(CopyFileStream(dir.filePath("a.lcue"), dir.filePath("no/such/dir/c")), std::runtime_error);
 }
-
-TEST(WriteLog, AppendsTimeStampedLinesInTheCurrentFolder) {
-  QTemporaryDir dir;
-  const QString old = QDir::currentPath();
-  QDir::setCurrent(dir.path());
-  WriteLog("abc");
-  WriteLog("def");
-  QDir::setCurrent(old);
-  QFile f(dir.filePath("LogFile.txt"));
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  const QString text = QString::fromLocal8Bit(f.readAll());
-  const QRegularExpression line(
-      "^\\d\\d:\\d\\d:\\d\\d\\.\\d{3} - abc\r\n\\d\\d:\\d\\d:\\d\\d\\.\\d{3} - def\r\n$");
-  EXPECT_TRUE(line.match(text).hasMatch()) << text.toStdString();
-}
