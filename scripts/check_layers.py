@@ -21,6 +21,7 @@ Usage: check_layers.py [source root]   (default: the folder above this script)
 Exit status 0 when every rule holds, 1 otherwise; each breach is printed as "path:line: reason".
 """
 
+import glob
 import os
 import pathlib
 import re
@@ -80,13 +81,27 @@ _WINDOW_CLASSES = (
     r"QGuiApplication|QCursor|QWindow|QMenu\w*|QAction\w*|QToolBar|QStatusBar|QSplashScreen|"
     r"QSystemTrayIcon|QDesktopServices|QPrinter|QPrintDialog"
 )
+
+
+def _qt_widget_classes():
+    """Every class QtWidgets declares, by its header list (each class has a header of its own name),
+    so a widget the pattern above does not name (QPushButton, QLabel) is still a widget."""
+    for folder in sorted(glob.glob("/usr/include/*/qt6/QtWidgets") + glob.glob("/usr/include/qt6/QtWidgets")):
+        names = sorted(n for n in os.listdir(folder) if re.fullmatch(r"Q[A-Za-z0-9]+", n))
+        if names:
+            return names
+    return []
+
+
+QT_WIDGET_CLASSES = _qt_widget_classes()
+_WINDOW_NAMES = _WINDOW_CLASSES + "".join("|" + name for name in QT_WIDGET_CLASSES)
 WINDOW_HEADERS = re.compile(
     r"^(QtWidgets(/.*)?|QtPrintSupport(/.*)?|QtGui/(QScreen|QCursor|QGuiApplication|QWindow|QAction)|"
-    r"(" + _WINDOW_CLASSES + r")|"
+    r"(" + _WINDOW_NAMES + r")|"
     r"platform/(message_dialog|file_dialog)\.h|platform/ui/.*)$"
 )
 WINDOW_CALLS = re.compile(
-    r"\b(showMessage|chooseFile|setOverrideCursor|restoreOverrideCursor|" + _WINDOW_CLASSES + r")\b"
+    r"\b(showMessage|chooseFile|setOverrideCursor|restoreOverrideCursor|" + _WINDOW_NAMES + r")\b"
 )
 # The platform's front ends of the dialogs describe a question or a file choice (with the window it
 # is placed over) and hand it to whatever shows it; they show nothing themselves.
@@ -103,8 +118,24 @@ WINDOW_RULE_PENDING = set()
 SETTINGS_MODULE = {"console/engine/console_settings.h", "console/engine/console_settings.cpp"}
 SETTINGS_RULE_LAYERS = [layer for layer in LAYERS if layer.split("/")[0] in ("platform", "console", "webremote")]
 _SETTINGS_PATH = r"\b(MainIniFile|MainIniPath|settingsFile|settingsPath)\b"
-OPENS_SETTINGS = re.compile(
-    r"\bIniFile\b\s*(?:\w+\s*)?[({][^;]*" + _SETTINGS_PATH + r"|\.load\s*\([^;]*" + _SETTINGS_PATH + r"|\bQSettings\b")
+# A name given the settings path (`QString p = S.MainIniFile;`, `const auto p(settingsPath())`) is the
+# settings path too, and so is a name given one of those.
+_TAKES_PATH = r"\b(\w+)\s*(?:=|\(|\{)\s*[^;=]*?"
+
+
+def opens_settings(code):
+    """The pattern of opening the settings file in this code: an INI file (or a QSettings) made or
+    loaded from the settings path or from a name that holds it."""
+    names = _SETTINGS_PATH[3:-4].split("|")
+    while True:
+        path = r"\b(" + "|".join(names) + r")\b"
+        more = {m.group(1) for m in re.finditer(_TAKES_PATH + path, code)} - set(names) - {"IniFile", "load"}
+        if not more:
+            break
+        names += sorted(more)
+    path = r"\b(" + "|".join(names) + r")\b"
+    return re.compile(r"\bIniFile\b\s*(?:\w+\s*)?[({][^;]*" + path + r"|\.load\s*\([^;]*" + path +
+                      r"|\bQSettings\b")
 
 # Engine files whose objects and functions take only the parts of the state they use: their code never
 # names the whole ConsoleState (a comment may). A file joins the list once it is narrowed.
@@ -124,10 +155,11 @@ NARROWED_STATE = {
 }
 WHOLE_STATE = re.compile(r"\bConsoleState\b")
 
-DIRECTIVE = re.compile(r"^\s*#\s*(include_next|include|import)\b(.*)$")
+# "%:" is the digraph of "#": the compiler takes "%:include" as "#include".
+DIRECTIVE = re.compile(r"^\s*(?:#|%:)\s*(include_next|include|import)\b(.*)$")
 QUOTED = re.compile(r'^\s*"([^"]*)"')
 ANGLED = re.compile(r"^\s*<([^>]*)>")
-SOURCE_SUFFIXES = {".h", ".hh", ".hpp", ".hxx", ".h++", ".inc", ".ipp", ".tpp", ".c", ".cc", ".cpp", ".cxx",
+SOURCE_SUFFIXES = {".h", ".hh", ".hpp", ".hxx", ".h++", ".inc", ".ipp", ".tpp", ".inl", ".c", ".cc", ".cpp", ".cxx",
                    ".c++", ".mm"}
 # Folders that hold no sources of the project's own.
 SKIPPED_FOLDERS = {"node_modules", "__pycache__"}
@@ -269,7 +301,7 @@ def breaches(root, path):
                     found.append((number, f"{layer} shows no window: {m.group(1)}"))
     if layer in SETTINGS_RULE_LAYERS and rel not in SETTINGS_MODULE:
         code = code_only(text)
-        for m in OPENS_SETTINGS.finditer(code):
+        for m in opens_settings(code).finditer(code):
             found.append((code.count("\n", 0, m.start()) + 1,
                           "the settings file is opened only in console_settings: use SettingsFile"))
     if rel in NARROWED_STATE:
@@ -281,12 +313,20 @@ def breaches(root, path):
 
 
 def source_files(root):
-    """Every source file under the root, build trees and hidden folders left out."""
+    """Every source file under the root. Hidden folders and build trees are left out only where no
+    layer holds them (the build tree beside the sources, .git): inside a layer the build's recursive
+    globs compile whatever lies there, so the check reads it too."""
     for folder, subfolders, files in os.walk(root):
-        subfolders[:] = sorted(
-            s for s in subfolders
-            if not s.startswith(".") and s not in SKIPPED_FOLDERS
-            and not (pathlib.Path(folder) / s / "CMakeCache.txt").exists())
+        in_layer = layer_of(pathlib.Path(folder).relative_to(root).as_posix()) is not None
+
+        def skipped(s):
+            if s in SKIPPED_FOLDERS:
+                return True
+            if in_layer or layer_of((pathlib.Path(folder) / s).relative_to(root).as_posix()):
+                return False
+            return s.startswith(".") or (pathlib.Path(folder) / s / "CMakeCache.txt").exists()
+
+        subfolders[:] = sorted(s for s in subfolders if not skipped(s))
         for name in sorted(files):
             path = pathlib.Path(folder) / name
             if path.suffix.lower() in SOURCE_SUFFIXES and path.is_file():
@@ -378,6 +418,16 @@ BREACHES = [
      ["shows no window: QFileDialog"]),
     ("console/engine/main.cpp", "void f(QMainWindow& w) { w.show(); }\n", ["shows no window: QMainWindow"]),
     ("platform/asks.cpp", "#include <QInputDialog>\n", ["window or dialog header"]),
+    # Forms that passed unseen before: a hidden folder and a build tree inside a layer, an .inl file,
+    # the "%:" digraph, widget classes the pattern does not name, the settings path through a name.
+    ("console/engine/.hidden/x.cpp", '#include "console/editors/cue_editor.h"\n', ["may not include"]),
+    ("console/engine/sub/x.cpp", '#include "console/editors/cue_editor.h"\n', ["may not include"]),
+    ("console/engine/parts.inl", '#include "console/editors/cue_editor.h"\n', ["may not include"]),
+    ("console/engine/digraph.cpp", '%:include "console/editors/cue_editor.h"\n', ["may not include"]),
+    ("console/engine/button.h", "class QPushButton;\n", ["shows no window: QPushButton"]),
+    ("console/engine/label.cpp", "#include <QLabel>\n", ["window or dialog header"]),
+    ("console/window/aside.cpp", "void f() {\n  QString p = S.MainIniFile;\n  IniFile ini(p);\n}\n",
+     ["opened only in console_settings"]),
     # A narrowed engine object taking the whole state again.
     ("console/engine/dimmer_check.h", "struct ConsoleState;\nclass DimmerCheck {\n  ConsoleState& S;\n};\n",
      ["takes only the parts", "takes only the parts"]),
@@ -407,6 +457,8 @@ def self_test():
             planted = pathlib.Path(tmp) / f"planted{number}"
             shutil.copytree(root, planted)
             write(planted, {rel: text})
+            if rel.endswith("/sub/x.cpp"):
+                write(planted, {"console/engine/sub/CMakeCache.txt": ""})
             found = check(planted)
             reasons = [reason for path, _, reason in found if path == rel]
             others = [(path, reason) for path, _, reason in found if path != rel]
