@@ -21,11 +21,32 @@ void onSignal(int) {
   const char c = 1;
   [[maybe_unused]] auto n = ::write(g_signalFds[0], &c, 1);
 }
+
+sigset_t terminationSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGINT);
+  return set;
+}
 }  // namespace
+
+void ConsoleApplication::holdTerminationSignals() {
+  const sigset_t set = terminationSignals();
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+}
 
 ConsoleApplication::ConsoleApplication(int& argc, char** argv) : QApplication(argc, argv) {
   installMessageBoxes();
   installFileChoosers();
+  // A signal held back since start-up is delivered once the handler below is in place (the mask is
+  // given back also when the handler cannot be installed, so the signal then ends the program).
+  struct Release {
+    ~Release() {
+      const sigset_t set = terminationSignals();
+      sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    }
+  } release;
   // Signals arrive on a socket pair so the close runs on the main thread, between events.
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds) == 0) {
     auto* notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, this);

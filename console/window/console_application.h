@@ -12,6 +12,11 @@ class ConsoleApplication : public QApplication {
   ConsoleApplication(int& argc, char** argv);
   ~ConsoleApplication() override;
 
+  // Holds SIGTERM and SIGINT back until the application object takes them over, so that a signal
+  // sent while the program loads its libraries and connects to the display still closes the
+  // console in order instead of ending it on the spot. The first thing main() does.
+  static void holdTerminationSignals();
+
   bool notify(QObject* receiver, QEvent* event) override;
   void setExceptionHandler(std::function<void(const QString&)> handler) { handler_ = std::move(handler); }
   // A termination asked for before the handler exists is carried out once the event loop runs.

@@ -9,6 +9,7 @@
 #include "platform/single_instance.h"
 
 int main(int argc, char** argv) {
+  ConsoleApplication::holdTerminationSignals();
   // A second console ends at once, before any window or dialog, saying why on standard error.
   SingleInstance instance;
   if (!instance.acquire()) {
