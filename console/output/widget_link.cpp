@@ -32,11 +32,11 @@ namespace {
 enum Connection { SerialPort = 0, Direct = 1, ArtNetConnection = 2 };
 }
 
+void WidgetLink::pump() { pumpEvents(); }
+
 WidgetLink::WidgetLink(ConsoleState& state, OutputHost& host, OutputFade& fade, WidgetPort& serial,
                        D2XXUnit& d2xx, Operator& op, QObject* parent)
-    : QObject(parent), S(state), host_(host), fade_(fade), serial_(serial), d2xx_(d2xx), op_(op), pump_([] {
-        pumpEvents();
-      }) {
+    : QObject(parent), S(state), host_(host), fade_(fade), serial_(serial), d2xx_(d2xx), op_(op) {
   serialReader_.setReplyHandler([this](std::span<const uint8_t> reply) { ComDataPacket1Packet(reply); });
   serialReader_.setOversizedHandler([this] {
     reply_.FirmwareLow.clear();

@@ -33,8 +33,6 @@ class WidgetLink : public QObject {
              Operator& op, QObject* parent = nullptr);
 
   void setArtNet(ArtDmxSink* sink) { artNet_ = sink; }
-  // How window messages are pumped where the link lets them run (default: pumpEvents()).
-  void setPump(std::function<void()> pump) { pump_ = std::move(pump); }
 
   // Writes one DMX frame on the serial or D2XX connection. True when it was written. On the Art-Net
   // connection a widget frame is not sent (it is no Art-Net data).
@@ -64,9 +62,8 @@ class WidgetLink : public QObject {
   bool ReadingDmxIn = false;
 
   D2XXUnit& d2xx() { return d2xx_; }
-  void pump() {
-    if (pump_) pump_();
-  }
+  // Lets window messages run where the link waits for the widget.
+  void pump();
 
  signals:
   // A reply has been read; `label` is the resulting WidgetLabel.
@@ -87,7 +84,6 @@ class WidgetLink : public QObject {
   D2XXUnit& d2xx_;
   Operator& op_;
   ArtDmxSink* artNet_ = nullptr;
-  std::function<void()> pump_;
   WidgetReplyState reply_;
   WidgetReplyReader serialReader_;
   QByteArray pendingInput_;  // bytes that arrived while a reply was being handled
