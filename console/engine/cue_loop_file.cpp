@@ -33,53 +33,60 @@ bool loopCueFileUnusable(const QString& path) {
   return path.isEmpty() || !QFileInfo(path).isFile() || sizeOverLimit(path, file_limit::kCueFile) > 0;
 }
 
-std::optional<LoopFileLoad> ReadloopCues(const QString& path, LoopTables& loops, const LoopReadInput& input,
-                                         Operator& op) {
+std::optional<LoopFileSteps> readLoopFileSteps(const QString& path, int stepsPerSecond, Operator& op) {
   const auto problem = [&path, &op]() {
     op.ask("Cue File problem", "Cannot read the cue's file:\n\r" + path, DialogIcon::Error,
            DialogButtons::Ok);
-    return std::optional<LoopFileLoad>();
+    return std::optional<LoopFileSteps>();
   };
   RecordFile file(kCueRecordSize);
   if (loopCueFileUnusable(path) || !file.open(path)) return problem();
   const int steps = int(file.count());
+  LoopFileSteps read;
+  read.records.reserve(size_t(steps));
+  read.tables.LoopLevels.assign(size_t(steps) + 1, QByteArray());
+  for (auto& column : read.tables.LoopTable) column.assign(size_t(steps) + 1, 0);
+  QByteArray bytes;
+  for (int s = 1; s <= steps; ++s) {
+    if (!file.read(s - 1, bytes)) return problem();
+    const CueRecord& c = read.records.emplace_back(CueRecord::decode(bytes));
+    read.tables.LoopLevels[size_t(s)] = c.levels;
+    auto& T = read.tables.LoopTable;
+    T[LoopColumn::Number][size_t(s)] = c.cueNumber;
+    T[LoopColumn::FadeUpTicks][size_t(s)] = fadeTicks(c.fadeUpTime, stepsPerSecond);
+    T[LoopColumn::FadeDownTicks][size_t(s)] = fadeTicks(c.fadeDownTime, stepsPerSecond);
+    T[LoopColumn::UpDelayTicks][size_t(s)] = fadeTicks(c.upDelay, stepsPerSecond);
+    T[LoopColumn::DownDelayTicks][size_t(s)] = fadeTicks(c.downDelay, stepsPerSecond);
+    T[LoopColumn::Step][size_t(s)] = 1;
+    T[LoopColumn::AdvanceAfter][size_t(s)] = c.advanceAfter;
+    T[LoopColumn::TimingMode][size_t(s)] = c.timingMode;
+    T[LoopColumn::LoopTarget][size_t(s)] = c.loopTarget;
+    T[LoopColumn::LoopCount][size_t(s)] = c.loopCount;
+  }
+  file.close();
+  return read;
+}
 
-  LoopTables next;
-  next.LoopLevels.assign(size_t(steps) + 1, QByteArray());
-  for (auto& column : next.LoopTable) column.assign(size_t(steps) + 1, 0);
+std::optional<LoopFileLoad> ReadloopCues(const QString& path, LoopTables& loops, const LoopReadInput& input,
+                                         Operator& op) {
+  std::optional<LoopFileSteps> read = readLoopFileSteps(path, input.StepsPerSecond, op);
+  if (!read) return std::nullopt;
   LoopFileLoad load;
   load.CueLevels = levelsBefore(input);
   const int maxChannels = qMax(input.MaxChannels, 0);
   load.SubFlags.assign(size_t(maxChannels) + 1, false);
-
   bool loopExists = false;
-  QByteArray bytes;
-  for (int s = 1; s <= steps; ++s) {
-    if (!file.read(s - 1, bytes)) return problem();
-    const CueRecord c = CueRecord::decode(bytes);
-    next.LoopLevels[s] = c.levels;
+  for (const CueRecord& c : read->records) {
     for (int ch = 1; ch <= maxChannels && ch <= kCueLevelCount; ++ch) {
       const int warm = input.WarmUpLevel ? (input.WarmUpLevel(ch) & 0xFF) : 0;
-      load.SubFlags[ch] = uint8_t(c.levels[ch - 1]) > warm;  // so the last step's flags stay
+      load.SubFlags[size_t(ch)] = uint8_t(c.levels[ch - 1]) > warm;  // so the last step's flags stay
     }
-    auto& T = next.LoopTable;
-    T[LoopColumn::Number][s] = c.cueNumber;
-    T[LoopColumn::FadeUpTicks][s] = fadeTicks(c.fadeUpTime, input.StepsPerSecond);
-    T[LoopColumn::FadeDownTicks][s] = fadeTicks(c.fadeDownTime, input.StepsPerSecond);
-    T[LoopColumn::UpDelayTicks][s] = fadeTicks(c.upDelay, input.StepsPerSecond);
-    T[LoopColumn::DownDelayTicks][s] = fadeTicks(c.downDelay, input.StepsPerSecond);
-    T[LoopColumn::Step][s] = 1;
-    T[LoopColumn::AdvanceAfter][s] = c.advanceAfter;
-    T[LoopColumn::TimingMode][s] = c.timingMode;
-    T[LoopColumn::LoopTarget][s] = c.loopTarget;
-    T[LoopColumn::LoopCount][s] = c.loopCount;
     if (c.loopTarget > 0) {
       load.LoopPosition = c.loopCount;
       loopExists = true;
     }
   }
   if (loopExists && load.LoopPosition == 0) load.LoopPosition = 999999;
-  file.close();
-  loops = std::move(next);
+  loops = std::move(read->tables);
   return load;
 }

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "console/engine/cue_record.h"
 #include "console/engine/cue_tables.h"
 #include "platform/operator.h"
 
@@ -71,3 +72,13 @@ std::optional<LoopFileLoad> ReadloopCues(const QString& path, LoopTables& loops,
 
 // A loop cue file that cannot be played: missing, unopenable, or over the cue file limit.
 bool loopCueFileUnusable(const QString& path);
+
+// The steps of a loop cue file read whole, for both kinds of loop (a cue of the list that is a file,
+// a submaster's loop): the tables the steps are played from, and each step's record, from which each
+// kind takes the channels that take part by its own rule. When the file cannot be read: the error box
+// "Cue File problem" put to `op`, and no result.
+struct LoopFileSteps {
+  LoopTables tables;
+  std::vector<CueRecord> records;  // records[s - 1] is step s
+};
+std::optional<LoopFileSteps> readLoopFileSteps(const QString& path, int stepsPerSecond, Operator& op);

@@ -59,54 +59,25 @@ void computeStepTargets(EngineState& S, const LoopTables& loops, int b, bool sub
 
 std::optional<SubLoopLoad> ReadSubloopCues(EngineState& S, const QString& path, LoopTables& loops,
                                            Operator& op) {
-  const auto problem = [&path, &op]() {
-    op.ask("Cue File problem", "Cannot read the cue's file:\n\r" + path, DialogIcon::Error,
-           DialogButtons::Ok);
-    return std::optional<SubLoopLoad>();
-  };
-  RecordFile file(kCueRecordSize);
-  if (loopCueFileUnusable(path) || !file.open(path)) return problem();
-  const int steps = int(file.count());
-  LoopTables next;
-  next.LoopLevels.assign(size_t(steps) + 1, QByteArray());
-  for (auto& column : next.LoopTable) column.assign(size_t(steps) + 1, 0);
+  std::optional<LoopFileSteps> read = readLoopFileSteps(path, S.StepsPerSecond, op);
+  if (!read) return std::nullopt;
   const int maxChannels = std::clamp(S.MaxChannels, 0, kCueLevelCount);
-  std::array<bool, kChannelSlots> flags{};
   SubLoopLoad load;
-  std::vector<CueRecord> records;
-  QByteArray bytes;
-  for (int s = 1; s <= steps; ++s) {
-    if (!file.read(s - 1, bytes)) return problem();
-    records.push_back(CueRecord::decode(bytes));
-    const CueRecord& c = records.back();
+  // A channel takes part when it is above its warm-up level in any step; only the last step decides
+  // whether the file repeats.
+  std::array<bool, kChannelSlots> flags{};
+  for (const CueRecord& c : read->records) {
     for (int ch = 1; ch <= maxChannels; ++ch)
       if (uint8_t(c.levels[ch - 1]) > (S.Fixtures.WarmUpLevels[size_t(ch)] & 0xFF)) flags[size_t(ch)] = true;
-    // Only the last step decides whether the file repeats.
     load.LoopPosition = c.loopTarget > 0 ? 999999 : 0;
   }
-  file.close();
   for (int ch = 1; ch <= maxChannels; ++ch)
     S.SubFlags[size_t(ch)] = S.SubFlags[size_t(ch)] || flags[size_t(ch)];
   // Channels outside the loop hold the output they had when the fader was raised.
-  for (int s = 1; s <= steps; ++s) {
-    const CueRecord& c = records[size_t(s - 1)];
-    QByteArray levels = c.levels;
+  for (QByteArray& levels : read->tables.LoopLevels)
     for (int ch = 1; ch <= maxChannels && ch <= levels.size(); ++ch)
       if (!S.SubFlags[size_t(ch)]) levels[ch - 1] = char(S.DmxOutBuffer[size_t(ch - 1)]);
-    next.LoopLevels[size_t(s)] = levels;
-    auto& T = next.LoopTable;
-    T[LoopColumn::Number][size_t(s)] = c.cueNumber;
-    T[LoopColumn::FadeUpTicks][size_t(s)] = fadeTicks(c.fadeUpTime, S.StepsPerSecond);
-    T[LoopColumn::FadeDownTicks][size_t(s)] = fadeTicks(c.fadeDownTime, S.StepsPerSecond);
-    T[LoopColumn::UpDelayTicks][size_t(s)] = fadeTicks(c.upDelay, S.StepsPerSecond);
-    T[LoopColumn::DownDelayTicks][size_t(s)] = fadeTicks(c.downDelay, S.StepsPerSecond);
-    T[LoopColumn::Step][size_t(s)] = 1;
-    T[LoopColumn::AdvanceAfter][size_t(s)] = c.advanceAfter;
-    T[LoopColumn::TimingMode][size_t(s)] = c.timingMode;
-    T[LoopColumn::LoopTarget][size_t(s)] = c.loopTarget;
-    T[LoopColumn::LoopCount][size_t(s)] = c.loopCount;
-  }
-  loops = std::move(next);
+  loops = std::move(read->tables);
   return load;
 }
 
