@@ -326,10 +326,12 @@ TEST(Keyboard, TheClockTickPaintsTheClockAlone) {
     // A text the tick is sure to replace, whatever the wall clock says.
     QLabel* label = w.form->findChild<QLabel*>(c.shown);
     label->setText("--:--:--");
-    QTest::qWait(50);
+    w.form->repaint();  // nothing is left to paint but what the tick changes
     PaintCounter counter;
     w.clock.advance(1000);
-    QTest::qWait(50);
+    // The window system asks for the repaint in its own time; everything the tick dirtied is painted
+    // in that one pass.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !counter.painted.isEmpty(); }));
     EXPECT_NE(label->text(), "--:--:--");
     EXPECT_EQ(counter.painted.join(", ").toStdString(), c.shown);
     // What the tick painted is what a whole repaint of a plain label with its style sheet shows.
