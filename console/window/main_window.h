@@ -425,7 +425,6 @@ class Tform1 : public QMainWindow {
   void MpatchClick();
   // The pointer (at `global`) is on the panel of channel index i, both edges included.
   bool IsMouseOverControl(int index, QPoint global) const;
-  int backstart(int start) const;
   void fixhint(int Which);
   void fixhint(int Which, const std::vector<FixtureTypeRecord>& library);
   void men5secClick();

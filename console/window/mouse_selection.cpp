@@ -13,6 +13,7 @@
 
 #include "console/editors/cue_list_editing.h"
 #include "console/editors/fixtures_window.h"
+#include "console/engine/fixture_pick.h"
 #include "console/engine/selected_level_steps.h"
 #include "console/engine/tavro_utils.h"
 #include "console/window/main_window.h"
@@ -188,13 +189,6 @@ void Tform1::locklight1(int tag) {
   Mouse.SkipNextMouseDown = true;
 }
 
-int Tform1::backstart(int start) const {
-  const int count = std::min<int>(S.MaxChannels, kMaxChannelLimit);
-  for (int b = 1; b <= count; ++b)
-    if (S.Patch.ChannelFixture[size_t(b)] == start) return b;
-  return 0;
-}
-
 void Tform1::MouseDone(int tag, Qt::MouseButton button) {
   Mouse.DragSelecting = false;
   if (tag < 0) return;  // a release on a page, outside the cells
@@ -211,69 +205,40 @@ void Tform1::MouseDone(int tag, Qt::MouseButton button) {
   const int count = std::min<int>(S.MaxChannels, int(ChannelEdits.size()));
   const int n = Mouse.ClickedChannel + 1;
   if (n < 1 || n > count) return;
-  const int fixture = S.Patch.ChannelFixture[size_t(n)];
-  const bool fromChannel = fixture > 0;
-  int start = 0;
-  if (!fromChannel) {
-    const AddressList& addresses = S.Patch.PatchTable.addresses(n);
-    const int a = addresses.empty() ? -1 : addresses[0] - 1;
-    if (a < 0) {
-      const QString needle = "|" + QString::number(n) + "|";
-      int k = 0;
-      for (int c = 1; c <= count && k == 0; ++c)
-        if (S.Patch.PatchTable.text(c).contains(needle)) k = c;
-      if (k == 0)
-        showMessage("Channel is unpatched", QString::number(n) + " is an unpatched channel.",
-                    DialogIcon::Information);
-      else
-        showMessage("Channel is softpatched",
-                    QString::number(n) + " is softpatched to " + QString::number(k) + ".\n\r" +
-                        "Please click there instead.",
-                    DialogIcon::Information);
+  Tfixtures& window = fixturesWindow();
+  const FixturePick pick = pickFixtureOfChannel(S, n, count, window.fixgroup->toolTip());
+  switch (pick.outcome) {
+    case FixturePick::Outcome::Unpatched:
+      showMessage("Channel is unpatched", QString::number(n) + " is an unpatched channel.",
+                  DialogIcon::Information);
       return;
-    }
-    if (a + 1 <= kMaxChannelLimit) start = S.Fixtures.FixtureStart[size_t(a + 1)];
-    if (start == kMoverScrollerChannel) start = 0;
-  } else {
-    start = fixture;
-  }
-  if (start < 1 || start > kMaxChannelLimit) {
-    Mouse.LeftButtonDown = false;
-    return;
+    case FixturePick::Outcome::SoftPatched:
+      showMessage("Channel is softpatched",
+                  QString::number(n) + " is softpatched to " + QString::number(pick.patchedFrom) + ".\n\r" +
+                      "Please click there instead.",
+                  DialogIcon::Information);
+      return;
+    case FixturePick::Outcome::NoFixture:
+      Mouse.LeftButtonDown = false;
+      return;
+    case FixturePick::Outcome::Fixture:
+      break;
   }
 
-  Tfixtures& window = fixturesWindow();
-  window.FixtureFromChannel = fromChannel;
-  const int type = S.Fixtures.FixtureTypes[size_t(start)];
-  const int row = window.rowOfType(type);
+  window.FixtureFromChannel = pick.fromChannel;
+  const int row = window.rowOfType(pick.type);
   if (row >= 0) window.pickfixture->setCurrentIndex(row);
-  window.SelectedFixtureType = type;
+  window.SelectedFixtureType = pick.type;
   if (row >= 0) window.populatefixture(row);
   window.fixgroup->clear();
-  QString hint = window.fixgroup->toolTip();
-  auto addEntry = [&](const QString& text, bool checked) {
-    auto* item = new QListWidgetItem(text, window.fixgroup);
+  for (const FixturePickEntry& entry : pick.entries) {
+    auto* item = new QListWidgetItem(entry.text, window.fixgroup);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-  };
-  addEntry(QString::number(start), true);
-  hint += "," + QString::number(start);
-  for (int j = 0; j < count; ++j) {
-    const int s = S.Patch.ChannelFixture[size_t(j + 1)];
-    if (S.ChannelSelected[size_t(j)] && s > 0 && S.Fixtures.FixtureTypes[size_t(s)] == type &&
-        !hint.contains("," + QString::number(s))) {
-      addEntry(QString::number(s), true);
-      hint += "," + QString::number(s);
-    }
-    if (j >= 1 && j <= kMaxChannelLimit && S.Fixtures.FixtureTypes[size_t(j)] == window.SelectedFixtureType &&
-        S.Fixtures.FixtureStart[size_t(j)] == j) {
-      if (const int b = backstart(j); b > 0)
-        addEntry(QString::number(b) + " (" + QString::number(j) + ")", false);
-    }
+    item->setCheckState(entry.checked ? Qt::Checked : Qt::Unchecked);
   }
-  window.fixgroup->setToolTip(hint);
+  window.fixgroup->setToolTip(pick.hint);
   window.FixturesFirstShow = false;
-  window.showcolors(start);
+  window.showcolors(pick.start);
   if (window.execDialog) window.execDialog(window);
   if (tag < int(ChannelEdits.size())) ChannelEdits[size_t(tag)]->setFocus();
   Mouse.LeftButtonDown = false;
