@@ -47,9 +47,12 @@ QString BumpEngine::alternateLabel() const {
 void BumpEngine::take(int address, int key, Kind kind, uint8_t level) {
   AddressState& a = addresses_[size_t(address)];
   if (a.holders.empty()) {
+    fadeBack_.erase(std::remove(fadeBack_.begin(), fadeBack_.end(), address), fadeBack_.end());
     if (a.fading) {
       a.fading = false;  // the level it was fading back to stays the one to return to
       --fadeCount_;
+      if (a.fadeChannel > 0 && !sharedFade_[size_t(a.fadeChannel)])
+        S.CurrentLevels[size_t(a.fadeChannel)] = a.channelBase;
     } else {
       a.base = out(address);
     }
@@ -69,13 +72,41 @@ bool BumpEngine::release(int address, int key, std::initializer_list<Kind> kinds
   if (!a.holders.empty())
     put(address, a.holders.back().level);
   else if (fade)
-    startFade(address);
+    fadeBack_.push_back(address);
   else
     put(address, a.base);
   return true;
 }
 
-void BumpEngine::startFade(int address) {
+std::vector<int> BumpEngine::addressChannels() const {
+  // The channels the fade steps, through the addresses it writes them to.
+  std::vector<int> channels(kChannelSlots, 0);
+  for (int ch = 1; ch <= S.MaxChannels; ++ch)
+    for (int16_t d : S.Patch.PatchTable.addresses(ch))
+      if (d >= 1 && d < kChannelSlots && channels[size_t(d)] == 0) channels[size_t(d)] = ch;
+  return channels;
+}
+
+bool BumpEngine::movedByFade(int ch) const {
+  if (ch < 1 || ch > S.MaxChannels) return false;
+  return sharedFade_[size_t(ch)] || (!S.FadeIdle && S.LevelSteps[size_t(ch)] != 0);
+}
+
+void BumpEngine::startFades() {
+  if (fadeBack_.empty()) return;
+  const std::vector<int> channels = addressChannels();
+  const float span = S.BumpFadeSeconds * float(S.StepsPerSecond);
+  for (int d : fadeBack_) {
+    const int ch = channels[size_t(d)];
+    if (movedByFade(ch) && fadeTicks_ > 0 && span > 0)
+      FadeBump(ch, 255.0f, span);
+    else
+      startFade(d, ch);
+  }
+  fadeBack_.clear();
+}
+
+void BumpEngine::startFade(int address, int channel) {
   AddressState& a = addresses_[size_t(address)];
   const float span = S.BumpFadeSeconds * float(S.StepsPerSecond);
   if (fadeTicks_ <= 0 || span <= 0 || out(address) == a.base) {
@@ -84,9 +115,46 @@ void BumpEngine::startFade(int address) {
   }
   a.fading = true;
   a.fadeTarget = a.base;
-  a.fadeLevel = float(out(address));
+  a.fadeStart = a.fadeLevel = float(out(address));
   a.fadeStep = (float(a.base) - a.fadeLevel) / span;
+  a.fadeChannel = channel;
   ++fadeCount_;
+  if (channel > 0) {
+    // The channel's one level goes back with the address, from full to where it stood (as another of
+    // its addresses fading back already knows it): a GO during the fade-back takes it on from there.
+    a.channelBase = S.CurrentLevels[size_t(channel)];
+    for (int d = 1; d <= S.MaxChannels; ++d) {
+      const AddressState& other = addresses_[size_t(d)];
+      if (d != address && other.fading && other.fadeChannel == channel) {
+        a.channelBase = other.channelBase;
+        break;
+      }
+    }
+    S.CurrentLevels[size_t(channel)] = 255.0f;
+  }
+}
+
+void BumpEngine::FadeBump(int ch, float fromLevel, float ticks) {
+  // The channel's one level leaves from where the bump has it and goes where the cue fade takes it;
+  // the cue's ticks and the bump's both step it, and it lands on the cue's target.
+  // Addresses of the channel still fading by themselves now follow the channel's level.
+  for (int d = 1; d <= S.MaxChannels; ++d) {
+    AddressState& a = addresses_[size_t(d)];
+    if (!a.fading || a.fadeChannel != ch) continue;
+    a.fading = false;
+    --fadeCount_;
+  }
+  S.CurrentLevels[size_t(ch)] = fromLevel;
+  const float step = (float(S.TargetLevels[size_t(ch)]) - fromLevel) / std::max(ticks, 1.0f);
+  S.LevelSteps[size_t(ch)] = step;
+  if (step == 0) {
+    dmxout::writeChannel(S, dmxout::Writer::FadeStep, ch, clampDmx(roundEven(fromLevel)));
+    return;
+  }
+  if (!sharedFade_[size_t(ch)]) {
+    sharedFade_[size_t(ch)] = true;
+    ++fadeCount_;
+  }
 }
 
 BumpEngine::Press BumpEngine::keyDown(int key, bool keyHeld) {
@@ -120,18 +188,20 @@ void BumpEngine::SendBump(int key, bool keyHeld) {
   const auto& fade = S.BumpMembers[size_t(8 + key)];
   const auto& timed = S.BumpMembers[size_t(16 + key)];
   const auto& alternate = S.BumpMembers[size_t(24 + key)];
+  // A bumped address takes its share of full, as its channel at full would give it.
+  const auto full = [this](int address) { return uint8_t(clampDmx(addressShare(S, address, 255))); };
   bool latched = false;
   for (int i = 1; i <= S.MaxChannels; ++i) {
     if (normal[size_t(i)] || fade[size_t(i)]) {
-      take(i, key, normal[size_t(i)] ? Kind::Normal : Kind::Fade, 255);
+      take(i, key, normal[size_t(i)] ? Kind::Normal : Kind::Fade, full(i));
     } else if (timed[size_t(i)]) {
       // Only the lowest timed address of a key is bumped; it ends the key's press.
-      take(i, key, Kind::Timed, 255);
+      take(i, key, Kind::Timed, full(i));
       k.timerRunning = true;
       keyTimers_[size_t(key)]->start(std::max(S.BumpTimerIntervals[size_t(key)], 0));
       break;
     } else if (alternate[size_t(i)] && !alternateOff) {
-      take(i, key, Kind::Alternate, 255);
+      take(i, key, Kind::Alternate, full(i));
       latched = true;
     }
   }
@@ -152,18 +222,20 @@ BumpEngine::Press BumpEngine::loadbumpscene(int key, int record, bool keyHeld) {
   k.active = true;
   log("Bump for " + QString::number(key));
   // A scene holds each channel's level as its edit showed it: percent unless the channel is raw. It
-  // reaches the output like any channel level, through the channel's patched addresses.
+  // reaches the output like any channel level, through the channel's patched addresses, each taking
+  // its share of the channel's level (the one-to-one patch mode overrides the soft patch).
   for (int ch = 1; ch <= S.MaxChannels; ++ch) {
     const int level =
         S.RawChannels[size_t(ch)] ? scene->level(ch) : percentToDmx(clampPercent(scene->level(ch)));
-    auto apply = [&](int d) {
+    auto apply = [&](int d, int share) {
       if (d < 1 || d > S.MaxChannels) return;
-      if (!settings_.BumpOvrRpl || level > out(d)) take(d, key, Kind::Scene, uint8_t(level));
+      share = clampDmx(share);
+      if (!settings_.BumpOvrRpl || share > out(d)) take(d, key, Kind::Scene, uint8_t(share));
     };
     if (S.OneToOnePatch) {
-      apply(ch);
+      apply(ch, level);
     } else {
-      for (int16_t d : S.Patch.PatchTable.addresses(ch)) apply(d);
+      for (int16_t d : S.Patch.PatchTable.addresses(ch)) apply(d, addressShare(S, d, level));
     }
   }
   send();
@@ -180,6 +252,7 @@ void BumpEngine::ClearBump(int key) {
     release(i, key, {Kind::Normal, Kind::Scene}, false);
     release(i, key, {Kind::Fade}, true);
   }
+  startFades();
   if (fadeCount_ > before) {
     fadeTick_ = 0;
     if (!fadeTimer_->isActive()) fadeTimer_->start(S.FadeInterval);
@@ -198,9 +271,36 @@ void BumpEngine::Clearbt(int key) {
 }
 
 void BumpEngine::bumptimerTimer() {
+  // The channels whose one level the fade-back steps, as the cue's tick steps it too.
+  for (int ch = 1; ch <= S.MaxChannels && fadeCount_ > 0; ++ch) {
+    if (!sharedFade_[size_t(ch)]) continue;
+    float& step = S.LevelSteps[size_t(ch)];
+    if (step != 0) {
+      float v = S.CurrentLevels[size_t(ch)] + step;
+      const float target = float(S.TargetLevels[size_t(ch)]);
+      if ((step < 0 && v <= target) || (step > 0 && v >= target)) {
+        v = target;
+        step = 0;
+      }
+      S.CurrentLevels[size_t(ch)] = v;
+      dmxout::writeChannel(S, dmxout::Writer::FadeStep, ch, clampDmx(roundEven(v)));
+    }
+    if (step == 0) {  // landed, here or on the cue's tick
+      sharedFade_[size_t(ch)] = false;
+      --fadeCount_;
+    }
+  }
   for (int i = 1; i <= S.MaxChannels && fadeCount_ > 0; ++i) {
     AddressState& a = addresses_[size_t(i)];
     if (!a.fading) continue;
+    const int ch = a.fadeChannel;
+    if (ch > 0 && !sharedFade_[size_t(ch)] && movedByFade(ch)) {
+      // A GO has started to move the channel: the rest of the way back is on its one level, which
+      // the cue took on from where the fade-back had it.
+      const float ticksLeft = a.fadeStep != 0 ? (float(a.fadeTarget) - a.fadeLevel) / a.fadeStep : 1.0f;
+      FadeBump(ch, S.CurrentLevels[size_t(ch)], ticksLeft);
+      continue;
+    }
     float v = a.fadeLevel + a.fadeStep;
     const float target = float(a.fadeTarget);
     if ((a.fadeStep <= 0 && v <= target) || (a.fadeStep > 0 && v >= target)) {
@@ -210,6 +310,12 @@ void BumpEngine::bumptimerTimer() {
     }
     a.fadeLevel = v;
     put(i, uint8_t(clampDmx(roundEven(v))));
+    if (ch > 0) {
+      // The channel's level goes back in step with the address, and ends exactly where it stood.
+      const float span = a.fadeStart - target;
+      const float part = a.fading && span != 0 ? (v - target) / span : 0.0f;
+      S.CurrentLevels[size_t(ch)] = a.channelBase + (255.0f - a.channelBase) * part;
+    }
   }
   send();
   ++fadeTick_;
@@ -221,6 +327,8 @@ void BumpEngine::reset() {
   for (KeyState& k : keys_) k = KeyState{};
   for (AddressState& a : addresses_) a = AddressState{};
   alternateOrder_.clear();
+  fadeBack_.clear();
+  sharedFade_.fill(false);
   fadeCount_ = 0;
   fadeTick_ = 0;
   labelChanged();

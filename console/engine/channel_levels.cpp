@@ -210,8 +210,8 @@ void ChannelLevels::applyDirect(int I) {
     if (w.byte < 0) faderMoved = true;
     if (oneToOne) return;
     if (w.byte >= 0 && !S.LedChannels[ch])
-      trace = "DMX: " + QString::number(w.address) + "@" +
-              QString::number(proportionalLevel(w.level, S.Patch.PatchPercent[w.address]));
+      trace =
+          "DMX: " + QString::number(w.address) + "@" + QString::number(addressShare(S, w.address, w.level));
     this->trace(trace);
   });
   // The fader's own change handling applies the submaster.

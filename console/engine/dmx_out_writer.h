@@ -167,7 +167,7 @@ inline int flooredLevel(const EngineState& S, const Rules& r, int ch, int d, int
 // The byte address d of channel ch receives for a floored level under rules r: the share first,
 // then the submaster floor, then the inhibitive submasters, then the LED curve.
 inline uint8_t wireByte(const EngineState& S, const Rules& r, int ch, int d, int level) {
-  if (r.proportional) level = proportionalLevel(level, S.Patch.PatchPercent[size_t(d)]);
+  if (r.proportional) level = addressShare(S, d, level);
   if (r.warmUp == WarmUpFloor::ChannelAfterShare)
     level = std::max<int>(level, S.Fixtures.WarmUpLevels[size_t(ch)]);
   if (r.submasterFloor) level = std::max(S.SubChannelLevels[size_t(ch)], level);

@@ -30,6 +30,15 @@ inline int proportionalLevel(int level, int percent) {
   return percent < 100 ? roundEven(level * (percent / 100.0)) : level;
 }
 
+// The level address d receives when its channel stands at `channelLevel`: the address's share
+// (PatchPercent) of the channel's own level, never of another address's share. Every writer that
+// puts a channel's level on its addresses (typed levels, the fade, submasters, bumps, scene bumps)
+// asks this one rule.
+inline int addressShare(const EngineState& S, int d, int channelLevel) {
+  if (d < 1 || d >= int(S.Patch.PatchPercent.size())) return channelLevel;
+  return proportionalLevel(channelLevel, S.Patch.PatchPercent[size_t(d)]);
+}
+
 // The byte an address of channel `ch` receives for level `level`: through the LED curve with the
 // channel's warm-up floor when the channel is an LED channel.
 inline uint8_t outputByte(const EngineState& S, int ch, int level) {
@@ -37,12 +46,4 @@ inline uint8_t outputByte(const EngineState& S, int ch, int level) {
   if (S.LedChannels[ch])
     return uint8_t(clampDmx(std::max<int>(S.LedCurve[level], S.Fixtures.WarmUpLevels[ch])));
   return uint8_t(level);
-}
-
-// The byte address d of channel ch receives when the channel stands at `level`: proportional share,
-// at least the submaster contribution, then the LED curve.
-inline uint8_t addressByte(const EngineState& S, int ch, int d, int level) {
-  int v = proportionalLevel(level, S.Patch.PatchPercent[d]);
-  v = std::max(S.SubChannelLevels[ch], v);
-  return outputByte(S, ch, v);
 }

@@ -191,8 +191,8 @@ void SubmasterMixer::ChangeValue(int k, int ch, bool send) {
       dmxout::writeAddress(S, dmxout::Writer::Submaster, d, ownByte(d, own));
       continue;
     }
-    k = proportionalLevel(k, S.Patch.PatchPercent[d]);
-    k = clampDmx(std::max(S.SubChannelLevels[size_t(d)], k));
+    // Each address takes its share of the channel's own level, not of the address before it.
+    k = clampDmx(std::max(S.SubChannelLevels[size_t(d)], addressShare(S, d, startLevel)));
     int byte = S.LedChannels[size_t(d)] ? std::max(S.LedCurve[size_t(k)], S.SubChannelLevels[size_t(d)]) : k;
     if (S.SubInhibit[size_t(ch)] > 0) byte = roundEven(byte * ((100 - S.SubInhibit[size_t(ch)]) / 100.0));
     byte = clampDmx(byte);
@@ -200,7 +200,10 @@ void SubmasterMixer::ChangeValue(int k, int ch, bool send) {
     S.CurrentLevels[size_t(d)] = float(byte);
   }
   if (send && h_.send) h_.send();
-  if (h_.showLevel) h_.showLevel(ch, fading ? std::max(own, startLevel) : k);
+  // The edit shows the channel's level, not one address's share of it.
+  if (h_.showLevel)
+    h_.showLevel(ch, fading ? std::max(own, startLevel)
+                            : clampDmx(std::max(S.SubChannelLevels[size_t(ch)], startLevel)));
 }
 
 void SubmasterMixer::released(int j) {

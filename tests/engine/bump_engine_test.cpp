@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "console/engine/fade_engine.h"
 #include "tests/support/test_clock.h"
 
 namespace {
@@ -317,4 +318,91 @@ TEST_F(BumpFixture, AReadSceneReportsNoErrorAndAHeldKeyNone) {
   S.BumpSceneTable[1] = 9;  // no such record
   EXPECT_FALSE(bumps->keyDown(1, true).sceneError);
   EXPECT_EQ(bumps->loadbumpscene(1, 9, false).sceneError, QString("no scene"));
+}
+
+// Channel 5 on addresses 10, 11 at 50 % and 12: a bump and a scene bump give each address its share
+// of full, as the channel at full does.
+TEST_F(BumpFixture, BumpsGiveEachAddressItsShareOfTheChannelAtFull) {
+  S.Patch.PatchTable.set(5, "|10|11|12|", S.MaxChannels);
+  S.Patch.PatchPercent[11] = 50;
+  for (int a : {10, 11, 12}) tag(N, 0, a);
+  down(0);
+  EXPECT_EQ(out(10), 255);
+  EXPECT_EQ(out(11), 128);
+  EXPECT_EQ(out(12), 255);
+  up(0);
+  EXPECT_EQ(out(11), 0);
+
+  scenes[1] = makeScene("look", {0, 0, 0, 0, 100}, 1);
+  S.BumpSceneTable[1] = 1;
+  down(1);
+  EXPECT_EQ(out(10), 255);
+  EXPECT_EQ(out(11), 128);
+  EXPECT_EQ(out(12), 255);
+}
+
+// A cue fade takes channel 4 from full to 0 in 40 ticks; the fade bump on it is let go 30 ticks in.
+// The channel has one level: the bump's ticks and the cue's step it in turn, the address only falls
+// from full, and it lands on the cue's level.
+TEST_F(BumpFixture, AFadeBumpLetGoDuringACueFadeStepsTheChannelsOneLevel) {
+  tag(F, 1, 4);
+  S.CurrentLevels[4] = 255;
+  set(4, 255);
+  S.CueLevels[3] = 0;
+  fade::CueTiming timing;
+  timing.fadeUpTicks = timing.fadeDownTicks = 40;
+  fade::startCue(S, timing, false);
+  fade::armFade(S, 40, 40);
+  down(1);
+  std::vector<int> levels;
+  auto cueTick = [&] {
+    fade::setValues(S);
+    levels.push_back(out(4));
+  };
+  for (int t = 0; t < 30; ++t) cueTick();
+  EXPECT_NEAR(out(4), 64, 1);  // the cue's level: the held key does not stop its fade
+  up(1);
+  EXPECT_TRUE(bumps->fadingChannel(4));
+  EXPECT_FLOAT_EQ(S.CurrentLevels[4], 255.0f);  // the fade-back leaves from full
+  for (int t = 0; t < 30 && fadeTimer(); ++t) {
+    tick();  // the bump's tick, then the cue's
+    levels.push_back(out(4));
+    cueTick();
+  }
+  runFade();
+  EXPECT_EQ(out(4), 0);
+  EXPECT_FLOAT_EQ(S.CurrentLevels[4], 0.0f);
+  EXPECT_FALSE(bumps->fadingChannel(4));
+  int rises = 0;
+  for (size_t i = 1; i < levels.size(); ++i) rises += levels[i] > levels[i - 1];
+  EXPECT_EQ(rises, 1);  // back to full when let go, then down only
+}
+
+// A fade bump let go with no cue fade returns to the address's own level by itself; a GO during that
+// fade-back hands the rest of the way to the channel's level, which lands on the cue's target.
+TEST_F(BumpFixture, AGoDuringAFadeBackHandsTheChannelToItsOneLevel) {
+  tag(F, 1, 4);
+  S.CurrentLevels[4] = 100;
+  set(4, 100);
+  down(1);
+  up(1);
+  EXPECT_FALSE(bumps->fadingChannel(4));
+  for (int t = 0; t < 5; ++t) tick();
+  const int before = out(4);
+  EXPECT_LT(before, 255);
+  EXPECT_GT(before, 100);
+  S.CueLevels[3] = 0;
+  fade::CueTiming timing;
+  timing.fadeUpTicks = timing.fadeDownTicks = 40;
+  fade::startCue(S, timing, false);
+  fade::armFade(S, 40, 40);
+  std::vector<int> levels{before};
+  for (int t = 0; t < 60; ++t) {
+    fade::setValues(S);
+    levels.push_back(out(4));
+    if (fadeTimer()) tick();
+    levels.push_back(out(4));
+  }
+  EXPECT_EQ(out(4), 0);
+  for (size_t i = 1; i < levels.size(); ++i) EXPECT_LE(levels[i], levels[i - 1]) << "step " << i;
 }

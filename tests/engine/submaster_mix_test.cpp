@@ -278,3 +278,16 @@ TEST(SubmasterFaders, AtRestAnAdditiveStripIsAt0AndAnInhibitiveOneAt100) {
   for (int i = 0; i < kSubmasterCount; ++i) EXPECT_EQ(S.SubSliders[size_t(i)], i == 2 ? 100 : 0) << i;
 }
 }  // namespace
+
+// Channel 5 on addresses 6, 7 at 50 % and 8: each address takes its share of the channel's own level,
+// not of the address before it.
+TEST_F(SubFixture, EachAddressTakesItsShareOfTheChannelsLevel) {
+  S.Patch.PatchTable.set(5, "|6|7|8|", S.MaxChannels);
+  S.Patch.PatchPercent[7] = 50;
+  strip(0, "Wash", true, "0,0,0,0,255,");
+  fader(0, 100);
+  EXPECT_EQ(out(6), 255);
+  EXPECT_EQ(out(7), 128);
+  EXPECT_EQ(out(8), 255);
+  EXPECT_EQ(shown[5], 255);  // the channel's level, not an address's share
+}
