@@ -56,7 +56,6 @@ class ClockTimer : public QObject {
   void setInterval(int ms);
   int interval() const { return interval_; }
   void setSingleShot(bool singleShot);
-  bool isSingleShot() const { return singleShot_; }
   void start();
   void start(int ms);
   void stop();

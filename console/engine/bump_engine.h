@@ -80,7 +80,6 @@ class BumpEngine {
   bool fadingChannel(int ch) const {
     return ch >= 1 && ch < int(sharedFade_.size()) && sharedFade_[size_t(ch)];
   }
-  bool fadeTimerRunning() const { return fadeTimer_->isActive(); }
   // The latched alternate keys, each as its name and a blank ("F5 F7 ").
   QString alternateLabel() const;
 
