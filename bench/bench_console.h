@@ -252,7 +252,7 @@ inline void patchTwoAddresses(ConsoleState& S) {
 // Arms every channel to fade slowly upwards for a long time: nothing lands during a benchmark.
 inline void armSlowFadeOfAllChannels(ConsoleState& S) {
   for (int ch = 1; ch <= S.MaxChannels; ++ch) {
-    S.CurrentLevels[ch] = 0;
+    S.CurrentLevels.set(ch, 0);
     S.TargetLevels[ch] = 255;
     S.LevelSteps[ch] = 1e-4f;
     S.UpDelayTicks[ch] = -1;

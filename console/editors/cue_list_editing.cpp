@@ -463,7 +463,7 @@ void CueListEditing::cuelistMouseUp(Qt::MouseButton button, int row, Qt::Keyboar
       // The cursor is on the row before the fade is dropped and editing starts; the cue is chosen
       // after them.
       host_.player().moveCursor(row);
-      if (row == S.Rows.CurrentCue) host_.player().dropFade();
+      if (row == S.Rows.CurrentCue) host_.player().stopFade();
       if (!editor_().ShowProgressBeforeEdit) editor_().ShowProgressBeforeEdit = S.ShowProgress;
       S.ShowProgress = false;
       host_.player().playback().editingStarted();

@@ -65,7 +65,9 @@ void ChannelLevels::setCommanded(int index, const QString& text) {
 }
 
 void ChannelLevels::setLiveLevel(int channel, float level) {
-  if (channel >= 0 && channel < kChannelSlots) S.CurrentLevels[size_t(channel)] = level;
+  // A locked show took no level: the channel stays at the level it has on stage.
+  if (!S.CueChangesAllowed) return;
+  S.CurrentLevels.set(channel, level);
 }
 
 void ChannelLevels::setOneToOnePatch(bool on) { S.OneToOnePatch = on; }
@@ -79,6 +81,12 @@ void ChannelLevels::setColour(int index, int bgr) {
 // A cell's text changed: typed, it waits for the pause; set from elsewhere it is committed now.
 void ChannelLevels::changed(int index, const QString& before) {
   if (S.UpdatingEdits) return;
+  if (!S.CueChangesAllowed) {
+    // A locked show takes no level: the cell goes on showing the level on stage, and nothing is
+    // left to record.
+    show(index, before.isEmpty() ? QStringLiteral("0") : before);
+    return;
+  }
   changedIndex_ = index;
   if (S.LogLevel > 0 && h_.writeLog) h_.writeLog("DMX " + QString::number(changedIndex_) + " False");
   typedIndex_ = changedIndex_;
@@ -178,8 +186,9 @@ void ChannelLevels::applyChanged() {
   if (c > 0 && S.Patch.IntensityOwner[c] > 0) show(S.Patch.IntensityOwner[c] - 1, text(c));
   const DimmerTable& table = S.Patch.table(S.UseRepPlot);
   if (table[ch] == QLatin1String("||")) return;
+  // The channel's own level is what the next fade starts from; each address took its share of it.
+  S.CurrentLevels.set(ch, float(clampDmx(v)));
   dmxout::writeChannel(S, dmxout::Writer::TypedLevel, ch, v, [this](const dmxout::Written& w) {
-    S.CurrentLevels[w.address] = float(w.byte);
     trace("DMX: " + QString::number(w.address) + "@" + QString::number(w.byte));
   });
   // The committed cell is marked as changed, as the direct writers mark theirs.
@@ -196,6 +205,9 @@ void ChannelLevels::applyDirect(int I) {
   const QString t = text(I);
   // An empty cell stands for 0: the warm-up floor of the writer lifts it.
   const int level = t.isEmpty() ? 0 : levelFromNumber(StrToIntSafe(t), S.RawChannels[ch]);
+  // The channel stands at its level (never below its warm-up level): the next fade starts there.
+  S.CurrentLevels.set(
+      ch, float(dmxout::flooredLevel(S, dmxout::rulesOf(dmxout::Writer::DirectLevel), ch, ch, level)));
   auto isMover = [this](int address) {
     return address >= 1 && address <= kMaxChannelLimit &&
            (S.Fixtures.FixtureStart[address] == kMoverScrollerChannel || S.MoverChannels[address]);
@@ -288,7 +300,7 @@ void ChannelLevels::putOnStage() {
     S.ChannelSelected[size_t(ch - 1)] = false;
     const int v = levelFromNumber(StrToIntSafe(text(ch - 1)), S.RawChannels[ch]);
     dmxout::writeChannel(S, dmxout::Writer::Playscreen, ch, v,
-                         [this](const dmxout::Written& w) { S.CurrentLevels[w.address] = float(w.level); });
+                         [this, ch](const dmxout::Written& w) { S.CurrentLevels.set(ch, float(w.level)); });
   }
   sendAsCueLevels();
 }
@@ -297,9 +309,9 @@ void ChannelLevels::applyWarmUp(bool showInCells) {
   // Raw channels keep their levels; every other patched address goes to its warm-up level.
   for (int ch = 1; ch <= S.MaxChannels; ++ch) {
     if (S.RawChannels[ch]) continue;
+    S.LevelSteps[size_t(ch)] = 0;
     dmxout::writeChannel(S, dmxout::Writer::WarmUp, ch, 0, [&](const dmxout::Written& w) {
-      S.CurrentLevels[w.address] = float(w.level);
-      S.LevelSteps[w.address] = 0;
+      S.CurrentLevels.set(ch, float(w.level));
       if (showInCells) show(ch - 1, QString::number(dmxToPercent(w.level)));
     });
   }

@@ -42,6 +42,26 @@ enum class CueEditorMode : uint8_t {
   Insert,        // before or after the selected cue
 };
 
+// The level each channel stands at on stage (DMX units, unrounded): the level a cue's fade starts
+// from and steps. Kept by channel number, never by DMX address: whoever puts a level on a channel's
+// addresses (each taking its share, its curve, its floors) keeps the channel's own level here, so a
+// fade from it reaches every address of any patch.
+class StageLevels {
+ public:
+  // Channel `channel`'s level; 0 outside 1..1024.
+  float operator[](int channel) const {
+    return channel >= 0 && channel < kChannelSlots ? levels_[size_t(channel)] : 0.0f;
+  }
+  void set(int channel, float level) {
+    if (channel >= 0 && channel < kChannelSlots) levels_[size_t(channel)] = level;
+  }
+  // Every channel dark.
+  void clear() { levels_.fill(0.0f); }
+
+ private:
+  std::array<float, kChannelSlots> levels_{};
+};
+
 struct EngineState {
   // Channel count and timing, from the settings as start-up bounds them (and the interface caps).
   int MaxChannels = 256;
@@ -56,7 +76,7 @@ struct EngineState {
   std::array<uint8_t, kChannelSlots> BumpLevels{};
 
   // Per channel (index = channel number 1..1024; entry 0 unused) unless marked 0-based.
-  std::array<float, kChannelSlots> CurrentLevels{};
+  StageLevels CurrentLevels;
   std::array<int, kChannelSlots> TargetLevels{};
   std::array<float, kChannelSlots> LevelSteps{};
   std::array<int, kChannelSlots> UpDelayTicks{};

@@ -230,8 +230,7 @@ void CuePlayer::moveOn(const Playback::Done& done) {
   if (done.next == Playback::Done::Next::Nothing) return;
   selectRow(done.nextRow);
   // A follow cue picked for editing was not started by its selection: it starts now.
-  if (done.next == Playback::Done::Next::SelectAndStart && done.startAfterSelection)
-    start(S.Rows.CurrentCue);
+  if (done.next == Playback::Done::Next::SelectAndStart && done.startAfterSelection) start(S.Rows.CurrentCue);
 }
 
 int CuePlayer::back() {
@@ -272,7 +271,7 @@ void CuePlayer::prepareReplay(int row) {
 
 void CuePlayer::landFadeForEdit() { S.FadeTick = S.FadeTotalTicks; }
 
-void CuePlayer::dropFade() {
+void CuePlayer::stopFade() {
   stopTimer();
   S.FadeIdle = true;
   S.LevelSteps.fill(0.0f);

@@ -142,8 +142,10 @@ class CuePlayer {
   void prepareReplay(int row);
   // The operator stops the running fade to edit a cue: it lands on the next tick.
   void landFadeForEdit();
-  // The cue picked for editing is the selected one: its fade is dropped where it stands.
-  void dropFade();
+  // The running fade stops where it stands and is dropped: no channel moves on, no time is left of
+  // it, and it never ends as a cue (the stop button, Pause, the remote "stop"; the cue picked for
+  // editing being the selected one).
+  void stopFade();
 
   // ---- The progress display ----
   // The fade's remaining whole seconds when they changed since they were last shown, else -1.

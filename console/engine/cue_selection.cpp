@@ -49,16 +49,14 @@ Selection::Preset Selection::fixturePreset(int ch, const QByteArray& previous) {
     for (int f = start; f <= end; ++f) {
       if (!isColour(f)) continue;
       const uint8_t colour = uint8_t(levelByte(S.CueLevels, f - 1));
-      if (f <= S.MaxChannels) {
-        dmxout::writeAddress(S, dmxout::Writer::ColourPreset, f, colour);
-        S.CurrentLevels[size_t(f)] = colour;
-      }
+      // Channel f stands at the colour: its fade to the cue starts there.
+      S.CurrentLevels.set(f, colour);
+      if (f <= S.MaxChannels) dmxout::writeAddress(S, dmxout::Writer::ColourPreset, f, colour);
       const AddressList& list = S.Patch.PatchTable.addresses(f);
       for (int k = 1; k < list.size(); ++k) {
         const int d = list[k];
         if (d > S.MaxChannels) continue;
         dmxout::writeAddress(S, dmxout::Writer::ColourPreset, d, colour);
-        S.CurrentLevels[size_t(d)] = colour;
       }
     }
     return {end, true};

@@ -65,7 +65,8 @@ struct Rules {
   bool submasterInhibit = false;  // held down by the inhibitive submasters (after the submaster floor)
   // What a byte put on one address does (writeAddress, and every address writeChannel writes).
   bool withinChannelCount = false;  // only addresses 1..MaxChannels take it (above are submaster faders)
-  bool keepsCurrentLevel = false;   // the byte is also the address's level for the fade engine
+  // The byte is also the fade engine's level of the channel numbered as the address.
+  bool keepsCurrentLevel = false;
 
   friend bool operator==(const Rules&, const Rules&) = default;
 };
@@ -119,8 +120,8 @@ constexpr Rules rulesOf(Writer w) {
               .proportional = true,
               .withinChannelCount = true};
     // The writers below name their addresses themselves and put bytes as they are.
-    case Writer::ColourPreset:
-      return {.withinChannelCount = true, .keepsCurrentLevel = true};
+    case Writer::ColourPreset:  // the colour snap keeps the channel's level itself
+      return {.withinChannelCount = true};
     case Writer::FixtureMix:
       return {.withinChannelCount = true};
     case Writer::Network:  // the sender has patched and limited the addresses
@@ -195,13 +196,13 @@ inline void writeChannel(EngineState& S, Writer w, int ch, int level) {
 
 // Puts one byte on one address as it is, by the writer's rules: only within the output buffer
 // (1 .. kChannelSlots - 1), only within the channel count when the rules say so, and also as the
-// fade engine's level of that address when they say so. Other addresses are ignored.
+// fade engine's level of the channel numbered as the address when they say so. Other addresses are ignored.
 inline void writeAddress(EngineState& S, Writer w, int address, uint8_t byte) {
   const Rules r = rulesOf(w);
   if (address < 1 || address >= kChannelSlots) return;
   if (r.withinChannelCount && address > S.MaxChannels) return;
   S.DmxOutBuffer[size_t(address - 1)] = byte;
-  if (r.keepsCurrentLevel) S.CurrentLevels[size_t(address)] = byte;
+  if (r.keepsCurrentLevel) S.CurrentLevels.set(address, byte);
 }
 
 // ---------------------------------------------------------------------------------------------

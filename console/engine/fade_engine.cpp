@@ -70,7 +70,7 @@ void setValues(ConsoleState& S) {
       v = target;
       step = 0;
     }
-    S.CurrentLevels[ch] = v;
+    S.CurrentLevels.set(ch, v);
     dmxout::writeChannel(S, dmxout::Writer::FadeStep, ch, clampDmx(roundEven(v)));
   }
   S.UpdatingEdits = false;
@@ -105,9 +105,11 @@ bool masterFadeStep(EngineState& S) {
   }
   for (int ch = 1; ch <= S.MaxChannels; ++ch) {
     if (S.Patch.PatchTable[ch] == QLatin1String("||")) continue;
+    // At the end the channel stays at the level it faded to (its warm-up level), not at the level
+    // it started from.
     dmxout::writeChannel(S, dmxout::Writer::MasterFade, ch,
                          roundEven(S.CurrentLevels[ch] * S.MasterFadeFactor), [&](const dmxout::Written& w) {
-                           if (done) S.CurrentLevels[w.address] = float(w.level);
+                           if (done) S.CurrentLevels.set(ch, float(w.level));
                          });
   }
   return done;

@@ -1,5 +1,7 @@
 #include "console/engine/lamp_hunt.h"
 
+#include <algorithm>
+
 #include "console/engine/console_state.h"
 #include "console/engine/dmx_out_writer.h"
 
@@ -51,9 +53,13 @@ int lampOffChannel(const EngineState& S, int picked, const std::function<int(int
 
 void SetLevel(EngineState& S, int channel, int level) {
   if (channel < 1 || channel > kMaxChannelLimit) return;
-  dmxout::writeChannel(S, dmxout::Writer::LampHunt, channel, level, [&S](const dmxout::Written& w) {
-    if (w.byte >= 0) S.CurrentLevels[size_t(w.address)] = float(w.byte);
-  });
+  // The channel stands at its level, never below its warm-up level (which each address's share is
+  // raised to as well).
+  const float onStage = float(std::max<int>(clampDmx(level), S.Fixtures.WarmUpLevels[size_t(channel)]));
+  dmxout::writeChannel(S, dmxout::Writer::LampHunt, channel, level,
+                       [&S, channel, onStage](const dmxout::Written& w) {
+                         if (w.byte >= 0) S.CurrentLevels.set(channel, onStage);
+                       });
 }
 
 void lightLamp(EngineState& S, const std::vector<LampLevel>& levels) {
@@ -78,8 +84,10 @@ HuntedFixture lightFixture(EngineState& S, const std::vector<LampLevel>& levels,
       bool known = false;
       for (const HuntedFixture::Kept& k : hunted.colours) known = known || k.address == w.address;
       if (!known)
-        hunted.colours.push_back({w.address, before[size_t(w.address - 1)], levelsBefore[size_t(w.address)]});
-      S.CurrentLevels[size_t(w.address)] = float(w.byte);
+        hunted.colours.push_back(
+            {w.address, before[size_t(w.address - 1)], l.channel, levelsBefore[l.channel]});
+      S.CurrentLevels.set(l.channel,
+                          float(std::max<int>(w.level, S.Fixtures.WarmUpLevels[size_t(l.channel)])));
     });
   }
   return hunted;
@@ -90,7 +98,7 @@ void releaseFixture(EngineState& S, const HuntedFixture& hunted) {
   for (const HuntedFixture::Kept& k : hunted.colours) {
     if (k.address == hunted.intensity) continue;  // the intensity goes to its warm-up level below
     S.DmxOutBuffer[size_t(k.address - 1)] = k.byte;
-    S.CurrentLevels[size_t(k.address)] = k.level;
+    S.CurrentLevels.set(k.channel, k.level);
   }
   if (hunted.intensity > 0) SetLevel(S, hunted.intensity, 0);
 }

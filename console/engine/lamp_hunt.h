@@ -43,7 +43,8 @@ struct HuntedFixture {
   struct Kept {
     int address = 0;
     uint8_t byte = 0;
-    float level = 0;
+    int channel = 0;  // the channel whose level reached the address first
+    float level = 0;  // that channel's level before the hunt
   };
   bool lit = false;
   int intensity = 0;  // the fixture's intensity address, 0 when it has none

@@ -251,14 +251,15 @@ void Loops::StopLoop() {
 }
 
 void Loops::stop() {
-  // With no loop started there is nothing to stop; a stale return row is not selected.
-  if (!active()) return;
-  player_.stopTimer();
+  // The fade stops whether or not a loop runs.
+  const bool looping = active();
+  player_.stopFade();
   if (h_.progressCleared) h_.progressCleared();
-  S.FadeIdle = true;
   S.CueChanging = true;
   st_.LoopCueActive = false;
   looptimer_->stop();
+  // With no loop started there is no loop to go on from; a stale return row is not selected.
+  if (!looping) return;
   if (st_.LoopFileIndex != 0) {
     // Go on after the loop-back step; a file without one ends here.
     st_.LoopRepeat = st_.LoopStepCount > 0 ? st_.LoopStepCount : st_.Loops.steps();

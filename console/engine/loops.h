@@ -82,7 +82,9 @@ class Loops {
   void PlayLoopfile(bool fromSubmaster = false);
   // `StopLoop`: the running fade lands, then the loop ends at the next chance.
   void StopLoop();
-  // `btnstoploopClick`: the stop button, Pause and the remote "stop". Nothing when no loop runs.
+  // `btnstoploopClick`: the stop button, Pause and the remote "stop". The fade stops where it
+  // stands; a running loop file goes on after its loop-back step, a loop cue ends on the cue after
+  // it. With no loop running nothing is selected.
   void stop();
   // The End key: true when it belongs to the loops (an active loop cue, stopped unless a submaster
   // loop runs); false leaves it to finish the fade.

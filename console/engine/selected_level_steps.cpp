@@ -25,7 +25,7 @@ void stepSelectedLevels(ConsoleState& S, ChannelLevels& levels, int delta) {
     const int owner = S.Patch.IntensityOwner[size_t(i)];
     if (owner > 0) levels.show(owner - 1, text);
     levels.applyDirect(t);
-    S.CurrentLevels[size_t(t + 1)] = raw ? float(v) : float(v * 2.55);
+    S.CurrentLevels.set(t + 1, raw ? float(v) : float(v * 2.55));
   }
 }
 
@@ -48,13 +48,13 @@ void wheelSelectedLevels(ConsoleState& S, ChannelLevels& levels, bool up) {
     const float level = raw ? float(v) : float(v) * 2.55f;
     if (!up) levels.set(i, text);
     S.Unrecorded = true;
-    S.CurrentLevels[size_t(ch)] = level;
+    S.CurrentLevels.set(ch, level);
     if (up) levels.set(i, text);
     if (fixture > 0) {
       const int intensity = S.Patch.IntensityChannel[size_t(ch)];
       if (intensity >= 0 && intensity < levels.count()) {
         levels.set(intensity, text);
-        S.CurrentLevels[size_t(intensity + 1)] = S.CurrentLevels[size_t(ch)];
+        S.CurrentLevels.set(intensity + 1, S.CurrentLevels[ch]);
       }
     } else {
       levels.applyDirect(i);

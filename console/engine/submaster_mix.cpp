@@ -86,7 +86,7 @@ void SubmasterMixer::SlideSet(int v, int j) {
       for (int ch = 1; ch <= S.MaxChannels; ++ch) {
         if (!S.SubFlags[size_t(ch)]) continue;
         dmxout::writeAddress(S, dmxout::Writer::Submaster, ch, uint8_t(S.Fixtures.WarmUpLevels[ch] & 0xFF));
-        S.CurrentLevels[size_t(ch)] = 0;
+        S.CurrentLevels.set(ch, 0);
         S.LevelSteps[size_t(ch)] = 0;
         S.SubFlags[size_t(ch)] = false;
       }
@@ -197,7 +197,7 @@ void SubmasterMixer::ChangeValue(int k, int ch, bool send) {
     if (S.SubInhibit[size_t(ch)] > 0) byte = roundEven(byte * ((100 - S.SubInhibit[size_t(ch)]) / 100.0));
     byte = clampDmx(byte);
     dmxout::writeAddress(S, dmxout::Writer::Submaster, d, uint8_t(byte));
-    S.CurrentLevels[size_t(d)] = float(byte);
+    S.CurrentLevels.set(ch, float(byte));
   }
   if (send && h_.send) h_.send();
   // The edit shows the channel's level, not one address's share of it.

@@ -107,7 +107,7 @@ TEST_F(BumpFixture, FadeBumpNeverTouchesTheCueFadeState) {
   tag(F, 1, 4);
   S.LevelSteps[4] = 2.5f;
   S.TargetLevels[4] = 200;
-  S.CurrentLevels[4] = 100.0f;
+  S.CurrentLevels.set(4, 100.0f);
   down(1);
   up(1);
   runFade();

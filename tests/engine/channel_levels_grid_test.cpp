@@ -78,7 +78,7 @@ TEST(ChannelLevelsGrid, BlackOutTakesEveryChannelButARawOneToItsWarmUpLevel) {
   g.S.Fixtures.WarmUpLevels[3] = percent(10);
   g.S.RawChannels[5] = true;
   g.S.DmxOutBuffer[4] = 200;
-  g.S.CurrentLevels[5] = 200;
+  g.S.CurrentLevels.set(5, 200);
   g.S.ChannelSelected[1] = g.S.ChannelLocked[1] = true;
   g.S.ChannelSelected[4] = g.S.ChannelLocked[4] = true;
   g.S.LevelSteps[1] = 2.0f;
@@ -118,15 +118,15 @@ TEST(ChannelLevelsGrid, RecordingTakesTheCellsNeverBelowTheWarmUpLevel) {
   QByteArray recorded(kCueLevelCount, '\0');
   recorded[kChannels + 3] = char(99);  // a channel this show does not have
   g.levels->show(0, "50");
-  g.levels->show(1, "");                // empty: 0
+  g.levels->show(1, "");  // empty: 0
   g.levels->show(2, "5");
-  g.S.Fixtures.WarmUpLevels[3] = 40;    // channel 3 at 5 % is below its warm-up level
+  g.S.Fixtures.WarmUpLevels[3] = 40;  // channel 3 at 5 % is below its warm-up level
   g.levels->show(3, "200");
-  g.S.RawChannels[4] = true;            // a raw channel's number is DMX
+  g.S.RawChannels[4] = true;                     // a raw channel's number is DMX
   g.S.Patch.PatchTable.set(5, "||", kChannels);  // channel 5 is patched nowhere: it records 0
   g.levels->show(4, "70");
   g.S.ChannelSelected[0] = g.S.ChannelLocked[0] = true;
-  g.S.CurrentLevels[1] = 12;
+  g.S.CurrentLevels.set(1, 12);
   const QByteArray levels = g.levels->record(recorded);
   ASSERT_EQ(levels.size(), kCueLevelCount);
   EXPECT_EQ(uint8_t(levels[0]), percent(50));

@@ -205,6 +205,86 @@ TEST(ChannelLevels, ACommandedLiveLevelIsKeptUnrounded) {
   EXPECT_EQ(t.S.CurrentLevels[4], 127.5f);
 }
 
+// Whoever writes a channel's level keeps it as the channel's own level, whatever addresses it
+// reaches and whatever share each takes: a fade starts from there.
+TEST(ChannelLevels, EveryWriterKeepsTheLevelOfTheChannelNotOfItsAddresses) {
+  struct Case {
+    const char* what;
+    bool oneToOne;
+    bool typed;
+  };
+  for (const Case& c : {Case{"typed, soft patch", false, true}, Case{"set, soft patch", false, false},
+                        Case{"set, 1 to 1", true, false}}) {
+    SCOPED_TRACE(c.what);
+    Levels t;
+    // Channel 2 on address 11 at full and on address 12 at half.
+    t.S.Patch.PatchTable.set(2, "|11|12|", t.S.MaxChannels);
+    t.S.Patch.RepPatchTable.set(2, "|11|12|", t.S.MaxChannels);
+    t.S.Patch.PatchPercent[12] = 50;
+    t.levels->setOneToOnePatch(c.oneToOne);
+    if (c.typed) {
+      t.click(1);
+      t.type(1, "100");
+      t.clock.advance(ChannelLevels::kCommitPauseMs);
+    } else {
+      t.levels->set(1, "100");
+    }
+    EXPECT_EQ(t.S.CurrentLevels[2], 255.0f);
+    EXPECT_EQ(t.S.CurrentLevels[11], 0.0f);
+    EXPECT_EQ(t.S.CurrentLevels[12], 0.0f);
+    if (!c.oneToOne) {
+      EXPECT_EQ(t.wire(11), 255);
+      EXPECT_EQ(t.wire(12), 128);
+    }
+  }
+  // Back to the warm-up levels (black-out): the channel, not its addresses.
+  Levels t;
+  t.S.Patch.PatchTable.set(2, "|11|", t.S.MaxChannels);
+  t.S.Patch.PatchTable.set(11, "||", t.S.MaxChannels);
+  t.levels->set(1, "100");
+  t.S.LevelSteps[2] = 3;
+  t.levels->applyWarmUp(true);
+  EXPECT_EQ(t.S.CurrentLevels[2], 0.0f);
+  EXPECT_EQ(t.S.LevelSteps[2], 0.0f);
+  EXPECT_EQ(t.wire(11), 0);
+  // Back on stage from the cells (live again): the channel's level.
+  t.levels->show(1, "40");
+  t.levels->putOnStage();
+  EXPECT_EQ(t.S.CurrentLevels[2], float(percent(40)));
+  EXPECT_EQ(t.S.CurrentLevels[11], 0.0f);
+  EXPECT_EQ(t.wire(11), percent(40));
+}
+
+// A locked show takes no level from the cells or the remote: the cell goes on showing the level on
+// stage, the output and the stage level stay, and nothing is left unrecorded.
+TEST(ChannelLevels, ALockedShowRefusesALevelAndShowsTheOneOnStage) {
+  Levels t;
+  t.levels->set(7, "20");
+  t.S.Unrecorded = false;
+  t.S.CueChangesAllowed = false;
+  const int sends = t.sends;
+  t.levels->set(7, "50");
+  t.levels->setCommanded(7, "60");
+  t.levels->setLiveLevel(8, 153.0f);
+  t.click(7);
+  t.type(7, "70");
+  t.clock.advance(ChannelLevels::kCommitPauseMs);
+  EXPECT_EQ(t.levels->text(7), "20");
+  EXPECT_EQ(t.shown[7], "20");
+  EXPECT_EQ(t.wire(8), percent(20));
+  EXPECT_EQ(t.S.CurrentLevels[8], float(percent(20)));
+  EXPECT_EQ(t.sends, sends) << "nothing went out";
+  EXPECT_FALSE(t.S.Unrecorded);
+  // A cell never set shows its level as 0 when a level is refused.
+  t.levels->set(9, "40");
+  EXPECT_EQ(t.levels->text(9), "0");
+  // Unlocked again, levels are taken.
+  t.S.CueChangesAllowed = true;
+  t.levels->set(7, "50");
+  EXPECT_EQ(t.wire(8), percent(50));
+  EXPECT_TRUE(t.S.Unrecorded);
+}
+
 TEST(ChannelLevels, OneToOnePatchSendsALevelToTheAddressOfItsOwnNumber) {
   Levels t;
   t.S.Patch.PatchTable.set(1, "|5|", t.S.MaxChannels);

@@ -196,7 +196,7 @@ TEST_F(CuePlayerTest, AMasterFadeWaitsItsDelayThenScalesTheOutputToZeroAndEndsTh
   S.Cues.CueTable[CueColumn::TimingMode][3] = 2;
   S.Cues.CueTable[CueColumn::FadeDownTicks][3] = 4;
   S.Cues.CueTable[CueColumn::DownDelayTicks][3] = 2;
-  S.CurrentLevels[1] = 200;
+  S.CurrentLevels.set(1, 200);
   S.DmxOutBuffer[0] = 200;
   select(3, 0);
   EXPECT_EQ(player->start(3).kind, CuePlayer::Start::Kind::MasterFade);
@@ -357,7 +357,7 @@ TEST_F(CuePlayerTest, ACuePickedForEditingDropsItsFadeWhereItStands) {
   const uint8_t standing = S.DmxOutBuffer[0];
   ASSERT_GT(standing, 0);
   ASSERT_LT(standing, 255);
-  player->dropFade();
+  player->stopFade();
   EXPECT_FALSE(player->running());
   EXPECT_TRUE(S.FadeIdle);
   EXPECT_EQ(S.FadeTick, 0);

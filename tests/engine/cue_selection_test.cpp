@@ -76,7 +76,8 @@ TEST_F(SelectionTest, AFixtureComingOnTakesItsColoursNowAndOneGoingDarkKeepsThem
   EXPECT_EQ(S.DmxOutBuffer[29], 255);
   EXPECT_EQ(S.DmxOutBuffer[11], 40);
   EXPECT_EQ(S.DmxOutBuffer[12], 0);
-  EXPECT_EQ(S.CurrentLevels[30], 255.0f);
+  EXPECT_EQ(S.CurrentLevels[10], 255.0f) << "the red channel stands at its colour";
+  EXPECT_EQ(S.CurrentLevels[30], 0.0f) << "address 30 is no channel's level";
 
   // Going dark: the new cue's colours are replaced by the previous cue's.
   S.DmxOutBuffer.fill(0);

@@ -137,13 +137,13 @@ TEST(DmxOutWriter, EachWriterPutsOneByteByItsRules) {
     int onAddress5, currentLevel5, onAddress9;
   };
   const std::vector<ByteRow> rows = {
-      {Writer::TypedLevel, "TypedLevel", 200, 0, 200},     {Writer::DirectLevel, "DirectLevel", 200, 0, 200},
-      {Writer::Playscreen, "Playscreen", 200, 0, 200},     {Writer::FadeStep, "FadeStep", 200, 0, 200},
-      {Writer::MasterFade, "MasterFade", 200, 0, 200},     {Writer::WarmUp, "WarmUp", 200, 0, 200},
-      {Writer::ColourPreset, "ColourPreset", 200, 200, 0}, {Writer::FixtureMix, "FixtureMix", 200, 0, 0},
-      {Writer::Network, "Network", 200, 200, 200},         {Writer::Clear, "Clear", 200, 200, 0},
-      {Writer::LampHunt, "LampHunt", 200, 0, 0},           {Writer::Bump, "Bump", 200, 0, 0},
-      {Writer::Submaster, "Submaster", 200, 0, 0},         {Writer::DimmerCheck, "DimmerCheck", 200, 0, 0},
+      {Writer::TypedLevel, "TypedLevel", 200, 0, 200},   {Writer::DirectLevel, "DirectLevel", 200, 0, 200},
+      {Writer::Playscreen, "Playscreen", 200, 0, 200},   {Writer::FadeStep, "FadeStep", 200, 0, 200},
+      {Writer::MasterFade, "MasterFade", 200, 0, 200},   {Writer::WarmUp, "WarmUp", 200, 0, 200},
+      {Writer::ColourPreset, "ColourPreset", 200, 0, 0}, {Writer::FixtureMix, "FixtureMix", 200, 0, 0},
+      {Writer::Network, "Network", 200, 200, 200},       {Writer::Clear, "Clear", 200, 200, 0},
+      {Writer::LampHunt, "LampHunt", 200, 0, 0},         {Writer::Bump, "Bump", 200, 0, 0},
+      {Writer::Submaster, "Submaster", 200, 0, 0},       {Writer::DimmerCheck, "DimmerCheck", 200, 0, 0},
   };
   ASSERT_EQ(rows.size(), size_t(dmxout::kWriterCount));
   for (const ByteRow& row : rows) {

@@ -51,7 +51,7 @@ TEST_F(FadeFixture, ThreeSecondFadeEndsOnTick62AndLandsExactly) {
 }
 
 TEST_F(FadeFixture, DelayedChannelFirstMovesOnTickDelayPlusOne) {
-  S.CurrentLevels[2] = 255;
+  S.CurrentLevels.set(2, 255);
   S.DmxOutBuffer[1] = 255;
   cue(1, 255);  // rises after a 20-tick up delay over 40 ticks
   cue(2, 0);    // falls at once
@@ -88,7 +88,7 @@ TEST_F(FadeFixture, TheEndingTickSendsBothOfItsSteps) {
 }
 
 TEST_F(FadeFixture, SingleFadeUsesTheUpTimeBothWays) {
-  S.CurrentLevels[2] = 200;
+  S.CurrentLevels.set(2, 200);
   cue(1, 100);
   go({10, 50, 0, 0, 0});
   EXPECT_EQ(S.UpTicks, 10);
@@ -133,7 +133,7 @@ TEST_F(FadeFixture, GoDuringAFadeLastsAtLeastWhatWasLeftUnlessShift) {
 }
 
 TEST_F(FadeFixture, ChannelsAtTargetOrNamingAFixtureDoNotMove) {
-  S.CurrentLevels[1] = 100.4f;
+  S.CurrentLevels.set(1, 100.4f);
   cue(1, 100);
   S.Patch.ChannelFixture[2] = 5;
   cue(2, 200);
@@ -171,7 +171,7 @@ TEST_F(FadeFixture, SubmasterAddressMovesItsFader) {
 
 TEST_F(FadeFixture, MasterFadeFallsToWarmUpAndEnds) {
   for (int ch = 1; ch <= 3; ++ch) {
-    S.CurrentLevels[ch] = 200;
+    S.CurrentLevels.set(ch, 200);
     S.DmxOutBuffer[ch - 1] = 200;
   }
   S.Fixtures.WarmUpLevels[2] = 20;
@@ -189,6 +189,26 @@ TEST_F(FadeFixture, MasterFadeFallsToWarmUpAndEnds) {
   EXPECT_EQ(S.DmxOutBuffer[0], 0);
   EXPECT_EQ(S.DmxOutBuffer[1], 20);
   EXPECT_EQ(S.CurrentLevels[2], 20.0f);
+}
+
+// Channel 1 drives address 5 alone: the end of a master fade leaves channel 1 at its warm-up level,
+// and the next cue fades channel 1 on address 5 from there.
+TEST_F(FadeFixture, MasterFadeEndsTheChannelNotItsAddress) {
+  S.Patch.PatchTable.set(1, "|5|", S.MaxChannels);
+  S.Patch.PatchTable.set(5, "||", S.MaxChannels);
+  S.CurrentLevels.set(1, 200);
+  S.MasterFadeActive = true;
+  S.MasterFadeFactor = 1;
+  S.MasterFadeStep = -1.0f;
+  EXPECT_TRUE(fade::masterFadeStep(S));
+  EXPECT_EQ(S.CurrentLevels[1], 0.0f);
+  EXPECT_EQ(S.CurrentLevels[5], 0.0f);
+  EXPECT_EQ(S.DmxOutBuffer[4], 0);
+  S.MasterFadeActive = false;
+  cue(1, 100);
+  go({0, 0, 0, 0, 0});
+  runToEnd();
+  EXPECT_EQ(S.DmxOutBuffer[4], 100);
 }
 
 TEST_F(FadeFixture, FinishNowLandsEveryChannelOnTheNextTick) {

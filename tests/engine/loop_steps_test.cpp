@@ -40,7 +40,7 @@ TEST(LoopSteps, SubmasterFileFlagsItsChannelsAndHoldsTheOthers) {
   EXPECT_EQ(loops.LoopTable[LoopColumn::Number][3], 300);
 
   // The targets of a step at half scale; a channel already there keeps its step.
-  S.CurrentLevels[5] = 5;
+  S.CurrentLevels.set(5, 5);
   loops::computeStepTargets(S, loops, 1, true, false, 0.5);
   EXPECT_EQ(S.TargetLevels[1], 100);
   EXPECT_FLOAT_EQ(S.LevelSteps[1], 100.0f / 20);

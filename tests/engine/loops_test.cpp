@@ -154,10 +154,10 @@ TEST(LoopsEngine, EndlessLoopCueStopsByStopOrEndKey) {
     Harness w;
     w.cues(4);
     w.loopCue(3, 100, 0);
-    // Nothing to stop before the loop cue is played.
+    // No loop to stop before the loop cue is played: the fade stops, nothing is selected.
     EXPECT_FALSE(w.loops->keyEnd());
     w.loops->stop();
-    EXPECT_TRUE(w.trace.isEmpty());
+    EXPECT_EQ(w.trace.join('|').toStdString(), "progress cleared");
     w.selected = 3;
     w.load();
     EXPECT_EQ(w.loops->state().LoopPosition, 999999);
@@ -181,11 +181,11 @@ TEST(LoopsEngine, EndlessLoopCueStopsByStopOrEndKey) {
     EXPECT_FALSE(w.loops->state().LoopCueActive);
     EXPECT_TRUE(w.S.FadeIdle);
     EXPECT_TRUE(w.S.CueChanging);
-    // A second stop has no loop to stop.
+    // A second stop has no loop to stop: it selects nothing.
     w.trace.clear();
     w.loops->stop();
     EXPECT_FALSE(w.loops->keyEnd());
-    EXPECT_TRUE(w.trace.isEmpty());
+    EXPECT_EQ(w.trace.join('|').toStdString(), "progress cleared");
   }
 }
 
@@ -222,7 +222,7 @@ TEST(LoopsEngine, MissingTargetIsALoopErrorAndNothingFurtherPlays) {
     EXPECT_EQ(w.S.Rows.CurrentCue, 2);
     w.trace.clear();
     w.loops->stop();
-    EXPECT_TRUE(w.trace.isEmpty()) << "no loop to stop";
+    EXPECT_EQ(w.trace.join('|').toStdString(), "progress cleared") << "no loop to stop";
   }
 }
 

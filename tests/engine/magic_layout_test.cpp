@@ -225,13 +225,14 @@ TEST(LampHunt, LightsThroughThePatchAndAReleaseGoesDownToTheWarmUpLevel) {
   S.Patch.PatchPercent[40] = 50;
   S.Fixtures.WarmUpLevels[3] = 60;
   S.DmxOutBuffer[2] = 17;
-  S.CurrentLevels[3] = 17;
+  S.CurrentLevels.set(3, 17);
   S.DmxOutBuffer[39] = 33;
   S.DmxOutBuffer[9] = 5;
   lightLamp(S, lampHuntLevels(S, 3));
   EXPECT_EQ(S.DmxOutBuffer[2], 90);
   EXPECT_EQ(S.DmxOutBuffer[39], 60);  // 45 by the share, raised to the warm-up level
-  EXPECT_EQ(S.CurrentLevels[40], 60.f);
+  EXPECT_EQ(S.CurrentLevels[3], 90.f) << "the channel's level, not an address's";
+  EXPECT_EQ(S.CurrentLevels[40], 0.f);
   EXPECT_EQ(S.DmxOutBuffer[9], 5);
   // The release turns the channel off: its warm-up level, not the 17 it had before the hunt.
   ASSERT_EQ(lampOffChannel(S, 3, nullptr), 3);

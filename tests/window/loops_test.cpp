@@ -251,6 +251,47 @@ TEST(Loops, LoopFileWithAMissingTargetWarnsAndStops) {
   EXPECT_TRUE(w.S.FadeIdle);
 }
 
+// A cue fading channel 1 up over 20 s with no loop anywhere: the stop button, the Pause key and
+// the remote "stop" each hold the fade where it stands; the next GO fades on from there.
+TEST(Loops, StopHoldsACueFadeWithoutALoop) {
+  enum class By { Button, Key, Remote };
+  for (const By by : {By::Button, By::Key, By::Remote}) {
+    SCOPED_TRACE(int(by));
+    ConsoleWindow w;
+    w.writeShow({ConsoleWindow::cue(100, {}), ConsoleWindow::cue(200, {{1, 255}}, 200),
+                 ConsoleWindow::cue(300, {{1, 0}})});
+    w.start();
+    w.form->LoadCue(2);
+    w.form->btnPlayClick();
+    for (int i = 0; i < 30; ++i) w.tick();
+    switch (by) {
+      case By::Button:
+        w.form->findChild<QToolButton*>("btnStopLoop")->click();
+        break;
+      case By::Key:
+        QTest::keyClick(w.form.get(), Qt::Key_Pause);
+        break;
+      case By::Remote:
+        w.form->remote()->ParseMsg("stop");
+        break;
+    }
+    const int stopped = uint8_t(w.lastLevels().at(0));
+    EXPECT_GT(stopped, 0);
+    EXPECT_LT(stopped, 255);
+    EXPECT_FALSE(w.form->FadeTimer->isActive());
+    EXPECT_TRUE(w.S.FadeIdle);
+    EXPECT_TRUE(w.form->ctime->text().isEmpty());
+    for (int i = 0; i < 40; ++i) w.tick();
+    EXPECT_EQ(uint8_t(w.lastLevels().at(0)), stopped) << "the fade went on";
+    EXPECT_EQ(w.S.Rows.CurrentCue, 2) << "stopping a fade selects nothing";
+    // Cue 3 takes channel 1 down from where the stopped fade left it, in its own time.
+    w.form->LoadCue(3);
+    w.form->btnPlayClick();
+    for (int i = 0; i < 5 && w.form->FadeTimer->isActive(); ++i) w.tick();
+    EXPECT_EQ(uint8_t(w.lastLevels().at(0)), 0);
+  }
+}
+
 TEST(Loops, StopButtonIsOnTheToolBar) {
   ConsoleWindow w;
   w.writeShow({ConsoleWindow::cue(100, {})});

@@ -141,7 +141,7 @@ TEST(MagicSheet, AFixturesReleaseTurnsItsIntensityDownAndGivesItsColourBack) {
   t.S.DmxOutBuffer[20] = 40;  // red, green and blue carry a colour before the hunt
   t.S.DmxOutBuffer[21] = 50;
   t.S.DmxOutBuffer[22] = 60;
-  t.S.CurrentLevels[21] = 40;
+  t.S.CurrentLevels.set(21, 40);
   t.S.DmxOutBuffer[13] = 77;
   auto after = t.S.DmxOutBuffer;
   after[19] = 5;  // the intensity at its warm-up level, the colour as it was
