@@ -232,7 +232,7 @@ void Tfixtures::buildWindow() {
   // Enter acts on the field it is typed into (an address typed into the list selects that
   // instance); it never clicks a button of the window.
   for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
-  resize(560, 527);
+  resize(560, sizeHint().height());
 }
 
 QString Tfixtures::settingsPath() const { return host_.state().MainIniFile; }
@@ -352,7 +352,9 @@ void Tfixtures::setScrollerLayout(bool mover) {
   listLabel->setText(mover ? "Show Pan value:" : "Color Scroller Channels:");
   scrollers->setVisible(!mover);
   MovePosition->setVisible(mover);
-  resize(width(), mover ? 620 : 527);
+  // As high as the controls of the layout shown need, the pan panel's included: no empty band below.
+  QDialog::layout()->activate();
+  resize(width(), sizeHint().height());
 }
 
 void Tfixtures::refresh() {
