@@ -613,8 +613,10 @@ void Tfixtures::preview() {
 }
 
 void Tfixtures::colourFieldChanged(int number) {
-  if (loading_) return;
   QLineEdit* field = colourField(number);
+  const int before = colourFieldLevels_[size_t(number - 1)];
+  colourFieldLevels_[size_t(number - 1)] = fieldNumber(field->text());
+  if (loading_) return;
   if (fieldNumber(field->text()) > kColourFieldMax) {
     field->setText(QString::number(kColourFieldMax));  // runs this handler again
     return;
@@ -626,7 +628,10 @@ void Tfixtures::colourFieldChanged(int number) {
   btnSave->setEnabled(true);
   const QString gel = pickerGelCode ? pickerGelCode() : QString();
   SaveGelPending = !gel.isEmpty() && !gel.contains(u'R');
-  if (!host_.state().UpdatingEdits) CueColourChanged = true;
+  // Only a level that changed is a change to the cue colours: "3 Color" putting 0 into an empty
+  // amber or white field changes nothing the exit would need to ask about.
+  if (!host_.state().UpdatingEdits && colourFieldLevels_[size_t(number - 1)] != before)
+    CueColourChanged = true;
 }
 
 void Tfixtures::valueChanged() {
