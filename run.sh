@@ -5,6 +5,16 @@
 # kept from run to run; without a display the console runs on a virtual X display).
 set -euo pipefail
 cd "$(dirname "$0")"
+say() { printf '\n== %s\n' "$*" >&2; }
+say "1/3 Installing the packages the programs need (the first time: a few minutes; nothing to do later)."
 scripts/install-deps.sh
+if [ -f build/CMakeCache.txt ]; then
+  say "2/3 Building what changed."
+else
+  say "2/3 Building the programs from scratch: expect 10 to 30 minutes, longer on a busy machine. The build shows its progress as [done/total]."
+fi
+SECONDS=0
 scripts/build.sh --programs
+say "Built in $((SECONDS / 60)) min $((SECONDS % 60)) s."
+say "3/3 Starting the console."
 exec scripts/run-console.sh

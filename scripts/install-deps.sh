@@ -15,17 +15,17 @@ esac
 
 # Building and running the console, the web remote and the widget simulator; Xvfb gives the console a
 # display where there is none, setsid (util-linux) keeps it and the simulator out of the terminal's
-# Ctrl+C.
+# Ctrl+C; liblo-tools brings oscsend, with which the README drives the console over OSC.
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-serialport-dev
   libftdi1-dev librtmidi-dev libasound2-dev libxlsxwriter-dev libboost-dev
-  xvfb util-linux
+  xvfb util-linux liblo-tools
 )
 if [ "$tests" = 1 ]; then
   packages+=(
     libgtest-dev libgmock-dev libbenchmark-dev
-    xauth xdotool x11-utils openbox liblo-tools python3-openpyxl
+    xauth xdotool x11-utils openbox python3-openpyxl
     ola iproute2
     chromium nodejs
   )

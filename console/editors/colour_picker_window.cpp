@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSlider>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -58,13 +59,17 @@ TColorPick::TColorPick(Tfixtures& fixtures) : QDialog(&fixtures, Qt::Tool), fixt
 }
 
 void TColorPick::buildWindow() {
-  setFixedSize(318, 352);
   auto* top = new QHBoxLayout(this);
+  // The window takes the size its pages and buttons need, so that every page's tab is in view (no
+  // scroll arrows over the tabs in any style); it is not resized by hand.
+  top->setSizeConstraint(QLayout::SetFixedSize);
   auto* left = new QVBoxLayout;
   top->addLayout(left);
   colortabs = new QTabWidget(this);
   colortabs->setObjectName("colortabs");
-  colortabs->setFixedSize(264, 297);
+  colortabs->setMinimumSize(264, 297);
+  colortabs->tabBar()->setUsesScrollButtons(false);
+  colortabs->tabBar()->setExpanding(false);
   left->addWidget(colortabs);
 
   auto makePie = [this](const char* name) {

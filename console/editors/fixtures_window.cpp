@@ -232,7 +232,7 @@ void Tfixtures::buildWindow() {
   // Enter acts on the field it is typed into (an address typed into the list selects that
   // instance); it never clicks a button of the window.
   for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
-  resize(560, 527);
+  resize(560, sizeHint().height());
 }
 
 QString Tfixtures::settingsPath() const { return host_.state().MainIniFile; }
@@ -352,7 +352,9 @@ void Tfixtures::setScrollerLayout(bool mover) {
   listLabel->setText(mover ? "Show Pan value:" : "Color Scroller Channels:");
   scrollers->setVisible(!mover);
   MovePosition->setVisible(mover);
-  resize(width(), mover ? 620 : 527);
+  // As high as the controls of the layout shown need, the pan panel's included: no empty band below.
+  QDialog::layout()->activate();
+  resize(width(), sizeHint().height());
 }
 
 void Tfixtures::refresh() {
@@ -611,8 +613,10 @@ void Tfixtures::preview() {
 }
 
 void Tfixtures::colourFieldChanged(int number) {
-  if (loading_) return;
   QLineEdit* field = colourField(number);
+  const int before = colourFieldLevels_[size_t(number - 1)];
+  colourFieldLevels_[size_t(number - 1)] = fieldNumber(field->text());
+  if (loading_) return;
   if (fieldNumber(field->text()) > kColourFieldMax) {
     field->setText(QString::number(kColourFieldMax));  // runs this handler again
     return;
@@ -624,7 +628,10 @@ void Tfixtures::colourFieldChanged(int number) {
   btnSave->setEnabled(true);
   const QString gel = pickerGelCode ? pickerGelCode() : QString();
   SaveGelPending = !gel.isEmpty() && !gel.contains(u'R');
-  if (!host_.state().UpdatingEdits) CueColourChanged = true;
+  // Only a level that changed is a change to the cue colours: "3 Color" putting 0 into an empty
+  // amber or white field changes nothing the exit would need to ask about.
+  if (!host_.state().UpdatingEdits && colourFieldLevels_[size_t(number - 1)] != before)
+    CueColourChanged = true;
 }
 
 void Tfixtures::valueChanged() {

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -177,6 +178,9 @@ class Tfixtures : public QDialog {
   // Level edits this window changed since it opened.
   std::set<int> touchedEdits_;
   bool dragging_ = false;
+  // The level each of the five colour fields (red to white) stands for now; an empty field stands
+  // for 0, as it does in the preview and the transfer.
+  std::array<int, 5> colourFieldLevels_{};
   // Fields being filled from levels or cleared: no preview, no change flags.
   bool loading_ = false;
 };

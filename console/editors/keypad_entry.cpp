@@ -28,6 +28,9 @@ TKeyEntry::TKeyEntry(KeypadHost& host, QWidget* parent) : QDialog(parent, Qt::To
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 6);
   layout->addWidget(KeyEdit1);
+  // One line of a fixed size: the window cannot be resized, so a window manager draws no resize
+  // handle under it (a light strip below the line in the dark styles).
+  layout->setSizeConstraint(QLayout::SetFixedSize);
   KeyEdit1->lineEdit()->installEventFilter(this);
   KeyEdit1->installEventFilter(this);
   // Choosing a line from the history runs it again (it is not added a second time).

@@ -1,5 +1,6 @@
 #include "console/editors/soft_patch_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -17,6 +18,7 @@
 #include "console/engine/console_state.h"
 #include "console/engine/tavro_utils.h"
 #include "console/patch/patch_editing.h"
+#include "platform/clock.h"
 #include "platform/message_dialog.h"
 
 namespace {
@@ -126,8 +128,21 @@ TPatch::TPatch(ConsoleState& state, SoftPatchHost host, QWidget* parent)
   patchgrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   connect(patchgrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) {
-            if (current.isValid()) patchgridSelectCell(current.row(), current.column());
+            if (current.isValid()) gridSelectedCell(current.row(), current.column());
           });
+  reminderTimer_ = new ClockTimer(host_.clock ? *host_.clock : systemClock(), this);
+  reminderTimer_->setSingleShot(true);
+  connect(reminderTimer_, &ClockTimer::timeout, this, [this] {
+    if (!isVisible() || reminderRow_ < 0) return;
+    const int row = reminderRow_;
+    reminderRow_ = -1;
+    showReminder(row);
+    // A modal reminder hands the keys to whichever window the window system chooses as it closes:
+    // they come back here, to the cell's editor when one is open.
+    activateWindow();
+    raise();
+    if (QWidget* focus = focusWidget()) focus->setFocus();
+  });
   scLabel1 = new QLabel("Using Rep Plot values", this);
   scLabel1->setObjectName("scLabel1");
   scLabel1->hide();
@@ -232,11 +247,30 @@ void TPatch::hideEvent(QHideEvent* event) {
 }
 
 void TPatch::patchgridSelectCell(int row, int column) {
-  if (column != 1 || row < 0 || row >= int(host_.grid().rows.size())) return;
-  const PatchGridRow& r = host_.grid().rows[size_t(row)];
-  PatchCellBefore = r.dimmer;
+  if (reminderDue(row, column)) showReminder(row);
+}
+
+int TPatch::reminderDelayMs() { return QApplication::doubleClickInterval() + 50; }
+
+void TPatch::gridSelectedCell(int row, int column) {
+  reminderTimer_->stop();
+  reminderRow_ = -1;
+  if (!reminderDue(row, column)) return;
+  reminderRow_ = row;
+  reminderTimer_->setInterval(reminderDelayMs());
+  reminderTimer_->start();
+}
+
+bool TPatch::reminderDue(int row, int column) {
+  if (column != 1 || row < 0 || row >= int(host_.grid().rows.size())) return false;
+  PatchCellBefore = host_.grid().rows[size_t(row)].dimmer;
   ++S.dimmerprompt;
-  if (S.dimmerprompt <= -4 || reminderShown_) return;
+  return S.dimmerprompt > -4 && !reminderShown_;
+}
+
+void TPatch::showReminder(int row) {
+  if (row < 0 || row >= int(host_.grid().rows.size()) || reminderShown_) return;
+  const PatchGridRow& r = host_.grid().rows[size_t(row)];
   reminderShown_ = true;
   // The address of a row is its channel number (the label may read "513(1)").
   const int holder = channelHoldingAddress(S.Patch.table(S.UseRepPlot), S.MaxChannels, r.channel);
@@ -286,7 +320,6 @@ void TPatch::applyEdit(int channel, int column, const QString& text) {
         ask.buttons = DialogButtons::YesNo;
         if (showMessage(ask) == DialogResult::Yes)
           Removepatches(grid, channel, PatchCellBefore, S.Fixtures.FixtureStart);
-        model_->reset();
         return;
       }
       case FixtureRule::AskAdd:
@@ -302,7 +335,8 @@ void TPatch::applyEdit(int channel, int column, const QString& text) {
   } else if (column == 2) {
     edit = applyFixtureEdit(grid, table, S.MaxChannels, channel);
   }
-  model_->reset();
+  // The rows changed in place: the model's setData tells the view of every cell once this returns.
+  // A model reset here would take the editor away from under the view that is committing it.
   if (!edit.ok) {
     host_.exceptionHandler(edit.error);
     return;

@@ -15,6 +15,8 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
+class Clock;
+class ClockTimer;
 struct ConsoleState;
 
 // The patch grid's rows as a table: "Chnl", "Dimmer-DMX", "Fixture", "Description".
@@ -47,6 +49,8 @@ struct SoftPatchHost {
   std::function<void()> focusCueList;
   std::function<void(const QString& error)> exceptionHandler;
   std::function<std::array<int, 8>()> bumpSceneTable;
+  // The clock the reminders wait on (the system clock when none is given).
+  Clock* clock = nullptr;
 };
 
 class TForm5 : public QDialog {
@@ -81,8 +85,15 @@ class TPatch : public QDialog {
   bool PatchSaveOk = false;
   QString PatchCellBefore;
 
-  // The cell at `row` (0-based view row) and `column` becomes the current one.
+  // The cell at `row` (0-based view row) and `column` becomes the current one; a reminder due for
+  // it is shown at once.
   void patchgridSelectCell(int row, int column);
+  // The same for a cell the operator clicked or moved to in the grid: the reminder waits until a
+  // double click could have ended, so the double click still opens the cell's editor, and the
+  // window (and the editor) has the keys again once the reminder is answered.
+  void gridSelectedCell(int row, int column);
+  // How long a reminder from the grid waits.
+  static int reminderDelayMs();
   // An edit of the cell ends with `text`.
   void editCell(int row, int column, const QString& text);
   void SaveClick();
@@ -99,9 +110,14 @@ class TPatch : public QDialog {
  private:
   void sizeColumns();
   void applyEdit(int channel, int column, const QString& text);
+  // Remembers the dimmer cell as it was and counts the selection; true when a reminder is due.
+  bool reminderDue(int row, int column);
+  void showReminder(int row);
   ConsoleState& S;
   SoftPatchHost host_;
   PatchGridModel* model_ = nullptr;
   QRect created_;
   bool reminderShown_ = false;
+  ClockTimer* reminderTimer_ = nullptr;
+  int reminderRow_ = -1;
 };

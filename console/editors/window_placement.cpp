@@ -40,31 +40,72 @@ bool resizable(const QWidget& w) { return w.minimumSize() != w.maximumSize(); }
 
 // Fits the window again once the window manager has framed it: the frame is known only then, some
 // time after the window is shown, and the manager may first put a new window where it was asked to
-// be before the fitted place reached it. Looked at a few times a second for a short while.
+// be before the fitted place reached it. A busy machine's manager can take seconds to frame a window,
+// so the window is watched until it stands fitted inside its frame: at every move and resize, and a
+// few times a second in case the manager's frame arrives without either.
 class RefitOnceFramed : public QObject {
  public:
   RefitOnceFramed(QWidget& w, QRect client, const QWidget* mainWindow)
       : QObject(&w), w_(w), client_(client), main_(mainWindow) {
     setObjectName("refitOnceFramed");
+    w_.installEventFilter(this);
     connect(&timer_, &QTimer::timeout, this, [this] { look(); });
-    timer_.start(50);
+    timer_.start(100);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &w_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+      QTimer::singleShot(0, this, [this] { look(); });
+    return false;
   }
 
  private:
+  // Looks at the window a while longer than a busy window manager takes to frame it (a minute of
+  // looks); once it stands fitted inside its real frame for half a second, it is left alone.
+  static constexpr int kMaxLooks = 600;
+  static constexpr int kStableLooks = 5;
+
+  void finish() {
+    timer_.stop();
+    w_.removeEventFilter(this);
+    deleteLater();
+  }
+
   void look() {
-    if (!w_.isVisible() || ++looks_ > 40) {
-      timer_.stop();
-      deleteLater();
+    if (done_) return;
+    if (++looks_ > kMaxLooks) {
+      done_ = true;
+      finish();
       return;
     }
+    if (!w_.isVisible()) {
+      // Closed again before it was fitted: the next showing places it anew.
+      if (seenVisible_) {
+        done_ = true;
+        finish();
+      }
+      return;
+    }
+    seenVisible_ = true;
     // The window's own frame; after a while without one, the main window's.
-    const QMargins frame = framed(w_) ? marginsOf(w_) : looks_ > 20 ? windowFrame(w_, main_) : QMargins();
+    const bool own = framed(w_);
+    if (!own) ++unframedLooks_;
+    const QMargins frame = own ? marginsOf(w_) : unframedLooks_ > 20 ? windowFrame(w_, main_) : QMargins();
     if (frame.isNull()) return;
     const QRect fitted = fitClientRect(client_, frame, availableAt(client_.marginsAdded(frame)),
                                        menusOnScreen(main_), resizable(w_));
-    if (fitted != w_.geometry() && refits_ < 3) {
-      ++refits_;
-      w_.setGeometry(fitted);
+    if (fitted != w_.geometry()) {
+      stable_ = 0;
+      if (refits_ < 3) {
+        ++refits_;
+        w_.setGeometry(fitted);
+      }
+      return;
+    }
+    if (own && ++stable_ >= kStableLooks) {
+      done_ = true;
+      finish();
     }
   }
 
@@ -73,7 +114,11 @@ class RefitOnceFramed : public QObject {
   QPointer<const QWidget> main_;
   QTimer timer_;
   int looks_ = 0;
+  int unframedLooks_ = 0;
   int refits_ = 0;
+  int stable_ = 0;
+  bool seenVisible_ = false;
+  bool done_ = false;
 };
 
 }  // namespace

@@ -32,6 +32,7 @@ TPatch& Tform1::softPatch() {
   host.refreshChannelHints = [this] { Loadhints(); };
   host.exceptionHandler = [this](const QString& error) { MyExceptionHandler(error); };
   host.bumpSceneTable = [this] { return bumpSceneKeys(); };
+  host.clock = &clock_;
   Patch = new TPatch(S, std::move(host), this);
   // The grid reads like the cue list: its font and row height.
   Patch->patchgrid->setFont(cuelist->font());

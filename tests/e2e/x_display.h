@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <csignal>
 #include <iostream>
 
 #include "tests/e2e/console_process.h"
@@ -72,6 +73,12 @@ class XDisplay {
   }
 
   QString name() const { return name_; }
+  // Holds the window manager still (SIGSTOP) or lets it go on (SIGCONT), as a busy machine's window
+  // manager that frames a new window only seconds after it was mapped.
+  void holdWindowManager(bool hold) {
+    if (windowManager_.state() == QProcess::Running)
+      ::kill(pid_t(windowManager_.processId()), hold ? SIGSTOP : SIGCONT);
+  }
 
   // Runs xdotool with `arguments` to its end; returns its standard output.
   QString xdotool(const QStringList& arguments, int timeoutMs = 10000) const {

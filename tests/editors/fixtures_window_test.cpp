@@ -372,6 +372,37 @@ TEST_F(FixturesWindowTest, ExitAsksAboutANewColourAndPanCalculator) {
   EXPECT_EQ(dialogs.shown.back().title, "No Color count");
 }
 
+// The exit asks about the cue colours only when a level field's level changed: choosing "3 Color"
+// (which puts 0 into the amber and white fields) and opening and closing the picker with nothing
+// picked changes no level of empty fields, and asks nothing; zeroing a level that was there does.
+TEST_F(FixturesWindowTest, ExitAsksAboutCueColoursOnlyWhenALevelChanged) {
+  struct Case {
+    const char* amber;  // the amber field before "3 Color" is chosen
+    bool asked;
+  };
+  for (const Case& c : {Case{"", false}, Case{"0", false}, Case{"40", true}}) {
+    SCOPED_TRACE(c.amber);
+    DialogRecorder dialogs;
+    SetUp();
+    TColorPick& picker = installColourPicker(*window);
+    window->FixturesFirstShow = false;
+    window->show();
+    host.S.UpdatingEdits = true;  // as showcolors loads a fixture's levels
+    window->fAmber->setText(c.amber);
+    host.S.UpdatingEdits = false;
+    window->threecolor->click();
+    EXPECT_EQ(window->fAmber->text(), "0");
+    window->btncolor->click();
+    ASSERT_TRUE(picker.isVisible());
+    picker.btnexit->click();
+    EXPECT_FALSE(picker.isVisible());
+    dialogs.answer(DialogResult::No);
+    window->btnexit->click();
+    EXPECT_EQ(dialogs.count("Unsaved cue color changes"), c.asked ? 1 : 0);
+    if (!c.asked) dialogs.answers.clear();
+  }
+}
+
 TEST_F(FixturesWindowTest, TypeEditorAddsValidatesAndDeletes) {
   DialogRecorder dialogs;
   TAddlight& ed = window->editor();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -287,6 +288,27 @@ TEST(WindowLook, HelpWithoutABrowserSaysWhereTheHelpFileIs) {
   EXPECT_TRUE(
       w.dialogs.shown[0].text.contains(QFileInfo::exists(help) ? help : QString("vqlightinghelp.html")))
       << w.dialogs.shown[0].text.toStdString();
+}
+
+// The help page an operator opens from Help > Help Topics: one section for each task of the first
+// hour, and every tool button it sends the operator to is on the main window under that caption.
+TEST(WindowLook, TheHelpPageCoversTheFirstTasksWithTheConsolesOwnCaptions) {
+  QFile f(QString(VQ_SOURCE_DIR) + "/resources/files/vqlightinghelp.html");
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString help = QString::fromUtf8(f.readAll());
+  for (const char* section : {"id=\"patch\"", "id=\"record\"", "id=\"play\"", "id=\"bump\"", "id=\"sub\"",
+                              "id=\"magic\"", "NBUMP5", "New Small Group", "Dimmer-DMX", "12@50"})
+    EXPECT_TRUE(help.contains(section)) << section;
+  ConsoleWindow w;
+  w.writeShow({ConsoleWindow::cue(100, {})});
+  w.start();
+  QStringList captions;
+  for (const QToolButton* b : w.form->findChildren<QToolButton*>()) captions << b->text();
+  for (const char* caption :
+       {"Patch", "Add", "Record", "GO", "Black", "Subs", "Magic", "Ins Before", "Ins After"}) {
+    EXPECT_TRUE(captions.contains(caption)) << caption;
+    EXPECT_TRUE(help.contains(QString("\"%1\"").arg(caption))) << caption;
+  }
 }
 
 TEST(WindowLook, EveryStyleKeepsItsTextReadable) {
