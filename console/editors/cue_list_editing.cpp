@@ -207,10 +207,8 @@ void CueListEditing::SaveScroller() {
     S.Unrecorded = false;
     const CueRecord previous = file.readRecord(c - 2);
     insertCueRecords(file, c - 1, {buildScrollerCue(previous, previousLevels, recordedLevels, number, S)});
-    host_.player().playback().rowsInserted(c - 1, 1);
     host_.waitPumped(50);
     host_.ReadCues();
-    keepRowsInTables(S.Rows, S.Cues.CueCount);
   }
   if (QTableWidget* list = host_.cueList(); list && c - 1 >= 1 && c - 1 <= list->rowCount()) {
     list->doItemsLayout();
@@ -306,10 +304,8 @@ void CueListEditing::btnDeleteClick() {
   const int n = S.Cues.CueCount;
   LoopCueMoved = deleteCueRecords(host_.cueFile(), r - 1, 1).loopCueMoved;
   if (QTableWidget* list = host_.cueList()) list->setRowCount(0);
-  host_.player().playback().rowsDeleted(r, r);
   host_.waitPumped(10);
   host_.ReadCues();
-  keepRowsInTables(S.Rows, S.Cues.CueCount);
   if (S.Cues.CueCount > 0) {
     host_.chooseCue(std::min(r == n ? r - 1 : r, S.Cues.CueCount), false);
   }
@@ -332,10 +328,8 @@ void CueListEditing::Deletegroup() {
 
   const int top = topRow();
   LoopCueMoved = deleteCueRecords(host_.cueFile(), first - 1, last - first + 1).loopCueMoved;
-  host_.player().playback().rowsDeleted(first, last);
   host_.waitPumped(10);
   host_.ReadCues();
-  keepRowsInTables(S.Rows, S.Cues.CueCount);
   if (S.Cues.CueCount > 0) {
     host_.chooseCue(std::clamp(r, 1, S.Cues.CueCount), false);
   }
@@ -390,19 +384,15 @@ void CueListEditing::btnPasteClick() {
   if (RangeCopied) {
     // The range lands after row a in its original order, with its original numbers.
     LoopCueMoved = insertCueRecords(file, a, CueRangeClipboard).loopCueMoved;
-    host_.player().playback().rowsInserted(a, int(CueRangeClipboard.size()));
     RangeCopied = false;
     host_.ReadCues();
-    keepRowsInTables(S.Rows, S.Cues.CueCount);
     loopCueMovedWarning();
   } else {
     CueRecord pasted = CueClipboard;
     pasted.cueNumber = file.readRecord(a - 1).cueNumber + 100;
     LoopCueMoved = insertCueRecords(file, a, {pasted}).loopCueMoved;
-    host_.player().playback().rowsInserted(a, 1);
     host_.waitPumped(50);
     host_.ReadCues();
-    keepRowsInTables(S.Rows, S.Cues.CueCount);
     if (a <= S.Cues.CueCount) host_.chooseCue(a, false);
   }
 }

@@ -163,7 +163,6 @@ CueEditOutcome applyCueEdit(const CueEdit& edit, ConsoleState& S, CueFile& file,
       buildEditedCueRecord(base, edit.fields, check.values, edit.levels, S.MaxChannels, S.FileSource);
   if (place.insert) {
     insertCueRecords(file, place.index, {out.record});
-    if (place.index < S.Rows.RunningCue) ++S.Rows.RunningCue;
   } else {
     file.writeRecord(place.index, out.record);
   }

@@ -90,8 +90,3 @@ void swapCueRecords(CueFile& file, qint64 a, qint64 b) {
   std::swap(all[size_t(a)], all[size_t(b)]);
   rewriteCueFile(file, all);
 }
-
-void keepRowsInTables(CuePlaybackRows& rows, int rowCount) {
-  for (int* row : {&rows.CurrentCue, &rows.LastSelectedRow, &rows.RunningCue})
-    *row = rowCount <= 0 ? 0 : std::clamp(*row, 0, rowCount);
-}

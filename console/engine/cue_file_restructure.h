@@ -34,7 +34,3 @@ CueRestructureResult insertCueRecords(CueFile& file, qint64 index, const std::ve
 CueRestructureResult deleteCueRecords(CueFile& file, qint64 first, qint64 count);
 // Swaps two records (each keeps its own bytes, cue number included).
 void swapCueRecords(CueFile& file, qint64 a, qint64 b);
-
-// Keeps the selected row, the row selected before and the cue that last finished within the rows
-// that exist (0 when there are none).
-void keepRowsInTables(CuePlaybackRows& rows, int rowCount);

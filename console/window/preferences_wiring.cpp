@@ -54,7 +54,8 @@ TPreferences& Tform1::preferences() {
   host.setClockColour = [this](int) { S.DarkColor == 2 ? Blackbackground() : SetColor(); };
   host.renumberCues = [this](int increment) {
     try {
-      if (renumberCues(cueFile_, increment)) ReadCues();
+      // Every cue keeps its place: the rows stay where they are while the numbers change.
+      if (renumberCues(cueFile_, increment)) ReadCues(CueRowsFollow::Places);
     } catch (const CueFileError& e) {
       MyExceptionHandler(QString::fromStdString(e.what()));
     }

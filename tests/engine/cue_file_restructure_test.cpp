@@ -122,23 +122,4 @@ TEST(CueFileRestructure, RefusesAFileOpenedReadOnly) {
   EXPECT_EQ(readBytes(show.path), before);
 }
 
-TEST(CueFileRestructure, KeepsPlaybackRowsInsideTheTables) {
-  struct Case {
-    CuePlaybackRows rows;
-    int count;
-    CuePlaybackRows expected;
-  } cases[] = {
-      {{7, 9, 8}, 5, {5, 5, 5}},
-      {{3, 2, 1}, 5, {3, 2, 1}},
-      {{3, 2, 1}, 0, {0, 0, 0}},
-      {{-1, 0, 4}, 2, {0, 0, 2}},
-  };
-  for (Case c : cases) {
-    keepRowsInTables(c.rows, c.count);
-    EXPECT_EQ(c.rows.CurrentCue, c.expected.CurrentCue);
-    EXPECT_EQ(c.rows.RunningCue, c.expected.RunningCue);
-    EXPECT_EQ(c.rows.LastSelectedRow, c.expected.LastSelectedRow);
-  }
-}
-
 }  // namespace
