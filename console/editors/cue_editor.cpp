@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <map>
 
+#include "console/editors/busy_cursor.h"
 #include "console/editors/placed_operator.h"
 #include "console/engine/console_colours.h"
 #include "console/engine/console_state.h"
@@ -39,20 +40,6 @@ constexpr int kSceneRecordSize = 1110;
 const QString kDecimalKeys = QStringLiteral("0123456789.");
 const QString kDigitKeys = QStringLiteral("0123456789");
 const QString kTimeCodeKeys = QStringLiteral("0123456789:");
-
-// The busy cursor for as long as it lives.
-class BusyCursor {
- public:
-  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~BusyCursor() { release(); }
-  void release() {
-    if (active_) QApplication::restoreOverrideCursor();
-    active_ = false;
-  }
-
- private:
-  bool active_ = true;
-};
 
 void warn(QWidget* parent, const QString& title, const QString& text) {
   MessageSpec m;
