@@ -38,6 +38,25 @@ bool RecordFile::read(qint64 index, QByteArray& record) {
   return record.size() == recordSize_;
 }
 
+bool RecordFile::readRun(qint64 first, qint64 records, QByteArray& out) {
+  out.clear();
+  if (!file_.isOpen() || first < 0 || records < 0 || first + records > count()) return false;
+  const qint64 size = records * recordSize_;
+  out.resize(size);
+  const int fd = file_.handle();
+  qint64 done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(fd, out.data() + done, size_t(size - done), off_t(first * recordSize_ + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      out.clear();
+      return false;
+    }
+    done += n;
+  }
+  return true;
+}
+
 bool RecordFile::write(qint64 index, const QByteArray& record) {
   if (!isWritable() || record.size() != recordSize_ || index < 0 || index > count()) return false;
   writeError_.clear();

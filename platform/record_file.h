@@ -30,6 +30,9 @@ class RecordFile {
   qint64 count() const;
   // Reads record `index` (0-based); false when it does not exist whole.
   bool read(qint64 index, QByteArray& record);
+  // Reads `records` records from `first` on into `out` in as few system calls as the system allows;
+  // false when they do not all exist whole or cannot be read.
+  bool readRun(qint64 first, qint64 records, QByteArray& out);
   // Writes record `index`; index == count() appends. The record must be exactly recordSize bytes.
   // False when it did not reach the file whole; an append that failed leaves the file as it was.
   bool write(qint64 index, const QByteArray& record);

@@ -21,14 +21,15 @@
 #include <algorithm>
 #include <map>
 
+#include "console/editors/busy_cursor.h"
 #include "console/editors/placed_operator.h"
 #include "console/engine/console_colours.h"
 #include "console/engine/console_state.h"
 #include "console/engine/cue_edit.h"
 #include "console/engine/cue_file.h"
-#include "console/engine/playback.h"
 #include "console/engine/cue_file_restructure.h"
 #include "console/engine/loop_file_list.h"
+#include "console/engine/playback.h"
 #include "console/engine/tavro_utils.h"
 #include "platform/message_dialog.h"
 #include "platform/pumped_wait.h"
@@ -39,20 +40,6 @@ constexpr int kSceneRecordSize = 1110;
 const QString kDecimalKeys = QStringLiteral("0123456789.");
 const QString kDigitKeys = QStringLiteral("0123456789");
 const QString kTimeCodeKeys = QStringLiteral("0123456789:");
-
-// The busy cursor for as long as it lives.
-class BusyCursor {
- public:
-  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~BusyCursor() { release(); }
-  void release() {
-    if (active_) QApplication::restoreOverrideCursor();
-    active_ = false;
-  }
-
- private:
-  bool active_ = true;
-};
 
 void warn(QWidget* parent, const QString& title, const QString& text) {
   MessageSpec m;
@@ -669,7 +656,6 @@ bool TEditCue::editsaveClick() {
   if (edit.fields.startMode == 2) host_.setTimecodeGo(outcome.record.timeCode);
 
   host_.readCues();
-  keepRowsInTables(S.Rows, S.Cues.CueCount);
   CueEdited = false;
   host_.playback().editingEnded();
   restoreShowProgress();
@@ -701,8 +687,9 @@ void TEditCue::moveCue(int direction) {
       editsaveClick();
       host_.waitPumped(25);
     }
-    // A click taken during a wait moves the cue selected then, so the selection follows the cue
-    // before each wait and the row is read after it: two quick clicks move the cue two places.
+    // A click taken during a wait moves the cue selected then, so the tables are read and the moved
+    // cue selected before the wait, and the row is taken after it: two quick clicks move the cue two
+    // places.
     const int row = S.Rows.CurrentCue;
     if (movable(row)) {
       swapCueRecords(host_.cueFile(), row - 1, row + direction - 1);
@@ -711,12 +698,12 @@ void TEditCue::moveCue(int direction) {
         target_.row = row + direction;
       else if (target_.row == row + direction)
         target_.row = row;
-      host_.playback().selectedCueMoved(row + direction);
       host_.clearCueList();
-      host_.waitPumped(25);
       host_.readCues();
-      keepRowsInTables(S.Rows, S.Cues.CueCount);
-      if (S.Rows.CurrentCue >= 1) host_.selectCue(S.Rows.CurrentCue);
+      // The moved cue's new row is selected (also where a neighbour of the same number could be
+      // taken for it).
+      if (row + direction <= S.Cues.CueCount) host_.selectCue(row + direction);
+      host_.waitPumped(25);
       show();
     }
   }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 
+#include "console/editors/busy_cursor.h"
 #include "console/editors/cue_editor.h"
 #include "console/engine/console_colours.h"
 #include "console/engine/console_state.h"
@@ -102,6 +103,12 @@ int CueListEditing::cueNumberOfRow(int row) const {
   return row >= 1 && row <= t.CueCount && row < int(t.CueTable[CueColumn::Number].size())
              ? t.CueTable[CueColumn::Number][size_t(row)]
              : 0;
+}
+
+bool CueListEditing::roomForCues(qint64 more) {
+  if (cueFileHasRoom(host_.cueFile().count() + more)) return true;
+  ask(host_.window(), cueFileFullTitle(), cueFileFullText(), DialogIcon::Warning, DialogButtons::Ok);
+  return false;
 }
 
 void CueListEditing::loopCueMovedWarning() {
@@ -198,6 +205,7 @@ void CueListEditing::SaveScroller() {
     CueFile& file = host_.cueFile();
     const CueTables& t = S.Cues;
     if (c > t.CueCount || c > file.count()) return;
+    if (!roomForCues(1)) return;
     const int32_t before = t.CueTable[CueColumn::Number][size_t(c - 1)];
     const int32_t after = t.CueTable[CueColumn::Number][size_t(c)];
     const int32_t number = before + (after - before) / 2;
@@ -205,12 +213,11 @@ void CueListEditing::SaveScroller() {
     const QByteArray previousLevels = t.CueTexts[CueTextColumn::Levels][size_t(c - 1)];
     const QByteArray recordedLevels = t.CueTexts[CueTextColumn::Levels][size_t(c)];
     S.Unrecorded = false;
+    BusyCursor busy;
     const CueRecord previous = file.readRecord(c - 2);
     insertCueRecords(file, c - 1, {buildScrollerCue(previous, previousLevels, recordedLevels, number, S)});
-    host_.player().playback().rowsInserted(c - 1, 1);
     host_.waitPumped(50);
     host_.ReadCues();
-    keepRowsInTables(S.Rows, S.Cues.CueCount);
   }
   if (QTableWidget* list = host_.cueList(); list && c - 1 >= 1 && c - 1 <= list->rowCount()) {
     list->doItemsLayout();
@@ -230,6 +237,12 @@ void CueListEditing::btnAddClick() {
     return;
   }
   if (S.Unrecorded) host_.SaveDirty();
+  // A new cue is refused before the editor opens when the file has no room for it (the record
+  // that "Save New" asked for is not pending any more).
+  if (!roomForCues(1)) {
+    host_.RecordPending() = false;
+    return;
+  }
   SavedTopRow = topRow();
   S.Unrecorded = false;
   const int count = S.Cues.CueCount;
@@ -265,6 +278,7 @@ void CueListEditing::btnInsertBClick() {
 void CueListEditing::CueInsert() {
   ConsoleState& S = host_.state();
   if (S.Unrecorded) host_.SaveDirty();
+  if (!roomForCues(1)) return;
   SavedTopRow = topRow();
   // Halfway between the cues around the insertion point; before the first cue, half of its number.
   const int row = S.Rows.CurrentCue - InsertAfter();
@@ -302,18 +316,18 @@ void CueListEditing::btnDeleteClick() {
   m.parent = host_.window();
   if (showMessage(m) != DialogResult::Yes) return;
 
+  BusyCursor busy;
   const int top = topRow();
   const int n = S.Cues.CueCount;
   LoopCueMoved = deleteCueRecords(host_.cueFile(), r - 1, 1).loopCueMoved;
   if (QTableWidget* list = host_.cueList()) list->setRowCount(0);
-  host_.player().playback().rowsDeleted(r, r);
   host_.waitPumped(10);
   host_.ReadCues();
-  keepRowsInTables(S.Rows, S.Cues.CueCount);
   if (S.Cues.CueCount > 0) {
     host_.chooseCue(std::min(r == n ? r - 1 : r, S.Cues.CueCount), false);
   }
   setTopRow(top);
+  busy.release();
   loopCueMovedWarning();
 }
 
@@ -330,17 +344,17 @@ void CueListEditing::Deletegroup() {
           DialogIcon::Confirmation, DialogButtons::YesNo) != DialogResult::Yes)
     return;
 
+  BusyCursor busy;
   const int top = topRow();
   LoopCueMoved = deleteCueRecords(host_.cueFile(), first - 1, last - first + 1).loopCueMoved;
-  host_.player().playback().rowsDeleted(first, last);
   host_.waitPumped(10);
   host_.ReadCues();
-  keepRowsInTables(S.Rows, S.Cues.CueCount);
   if (S.Cues.CueCount > 0) {
     host_.chooseCue(std::clamp(r, 1, S.Cues.CueCount), false);
   }
   setTopRow(top);
   host_.CueRangeMarked() = false;
+  busy.release();
   loopCueMovedWarning();
 }
 
@@ -385,24 +399,23 @@ void CueListEditing::btnPasteClick() {
   const int a = listRow();
   if (a < 1 || file.count() < a) return;
   if (RangeCopied ? CueRangeClipboard.empty() : !clipboardFilled_) return;
+  if (!roomForCues(RangeCopied ? qint64(CueRangeClipboard.size()) : 1)) return;
   LoopCueMoved = false;
+  BusyCursor busy;
   const Playback::AdvanceHold hold = host_.player().playback().holdAdvance();
   if (RangeCopied) {
     // The range lands after row a in its original order, with its original numbers.
     LoopCueMoved = insertCueRecords(file, a, CueRangeClipboard).loopCueMoved;
-    host_.player().playback().rowsInserted(a, int(CueRangeClipboard.size()));
     RangeCopied = false;
     host_.ReadCues();
-    keepRowsInTables(S.Rows, S.Cues.CueCount);
+    busy.release();
     loopCueMovedWarning();
   } else {
     CueRecord pasted = CueClipboard;
     pasted.cueNumber = file.readRecord(a - 1).cueNumber + 100;
     LoopCueMoved = insertCueRecords(file, a, {pasted}).loopCueMoved;
-    host_.player().playback().rowsInserted(a, 1);
     host_.waitPumped(50);
     host_.ReadCues();
-    keepRowsInTables(S.Rows, S.Cues.CueCount);
     if (a <= S.Cues.CueCount) host_.chooseCue(a, false);
   }
 }

@@ -142,6 +142,9 @@ class CueListEditing : public QObject {
 
  private:
   void loopCueMovedWarning();
+  // Whether the cue file has room for `more` records; when not, the operator is told why nothing is
+  // added.
+  bool roomForCues(qint64 more);
   int listRow() const;
   int cueNumberOfRow(int row) const;
 

@@ -157,13 +157,17 @@ CueEditOutcome applyCueEdit(const CueEdit& edit, ConsoleState& S, CueFile& file,
   if (place.result == CueEditResult::CueGone || place.result == CueEditResult::ListReplaced)
     tellNotSaved(op, edit, place.result);
   if (place.result != CueEditResult::Written) return out;
+  if ((place.insert || place.index >= n) && !cueFileHasRoom(n + 1)) {
+    out.result = CueEditResult::CueFileFull;
+    op.ask(cueFileFullTitle(), cueFileFullText(), DialogIcon::Warning, DialogButtons::Ok);
+    return out;
+  }
 
   const CueRecord base = place.index < n ? file.readRecord(place.index) : CueRecord{};
   out.record =
       buildEditedCueRecord(base, edit.fields, check.values, edit.levels, S.MaxChannels, S.FileSource);
   if (place.insert) {
     insertCueRecords(file, place.index, {out.record});
-    if (place.index < S.Rows.RunningCue) ++S.Rows.RunningCue;
   } else {
     file.writeRecord(place.index, out.record);
   }

@@ -61,6 +61,7 @@ enum class CueEditResult {
   Declined,      // the operator kept the cue that has the typed number
   CueGone,       // the cue edited is no longer in the list (or none was selected)
   ListReplaced,  // another cue list is open now
+  CueFileFull,   // a new cue would make the cue file larger than the console reads (operator told)
 };
 
 struct CueEditOutcome {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <filesystem>
 #include <system_error>
 
@@ -23,7 +24,20 @@ CueRecord CueFile::readRecord(qint64 index) {
   return CueRecord::decode(bytes);
 }
 
+QString cueFileFullTitle() { return "Cue list full"; }
+
+QString cueFileFullText() {
+  return "The cue list holds " + QLocale(QLocale::English).toString(kMaxCueRecords) +
+         " cues, as many as a cue file can (" + fileSizeText(file_limit::kCueFile) +
+         "). A larger file could not be opened again, so nothing was written.";
+}
+
+void requireCueFileRoom(qint64 records) {
+  if (!cueFileHasRoom(records)) throw CueFileFull(cueFileFullText());
+}
+
 void CueFile::writeRecord(qint64 index, const CueRecord& record) {
+  if (index >= file_.count()) requireCueFileRoom(index + 1);
   if (!file_.write(index, record.encode()) || !file_.flush())
     throw CueFileError("Write error on cue file \"" + path_ + "\" at record " + QString::number(index) +
                        ". " + file_.errorString());
@@ -52,6 +66,9 @@ void ConvertFile(CueFile& cueFile, const QString& path) {
     RecordFile old(kOldCueRecordSize);
     if (!old.open(path))
       throw CueFileError("Cannot open the old cue file \"" + path + "\". " + old.errorString());
+    // The longer records of the new layout may make a file the console could not read: the old one
+    // is then kept as it is.
+    requireCueFileRoom(old.count());
     RecordFile converted(kCueRecordSize);
     if (!converted.create(temp))
       throw CueFileError("Cannot create \"" + temp + "\". " + converted.errorString());

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "console/engine/cue_record.h"
+#include "platform/file_limits.h"
 #include "platform/record_file.h"
 
 // An input/output failure on a cue file. Raised to the caller, which lets it reach the application's
@@ -12,6 +13,24 @@ class CueFileError : public std::runtime_error {
  public:
   explicit CueFileError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
+
+// A change refused because it would make the cue file larger than the console reads (a file over
+// file_limit::kCueFile is refused at the next reading and the show could not be opened again).
+// Nothing was written; what() is the operator's message (cueFileFullText).
+class CueFileFull : public CueFileError {
+ public:
+  explicit CueFileFull(const QString& message) : CueFileError(message) {}
+};
+
+// The most records a cue file may hold: 54,120.
+inline constexpr qint64 kMaxCueRecords = file_limit::kCueFile / kCueRecordSize;
+// Whether a cue file of `records` records is still read.
+inline bool cueFileHasRoom(qint64 records) { return records <= kMaxCueRecords; }
+// The message for a change refused by the limit.
+QString cueFileFullTitle();
+QString cueFileFullText();
+// Throws CueFileFull when a cue file of `records` records would be larger than the console reads.
+void requireCueFileRoom(qint64 records);
 
 // The open cue file of the show (`CueFileVar`): a file of 1240-byte cue records, kept open while a
 // show is loaded. The editors write whole records through it and then have the tables re-read.
@@ -32,7 +51,8 @@ class CueFile {
   qint64 count() const { return file_.count(); }
   // Throws CueFileError when the record does not exist whole or cannot be read.
   CueRecord readRecord(qint64 index);
-  // index == count() appends. Throws CueFileError when the file cannot be written.
+  // index == count() appends. Throws CueFileError when the file cannot be written, CueFileFull
+  // (writing nothing) when an append would make it larger than the console reads.
   void writeRecord(qint64 index, const CueRecord& record);
 
   RecordFile& records() { return file_; }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <limits>
 
 #include "platform/file_limits.h"
@@ -74,7 +75,8 @@ void readSubmasters(const QString& path, const CueReadSettings& settings, CueRea
 }  // namespace
 
 CueReadStatus readCueFile(const QString& path, CueFile& cueFile, CueTables& tables, CuePlaybackRows& rows,
-                          const CueReadSettings& settings, CueReadHost& host, Operator& op) {
+                          const CueReadSettings& settings, CueReadHost& host, Operator& op,
+                          CueRowsFollow follow) {
   LoadingGuard loading(tables);
   tables.CueOrderProblem = false;
 
@@ -111,6 +113,7 @@ CueReadStatus readCueFile(const QString& path, CueFile& cueFile, CueTables& tabl
     tables.CueOrderNumber = 0;
     tables.CueOrderText.clear();
     tables.CueOrderRow = 0;
+    tables.ReadFrom = info.absoluteFilePath();
     rows = CuePlaybackRows{};
     host.cueListLoaded();
     readSubmasters(path, settings, host, op);
@@ -134,6 +137,18 @@ CueReadStatus readCueFile(const QString& path, CueFile& cueFile, CueTables& tabl
     previous = c.cueNumber;
   }
 
+  next.CueCount = records;
+  const QString readFrom = info.absoluteFilePath();
+  CuePlaybackRows kept;
+  if (tables.ReadFrom == readFrom) {
+    kept = followPlaybackRows(rows, tables, next, follow);
+  } else {
+    kept = rows;
+    kept.LastSelectedRow = 1;
+    if (kept.RunningCue > records || kept.RunningCue < 0) kept.RunningCue = 0;
+    kept.CurrentCue = std::clamp(kept.CurrentCue, 0, records);
+  }
+
   tables.CueTable = std::move(next.CueTable);
   tables.CueTexts = std::move(next.CueTexts);
   tables.CueListRows = std::move(next.CueListRows);
@@ -144,10 +159,8 @@ CueReadStatus readCueFile(const QString& path, CueFile& cueFile, CueTables& tabl
   tables.CueOrderText = next.CueOrderText;
   tables.CueOrderRow = next.CueOrderRow;
   tables.CueCount = records;
-  rows.LastSelectedRow = 1;
-  if (rows.RunningCue > records || rows.RunningCue < 0) rows.RunningCue = 0;
-  if (rows.CurrentCue > records) rows.CurrentCue = records;
-  if (rows.CurrentCue < 0) rows.CurrentCue = 0;
+  tables.ReadFrom = readFrom;
+  rows = kept;
 
   host.cueListLoaded();
   for (int r = 1; r <= records; ++r)

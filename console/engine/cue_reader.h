@@ -51,9 +51,13 @@ enum class CueReadStatus {
 };
 
 // Reads the cue file `path` (reopening `cueFile` on it) into `tables`, then the submaster file.
-// Keeps `rows` within the rows read: an empty file resets all three to 0; otherwise the last selected
-// row becomes 1 and a RunningCue or CurrentCue beyond the last row is cleared or moved to it.
+// The playback rows `rows` are the reader's to keep right: an empty file resets all three to 0. A
+// reading of the file the tables were read from finds each row again in the new rows as `follow`
+// says (followPlaybackRows), so the rows name the cues they named before the file changed. A
+// reading of another file (a show being opened) makes the last selected row 1 and clears or moves
+// to the last row a RunningCue or CurrentCue beyond it.
 // Makes the file's folder the current directory. I/O errors throw CueFileError. Messages (missing or
 // refused cue file, refused submaster file) are put to `op`.
 CueReadStatus readCueFile(const QString& path, CueFile& cueFile, CueTables& tables, CuePlaybackRows& rows,
-                          const CueReadSettings& settings, CueReadHost& host, Operator& op);
+                          const CueReadSettings& settings, CueReadHost& host, Operator& op,
+                          CueRowsFollow follow = CueRowsFollow::CueNumbers);

@@ -1,5 +1,7 @@
 #include "console/engine/cue_tables.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 #include "platform/record_file.h"
@@ -74,4 +76,41 @@ int cueIcon(int32_t startMode, int32_t advanceAfter, int32_t loopTarget, int32_t
   if (cueKind == 3) return kCueIconOsc;
   if (startMode == 2) return kCueIconTimeCode;
   return kCueIconNone;
+}
+
+namespace {
+
+int32_t numberAt(const CueTables& t, int row) { return t.CueTable[CueColumn::Number][size_t(row)]; }
+
+// The row of `after` holding `number`, nearest to `near` (`near` itself first); 0 when none does.
+int rowOfNumber(const CueTables& after, int32_t number, int near) {
+  if (near >= 1 && near <= after.CueCount && numberAt(after, near) == number) return near;
+  int best = 0;
+  for (int r = 1; r <= after.CueCount; ++r)
+    if (numberAt(after, r) == number && (best == 0 || std::abs(r - near) < std::abs(best - near))) best = r;
+  return best;
+}
+
+}  // namespace
+
+CuePlaybackRows followPlaybackRows(const CuePlaybackRows& rows, const CueTables& before,
+                                   const CueTables& after, CueRowsFollow how) {
+  const int count = std::max(after.CueCount, 0);
+  // The row of `after` that holds the cue `row` held in `before`; -1 when `row` named no cue there.
+  auto follow = [&](int row) {
+    if (row < 1 || row > before.CueCount || size_t(row) >= before.CueTable[CueColumn::Number].size())
+      return -1;
+    if (how == CueRowsFollow::Places) return row <= count ? row : 0;
+    return rowOfNumber(after, numberAt(before, row), row);
+  };
+  auto within = [count](int row) { return row < 0 || row > count ? 0 : row; };
+
+  CuePlaybackRows next;
+  const int current = follow(rows.CurrentCue);
+  next.CurrentCue = current > 0 ? current : std::clamp(rows.CurrentCue, 0, count);
+  const int running = follow(rows.RunningCue);
+  next.RunningCue = running > 0 ? running : within(rows.RunningCue);
+  const int last = follow(rows.LastSelectedRow);
+  next.LastSelectedRow = last >= 0 ? last : within(rows.LastSelectedRow);
+  return next;
 }

@@ -69,6 +69,10 @@ struct CueTables {
   int16_t ChannelCountField = 0;
   int16_t ShowLock = 0;  // 1 = locked against cue changes
 
+  // The file the rows were read from (absolute path; empty before the first reading). A reading of
+  // the same file again finds the playback rows again in the new rows.
+  QString ReadFrom;
+
   // Sizes every column (and CueListRows) to records + 1 entries, all zero / empty.
   void resize(int records);
 
@@ -85,6 +89,23 @@ struct CuePlaybackRows {
   int RunningCue = 0;
   int LastSelectedRow = 0;
 };
+
+// How a reading of the same file again finds the playback rows in the new rows.
+enum class CueRowsFollow : uint8_t {
+  // Each row is found again by the cue number it held: records were inserted, deleted, moved or
+  // changed in place. Among several cues of that number the one nearest the old row is taken.
+  CueNumbers,
+  // Every record kept its place and only the numbers changed (the cues were renumbered).
+  Places,
+};
+
+// The playback rows `rows` (rows of `before`) as rows of `after`, a reading of the same file again.
+// A row whose cue is gone: the row selected before becomes 0 (nothing may be recorded into another
+// cue in its place); the selected row keeps its place within the rows; the cue that last finished
+// keeps its place when that row still exists, else 0. A row that named no cue of `before` is only
+// kept within the rows of `after`.
+CuePlaybackRows followPlaybackRows(const CuePlaybackRows& rows, const CueTables& before,
+                                   const CueTables& after, CueRowsFollow how);
 
 // Round(tenths x stepsPerSecond / 10), halves to even, computed exactly.
 int32_t fadeTicks(int32_t tenths, int stepsPerSecond);

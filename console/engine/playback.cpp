@@ -116,17 +116,6 @@ void Playback::setGoModifiers(bool ctrl, bool shift) {
   S.GoWithShift = shift;
 }
 
-void Playback::rowsInserted(int after, int count) {
-  if (after < S.Rows.RunningCue) S.Rows.RunningCue += count;
-}
-
-void Playback::rowsDeleted(int first, int last) {
-  for (int k = last; k >= first; --k)
-    if (k < S.Rows.RunningCue) --S.Rows.RunningCue;
-}
-
-void Playback::selectedCueMoved(int to) { S.Rows.CurrentCue = to; }
-
 void Playback::editingStarted() { S.LiveMode = false; }
 
 void Playback::editingEnded() {

@@ -80,12 +80,6 @@ class Playback {
   void setGoModifiers(bool ctrl, bool shift);
 
   // ---- Editing the cue list ----
-  // `count` rows were inserted after row `after`: the cue that last ran moves down with its record.
-  void rowsInserted(int after, int count);
-  // Rows `first`..`last` were deleted: the cue that last ran moves up with its record.
-  void rowsDeleted(int first, int last);
-  // The selected cue's record changed places with row `to`: the selection follows the record.
-  void selectedCueMoved(int to);
   // A cue is edited blind: the output stays as it is while the editor is open.
   void editingStarted();
   // The editor closed: live mode and auto advance are the operator's choices again.

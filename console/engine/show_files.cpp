@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <map>
 
+#include "console/engine/cue_file_restructure.h"
+
 QString withCueExtension(const QString& name) {
   return name.endsWith(".lcue", Qt::CaseInsensitive) ? name : name + ".lcue";
 }
@@ -37,22 +39,23 @@ QString backupShowSet(const ShowSetBackup& b) {
 
 bool renumberCues(CueFile& file, int increment) {
   if (increment < 1) return false;
-  const qint64 count = file.count();
+  // Read in one block and written whole through the file beside it, as the cue list's own edits
+  // are: only the two numbers of each record change, every other byte stays.
+  QByteArray records = readCueFileRecords(file);
+  const qint64 count = records.size() / kCueRecordSize;
   std::map<int32_t, int32_t> renumbered;  // old number -> new number
-  std::vector<CueRecord> records;
-  records.reserve(size_t(count));
+  for (qint64 r = 0; r < count; ++r)
+    renumbered.emplace(le::i32(records, int(r * kCueRecordSize) + cue_offset::Number),
+                       int32_t((r + 1) * increment * 100));
   for (qint64 r = 0; r < count; ++r) {
-    records.push_back(file.readRecord(r));
-    const int32_t now = int32_t((r + 1) * increment * 100);
-    renumbered.emplace(records.back().cueNumber, now);
+    const int at = int(r * kCueRecordSize);
+    le::put32(records, at + cue_offset::Number, uint32_t((r + 1) * increment * 100));
+    const int32_t loopTarget = le::i32(records, at + cue_offset::LoopTarget);
+    if (loopTarget != 0)
+      if (auto it = renumbered.find(loopTarget); it != renumbered.end())
+        le::put32(records, at + cue_offset::LoopTarget, uint32_t(it->second));
   }
-  for (qint64 r = 0; r < count; ++r) {
-    CueRecord& c = records[size_t(r)];
-    c.cueNumber = int32_t((r + 1) * increment * 100);
-    if (c.loopTarget != 0)
-      if (auto it = renumbered.find(c.loopTarget); it != renumbered.end()) c.loopTarget = it->second;
-    file.writeRecord(r, c);
-  }
+  rewriteCueFile(file, records);
   return true;
 }
 

@@ -52,7 +52,12 @@ void Tform1::SaveDirty() {
     md.parent = this;
     answer = operator_.ask(md);
   }
-  if (answer == DialogResult::Yes) {
+  if (answer == DialogResult::Yes && !validRow(S.Rows.LastSelectedRow)) {
+    // The cue the changes were made in was deleted meanwhile: they go into no other cue.
+    operator_.ask("Unrecorded Changes",
+                  "The cue the changes were made in is no longer in the cue list. Nothing was recorded.",
+                  DialogIcon::Warning, DialogButtons::Ok);
+  } else if (answer == DialogResult::Yes) {
     // The submasters' levels are no part of the cue: their faders go down for good.
     if (Form3_ && Form3_->isVisible())
       for (int k = 0; k < kSubmasterCount; ++k) Form3_->setFader(k, 0);

@@ -254,7 +254,8 @@ class Tform1 : public QMainWindow {
 
   // The show: opening it, reading its cues, the cue list on screen.
   void OpenCueFile();
-  bool ReadCues();
+  // `follow`: how the playback rows are found again when the show's file is read again.
+  bool ReadCues(CueRowsFollow follow = CueRowsFollow::CueNumbers);
   PatchContext patchContext();
   CueFile& cueFile() { return cueFile_; }
   PatchGrid& patchGrid() { return PatchGrid_; }

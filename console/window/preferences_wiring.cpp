@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "console/editors/busy_cursor.h"
 #include "console/editors/preferences_window.h"
 #include "console/editors/select_user_window.h"
 #include "console/editors/soft_patch_window.h"
@@ -54,7 +55,9 @@ TPreferences& Tform1::preferences() {
   host.setClockColour = [this](int) { S.DarkColor == 2 ? Blackbackground() : SetColor(); };
   host.renumberCues = [this](int increment) {
     try {
-      if (renumberCues(cueFile_, increment)) ReadCues();
+      BusyCursor busy;
+      // Every cue keeps its place: the rows stay where they are while the numbers change.
+      if (renumberCues(cueFile_, increment)) ReadCues(CueRowsFollow::Places);
     } catch (const CueFileError& e) {
       MyExceptionHandler(QString::fromStdString(e.what()));
     }

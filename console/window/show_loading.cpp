@@ -145,10 +145,10 @@ QString Tform1::cueIconText(int icon) {
   return {};
 }
 
-bool Tform1::ReadCues() {
+bool Tform1::ReadCues(CueRowsFollow follow) {
   ShowHost host(*this);
   const CueReadStatus status =
-      readShow(S, cueFile_, QLocale::system().decimalPoint(), programFolder(), host, operator_);
+      readShow(S, cueFile_, QLocale::system().decimalPoint(), programFolder(), host, operator_, follow);
   if (status == CueReadStatus::Empty) fillCueList();
   return status == CueReadStatus::Loaded;
 }

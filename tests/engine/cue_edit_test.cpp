@@ -190,6 +190,7 @@ TEST(CueEdit, InsertsKeepTheRunningCueAndTheCueRecordedIntoWithScrollerChanges) 
   show.S.Rows.RunningCue = 2;
   CueEdit edit = show.editOf(1, CueEditorMode::Insert, "1.5", "inserted");
   ASSERT_EQ(applyCueEdit(edit, show.S, show.file, show.op).result, CueEditResult::Written);
+  show.read();
   EXPECT_EQ(show.S.Rows.RunningCue, 3) << "the running cue moved down with its record";
 
   Show scrolled{100, 200, 300};

@@ -205,6 +205,69 @@ TEST_F(CueReaderTest, KeepsPlaybackRowsWithinTheRowsRead) {
   EXPECT_EQ(rows.RunningCue, 2);
 }
 
+// The file as the cue list's editing leaves it, read again: each playback row names the cue it
+// named before (by its cue number, the nearest of several of one number), whatever moved.
+TEST_F(CueReaderTest, ReadingTheSameFileAgainFindsEachRowByItsCue) {
+  auto cues = [](std::initializer_list<int> numbers) {
+    std::vector<CueRecord> all;
+    for (int n : numbers) all.push_back(cue(n, "cue " + QString::number(n)));
+    return all;
+  };
+  struct Case {
+    const char* what;
+    std::vector<CueRecord> after;
+    CuePlaybackRows rows;      // CurrentCue, RunningCue, LastSelectedRow in 100..500
+    CuePlaybackRows expected;  // in `after`
+  } cases[] = {
+      {"levels changed in place", cues({100, 200, 300, 400, 500}), {5, 3, 5}, {5, 3, 5}},
+      {"two inserted before them", cues({100, 150, 160, 200, 300, 400, 500}), {5, 3, 4}, {7, 5, 6}},
+      {"inserted after them", cues({100, 200, 300, 400, 450, 500}), {2, 3, 4}, {2, 3, 4}},
+      {"one deleted before them", cues({200, 300, 400, 500}), {5, 3, 4}, {4, 2, 3}},
+      // The cue selected before is gone: no other cue takes its place. The selection and the cue
+      // that ran keep their rows, as the delete leaves them.
+      {"their own cue deleted", cues({100, 200, 400, 500}), {3, 3, 3}, {3, 3, 0}},
+      {"the last cues deleted", cues({100, 200}), {5, 4, 4}, {2, 0, 0}},
+      {"swapped with a neighbour", cues({100, 200, 400, 300, 500}), {3, 4, 3}, {4, 3, 4}},
+      {"a range pasted with its numbers", cues({100, 200, 300, 400, 200, 300, 500}), {5, 3, 2}, {7, 3, 2}},
+      {"the same number again further on", cues({100, 150, 200, 300, 400, 500, 200}), {2, 0, 2}, {3, 0, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeCueFile(path("show.lcue"), cues({100, 200, 300, 400, 500}));
+    read(path("show.lcue"));
+    rows = c.rows;
+    writeCueFile(path("show.lcue"), c.after);
+    ASSERT_EQ(read(path("show.lcue")), CueReadStatus::Loaded);
+    EXPECT_EQ(rows.CurrentCue, c.expected.CurrentCue);
+    EXPECT_EQ(rows.RunningCue, c.expected.RunningCue);
+    EXPECT_EQ(rows.LastSelectedRow, c.expected.LastSelectedRow);
+  }
+}
+
+TEST_F(CueReaderTest, RenumberedCuesKeepTheirRows) {
+  writeCueFile(path("show.lcue"), {cue(100, "a"), cue(150, "b"), cue(200, "c"), cue(300, "d")});
+  read(path("show.lcue"));
+  rows = {3, 2, 3};
+  writeCueFile(path("show.lcue"), {cue(100, "a"), cue(200, "b"), cue(300, "c"), cue(400, "d")});
+  ASSERT_EQ(readCueFile(path("show.lcue"), file, tables, rows, settings, host, testOperator(),
+                        CueRowsFollow::Places),
+            CueReadStatus::Loaded);
+  EXPECT_EQ(rows.CurrentCue, 3) << "not row 2, which now holds the number 200";
+  EXPECT_EQ(rows.RunningCue, 2);
+  EXPECT_EQ(rows.LastSelectedRow, 3);
+}
+
+TEST_F(CueReaderTest, AnotherShowStartsFromItsFirstRow) {
+  writeCueFile(path("one.lcue"), {cue(100, "a"), cue(200, "b"), cue(300, "c")});
+  writeCueFile(path("two.lcue"), {cue(300, "x"), cue(400, "y")});
+  read(path("one.lcue"));
+  rows = {3, 3, 3};
+  read(path("two.lcue"));
+  EXPECT_EQ(rows.LastSelectedRow, 1) << "nothing of the other show is looked for by number";
+  EXPECT_EQ(rows.CurrentCue, 2);
+  EXPECT_EQ(rows.RunningCue, 0);
+}
+
 TEST_F(CueReaderTest, EmptyFileClearsEverythingOfThePreviousShow) {
   writeCueFile(path("show.lcue"), {cue(100, "a"), cue(200, "b")});
   read(path("show.lcue"));

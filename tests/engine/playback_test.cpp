@@ -202,26 +202,6 @@ TEST(PlaybackQuestions, TheUnrecordedChangesQuestionKeepsItsTextsAndButtons) {
   EXPECT_EQ(md.customButtons[2], (std::pair<QString, DialogResult>{"&Save New", DialogResult::Ok}));
 }
 
-TEST_F(PlaybackTest, TheCueThatLastRanMovesWithItsRecordAsRowsAreInsertedAndDeleted) {
-  S.Rows.RunningCue = 3;
-  playback.rowsInserted(3, 2);
-  EXPECT_EQ(S.Rows.RunningCue, 3) << "rows after it leave it in place";
-  playback.rowsInserted(2, 2);
-  EXPECT_EQ(S.Rows.RunningCue, 5);
-  playback.rowsDeleted(6, 7);
-  EXPECT_EQ(S.Rows.RunningCue, 5) << "rows after it leave it in place";
-  playback.rowsDeleted(1, 2);
-  EXPECT_EQ(S.Rows.RunningCue, 3);
-  playback.rowsDeleted(3, 3);
-  EXPECT_EQ(S.Rows.RunningCue, 3) << "its own row deleted, the row keeps its place";
-}
-
-TEST_F(PlaybackTest, TheSelectionFollowsAMovedCue) {
-  S.Rows.CurrentCue = 2;
-  playback.selectedCueMoved(3);
-  EXPECT_EQ(S.Rows.CurrentCue, 3);
-}
-
 TEST_F(PlaybackTest, EditingIsBlindAndClosingTheEditorPutsTheOperatorsChoicesBack) {
   for (const bool chosen : {false, true}) {
     SCOPED_TRACE(chosen);
