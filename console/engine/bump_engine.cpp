@@ -52,7 +52,7 @@ void BumpEngine::take(int address, int key, Kind kind, uint8_t level) {
       a.fading = false;  // the level it was fading back to stays the one to return to
       --fadeCount_;
       if (a.fadeChannel > 0 && !sharedFade_[size_t(a.fadeChannel)])
-        S.CurrentLevels[size_t(a.fadeChannel)] = a.channelBase;
+        S.CurrentLevels.set(a.fadeChannel, a.channelBase);
     } else {
       a.base = out(address);
     }
@@ -130,7 +130,7 @@ void BumpEngine::startFade(int address, int channel) {
         break;
       }
     }
-    S.CurrentLevels[size_t(channel)] = 255.0f;
+    S.CurrentLevels.set(channel, 255.0f);
   }
 }
 
@@ -144,7 +144,7 @@ void BumpEngine::FadeBump(int ch, float fromLevel, float ticks) {
     a.fading = false;
     --fadeCount_;
   }
-  S.CurrentLevels[size_t(ch)] = fromLevel;
+  S.CurrentLevels.set(ch, fromLevel);
   const float step = (float(S.TargetLevels[size_t(ch)]) - fromLevel) / std::max(ticks, 1.0f);
   S.LevelSteps[size_t(ch)] = step;
   if (step == 0) {
@@ -282,7 +282,7 @@ void BumpEngine::bumptimerTimer() {
         v = target;
         step = 0;
       }
-      S.CurrentLevels[size_t(ch)] = v;
+      S.CurrentLevels.set(ch, v);
       dmxout::writeChannel(S, dmxout::Writer::FadeStep, ch, clampDmx(roundEven(v)));
     }
     if (step == 0) {  // landed, here or on the cue's tick
@@ -314,7 +314,7 @@ void BumpEngine::bumptimerTimer() {
       // The channel's level goes back in step with the address, and ends exactly where it stood.
       const float span = a.fadeStart - target;
       const float part = a.fading && span != 0 ? (v - target) / span : 0.0f;
-      S.CurrentLevels[size_t(ch)] = a.channelBase + (255.0f - a.channelBase) * part;
+      S.CurrentLevels.set(ch, a.channelBase + (255.0f - a.channelBase) * part);
     }
   }
   send();

@@ -15,7 +15,7 @@ namespace {
 constexpr int kChannels = 64;
 constexpr int kFaderChannel = 60;  // patched to the second submaster's address: its level is the fader
 
-CueRecord cue(int number, std::vector<std::pair<int, int>> levels) {
+CueRecord stepCue(int number, std::vector<std::pair<int, int>> levels) {
   CueRecord c;
   c.cueNumber = number;
   c.setDescriptionText("cue " + QString::number(number / 100));
@@ -70,7 +70,7 @@ TEST_F(LoopStrip, TheDemoShowAsLoopFilePlaysEveryStepSmoothlyOnceAndHoldsItsLast
   ASSERT_TRUE(demo.open(QIODevice::ReadOnly)) << "the demo show is built into the program folder";
   const std::vector<std::vector<int>> steps = loopStepLevels(demo.readAll());
   ASSERT_GE(steps.size(), 2u);
-  console.writeFile("show.lcue", cue(100, {}).encode() + cue(200, {{kFaderChannel, 255}}).encode());
+  console.writeFile("show.lcue", stepCue(100, {}).encode() + stepCue(200, {{kFaderChannel, 255}}).encode());
   console.writeFile(
       "show.subs",
       ("[Submasters]\r\nsubtitle1=Loop\r\nSubfile1=" + console.path("demo.lcue") + "\r\n").toUtf8());

@@ -346,7 +346,7 @@ TEST_F(BumpFixture, BumpsGiveEachAddressItsShareOfTheChannelAtFull) {
 // from full, and it lands on the cue's level.
 TEST_F(BumpFixture, AFadeBumpLetGoDuringACueFadeStepsTheChannelsOneLevel) {
   tag(F, 1, 4);
-  S.CurrentLevels[4] = 255;
+  S.CurrentLevels.set(4, 255);
   set(4, 255);
   S.CueLevels[3] = 0;
   fade::CueTiming timing;
@@ -382,7 +382,7 @@ TEST_F(BumpFixture, AFadeBumpLetGoDuringACueFadeStepsTheChannelsOneLevel) {
 // fade-back hands the rest of the way to the channel's level, which lands on the cue's target.
 TEST_F(BumpFixture, AGoDuringAFadeBackHandsTheChannelToItsOneLevel) {
   tag(F, 1, 4);
-  S.CurrentLevels[4] = 100;
+  S.CurrentLevels.set(4, 100);
   set(4, 100);
   down(1);
   up(1);
