@@ -28,7 +28,8 @@ int libraryPosition(const FixtureLibrary& library, int type) {
 
 }  // namespace
 
-ChannelHints loadChannelHints(ConsoleState& S, const PatchGrid& grid, int cells, const QString& programFolder) {
+ChannelHints loadChannelHints(ConsoleState& S, const PatchGrid& grid, int cells,
+                              const QString& programFolder) {
   ChannelHints hints;
   if (S.FixtureMapFile.isEmpty() || !QFileInfo::exists(S.FixtureMapFile)) return hints;
   hints.mapExists = true;
@@ -37,7 +38,8 @@ ChannelHints loadChannelHints(ConsoleState& S, const PatchGrid& grid, int cells,
   hints.channels.resize(size_t(std::max(0, count)));
   std::vector<QString> description(hints.channels.size());
   for (int i = 0; i < count; ++i)
-    if (const PatchGridRow* row = grid.rowForChannel(i + 1)) description[size_t(i)] = row->description.trimmed();
+    if (const PatchGridRow* row = grid.rowForChannel(i + 1))
+      description[size_t(i)] = row->description.trimmed();
 
   RecordFile map(kFixtureMapRecordSize);
   if (!map.open(S.FixtureMapFile) || map.count() == 0) return hints;
@@ -135,9 +137,11 @@ ChannelHints loadChannelHints(ConsoleState& S, const PatchGrid& grid, int cells,
         const LoadedTable& table = cached->second;
         if (!table.exists) {
           fileProblem("A fixture file is missing.\n\r" + file);
-        } else if (!table.read || row < 1 || row >= FixtureChannelTable::kRows) {
+        } else if (!table.read || row < 1) {
           fileProblem("A fixture name is missing from the list.\n\r" + file);
         } else {
+          // A type may have more channels than its table has rows: those channels have no function
+          // text, as the type editor saved them.
           const QString f = table.table.function(row);
           hint.panelTip = name + " " + f;
           hint.editTip = " " + (a - 1 < count ? description[size_t(a - 1)] : QString());
