@@ -49,7 +49,11 @@ ChannelHints loadChannelHints(ConsoleState& S, const PatchGrid& grid, int cells,
   if (map.read(0, record)) decodeMapRecord(record, S.Fixtures.FixtureStart);
   if (map.read(1, record)) decodeMapRecord(record, r1);
   if (map.read(2, record)) decodeMapRecord(record, S.Fixtures.FixtureTypes);
-  if (map.count() < kFixtureMapRecords) {
+  // A map of exactly three records was written before the roles were kept: it gains its fourth. A
+  // file of any other length is not a map this console wrote (damaged, or something else): it is
+  // read as far as it goes and left as it is.
+  if (map.count() == kFixtureMapRecords - 1 &&
+      QFileInfo(S.FixtureMapFile).size() == qint64(kFixtureMapRecordSize) * (kFixtureMapRecords - 1)) {
     map.write(3, QByteArray(kFixtureMapRecordSize, '\0'));
   } else if (map.read(3, record)) {
     decodeMapRecord(record, attributes);
