@@ -93,6 +93,25 @@ TEST_F(ChannelHintsTest, AMapOfThreeRecordsGainsItsFourth) {
   EXPECT_EQ(S.Fixtures.FixtureAttributes[2], 0);
 }
 
+TEST_F(ChannelHintsTest, AMapOfAnotherLengthIsReadAndLeftAsItIs) {
+  attributes[2] = 1;
+  for (const int extra : {1, 2047, 2049}) {
+    writeMap(3);
+    {
+      QFile f(S.FixtureMapFile);
+      ASSERT_TRUE(f.open(QIODevice::Append));
+      f.write(QByteArray(extra, '\x07'));
+    }
+    QFile f(S.FixtureMapFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    EXPECT_TRUE(load().mapRead) << extra;
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before) << extra;
+  }
+}
+
 TEST_F(ChannelHintsTest, AnUnpatchedFixtureChannelIsNamedByTheWindow) {
   writeMap(4);
   S.Patch.PatchTable.set(5, "||", S.MaxChannels);
