@@ -50,6 +50,12 @@ if [[ ${#targets[@]} -eq 0 ]]; then
   for source in "${root}"/tests/fuzz/*_fuzz.cpp; do targets+=("$(basename "${source}" .cpp)"); done
 fi
 export QT_QPA_PLATFORM=offscreen
+# The file targets write and sync their files on every run: in memory that costs little.
+if [[ -d /dev/shm && -w /dev/shm ]]; then
+  TMPDIR="$(mktemp -d /dev/shm/vq-fuzz.XXXXXX)"
+  export TMPDIR
+  trap 'rm -rf "${TMPDIR}"' EXIT
+fi
 for name in "${targets[@]}"; do
   binary="${work}/build/fuzz/${name}"
   seeds="${root}/tests/fuzz/corpus/${name}"
