@@ -346,8 +346,8 @@ void TAddlight::btnDeleteClick() {
   } else if (removed.status == PatchFileResult::Status::FileError) {
     host_.reportError(removed.error);
   }
-  fixtures_.pickfixture->removeItem(row);
   fixtures_.reloadLibrary();
+  fixtures_.forgetType(id);
   btnSave->setEnabled(false);
   reject();
 }

@@ -274,6 +274,29 @@ int Tfixtures::rowOfType(int id) const {
   return -1;
 }
 
+void Tfixtures::forgetType(int id) {
+  if (const int row = rowOfType(id); row > 0) {
+    pickfixture->removeItem(row);
+    FixtureTypeIds.erase(FixtureTypeIds.begin() + (row - 1));
+  }
+  if (SelectedFixtureType == id) SelectedFixtureType = -1;
+  if (SelectedTypeId == id) SelectedTypeId = 0;
+  pickfixture->setCurrentIndex(-1);
+  btnedit->setEnabled(false);
+  fixlist->clear();
+  fixlist->clearEditText();
+  fixgroup->clear();
+  btnSave->setEnabled(false);
+  btndelete->setEnabled(false);
+}
+
+bool Tfixtures::pickedTypeLoaded() const {
+  const int row = pickfixture->currentIndex();
+  return row > 0 && row - 1 < int(FixtureTypeIds.size()) &&
+         FixtureTypeIds[size_t(row - 1)] == SelectedFixtureType && SelectedTypeId == SelectedFixtureType &&
+         findFixtureType(library_, SelectedTypeId) != nullptr;
+}
+
 QStringList Tfixtures::instanceStarts() const {
   QStringList starts;
   for (int i = 0; i < fixlist->count(); ++i) starts << fixlist->itemText(i);
@@ -450,7 +473,9 @@ void Tfixtures::btnSaveClick() {
   const QString text = fixlist->currentText().trimmed();
   const int row = pickfixture->currentIndex();
   if (!text.isEmpty()) {
-    if (row > 0 && fixlist->findText(text) < 0) {
+    // A type whose loading failed (its record or table missing, already reported) is not placed:
+    // the editor's fields would still describe the type picked before.
+    if (row > 0 && fixlist->findText(text) < 0 && pickedTypeLoaded()) {
       int s = 0;
       if (patch::parseWholeNumber(text, s) && Newfixture(s)) fixlist->addItem(text);
       host_.refreshChannelHints();

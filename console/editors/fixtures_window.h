@@ -72,6 +72,11 @@ class Tfixtures : public QDialog {
   void fixlistCloseUp(const QString& text);
   // The pick-list row of a type id (-1 none); the library the pick list was filled from.
   int rowOfType(int id) const;
+  // A type deleted from the library: its pick-list row and its entry of FixtureTypeIds go together,
+  // and nothing of it stays selected or listed.
+  void forgetType(int id);
+  // The type the pick list shows has been loaded (its record found): what an install places.
+  bool pickedTypeLoaded() const;
   const FixtureLibrary& library() const { return library_; }
   QStringList instanceStarts() const;
   // The selected type as installing uses it: the library record with the editor's channel count

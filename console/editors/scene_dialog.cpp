@@ -94,7 +94,7 @@ void createMissingSceneFile(SceneHost& host) {
   const ConsoleState& S = host.state();
   if (!S.SceneFile.isEmpty() && !QFileInfo::exists(S.SceneFile) && QFileInfo::exists(S.CueFileName)) {
     QString error;
-    if (!writeSceneFile(S.SceneFile, {}, &error)) host.fileError(error);
+    if (!writeSceneFile(S.SceneFile, {}, &error)) host.sceneFileError(error);
   }
 }
 
@@ -104,7 +104,7 @@ bool readSceneKeys(SceneHost& host, bool reportErrors, std::vector<SceneRecord>*
   QString error;
   auto read = readSceneFile(S.SceneFile, &error);
   if (!read) {
-    if (reportErrors) host.fileError(error);
+    if (reportErrors) host.sceneFileError(error);
     return false;
   }
   fillBumpSceneTable(*read, S.BumpSceneTable);
@@ -200,7 +200,7 @@ void TForm7::btnclick() {
     for (int c = 1; c <= S.MaxChannels; ++c)
       levels[size_t(c - 1)] = uint8_t(StrToIntSafe(host_.levelEditText(c)) & 0xFF);
     if (!appendScene(sceneFile(), makeScene(n, levels, int16_t(bumpFkey->currentIndex() - 1)), &error)) {
-      host_.fileError(error);
+      host_.sceneFileError(error);
       return;
     }
     Readlist();
@@ -211,7 +211,7 @@ void TForm7::btnclick() {
     const int row = scenelist->currentRow() + 1;
     const auto scene = readScene(sceneFile(), row - 1, &error);
     if (!scene) {
-      host_.fileError(error);
+      host_.sceneFileError(error);
       return;
     }
     S.UpdatingEdits = true;
@@ -244,7 +244,7 @@ void TForm7::btnclick() {
   for (int16_t& e : S.BumpSceneTable)
     if (e == SelectedScene - 1) e = 0;
   bumpFkey->setCurrentIndex(0);
-  if (!deleteScene(sceneFile(), SelectedScene - 1, &error)) host_.fileError(error);
+  if (!deleteScene(sceneFile(), SelectedScene - 1, &error)) host_.sceneFileError(error);
   SelectedScene = 0;
   Readlist();
   loadsave->setText(SavedButtonCaption);
@@ -294,7 +294,7 @@ void TForm7::exitClick() {
     edit.key = bumpFkey->currentIndex() - 1;
     QString error;
     if (!applySceneKeyEdit(edit, host_.state().BumpSceneTable, &error))
-      host_.fileError(error);
+      host_.sceneFileError(error);
     else if (QTableWidgetItem* cell = scenelist->item(SelectedScene - 1, 1))
       cell->setText(QString::number(edit.key));
     BumpKeyChanged = false;
@@ -307,7 +307,7 @@ void TForm7::ChangeScene() {
   if (chosen.isEmpty()) return;
   QString error;
   if (!copyFileAtomically(chosen, sceneFile(), &error)) {
-    host_.fileError(error);
+    host_.sceneFileError(error);
     return;
   }
   Readlist();

@@ -30,8 +30,8 @@ class SceneHost {
   virtual void setLevelEditColour(int ch, int bgr) = 0;
   // The program's own path (the rep scene file is the program's path with ".scne").
   virtual QString programPath() = 0;
-  // A file could not be read or written: the application's error handler.
-  virtual void fileError(const QString& message) = 0;
+  // The scene file could not be read or written (reported under the scene file's own title).
+  virtual void sceneFileError(const QString& message) = 0;
 };
 
 // The show's scene file made empty when it is missing while the show's cue file exists.

@@ -28,7 +28,8 @@ int libraryPosition(const FixtureLibrary& library, int type) {
 
 }  // namespace
 
-ChannelHints loadChannelHints(ConsoleState& S, const PatchGrid& grid, int cells, const QString& programFolder) {
+ChannelHints loadChannelHints(ConsoleState& S, const PatchGrid& grid, int cells,
+                              const QString& programFolder) {
   ChannelHints hints;
   if (S.FixtureMapFile.isEmpty() || !QFileInfo::exists(S.FixtureMapFile)) return hints;
   hints.mapExists = true;
@@ -37,7 +38,8 @@ ChannelHints loadChannelHints(ConsoleState& S, const PatchGrid& grid, int cells,
   hints.channels.resize(size_t(std::max(0, count)));
   std::vector<QString> description(hints.channels.size());
   for (int i = 0; i < count; ++i)
-    if (const PatchGridRow* row = grid.rowForChannel(i + 1)) description[size_t(i)] = row->description.trimmed();
+    if (const PatchGridRow* row = grid.rowForChannel(i + 1))
+      description[size_t(i)] = row->description.trimmed();
 
   RecordFile map(kFixtureMapRecordSize);
   if (!map.open(S.FixtureMapFile) || map.count() == 0) return hints;
@@ -47,7 +49,11 @@ ChannelHints loadChannelHints(ConsoleState& S, const PatchGrid& grid, int cells,
   if (map.read(0, record)) decodeMapRecord(record, S.Fixtures.FixtureStart);
   if (map.read(1, record)) decodeMapRecord(record, r1);
   if (map.read(2, record)) decodeMapRecord(record, S.Fixtures.FixtureTypes);
-  if (map.count() < kFixtureMapRecords) {
+  // A map of exactly three records was written before the roles were kept: it gains its fourth. A
+  // file of any other length is not a map this console wrote (damaged, or something else): it is
+  // read as far as it goes and left as it is.
+  if (map.count() == kFixtureMapRecords - 1 &&
+      QFileInfo(S.FixtureMapFile).size() == qint64(kFixtureMapRecordSize) * (kFixtureMapRecords - 1)) {
     map.write(3, QByteArray(kFixtureMapRecordSize, '\0'));
   } else if (map.read(3, record)) {
     decodeMapRecord(record, attributes);
@@ -135,9 +141,11 @@ ChannelHints loadChannelHints(ConsoleState& S, const PatchGrid& grid, int cells,
         const LoadedTable& table = cached->second;
         if (!table.exists) {
           fileProblem("A fixture file is missing.\n\r" + file);
-        } else if (!table.read || row < 1 || row >= FixtureChannelTable::kRows) {
+        } else if (!table.read || row < 1) {
           fileProblem("A fixture name is missing from the list.\n\r" + file);
         } else {
+          // A type may have more channels than its table has rows: those channels have no function
+          // text, as the type editor saved them.
           const QString f = table.table.function(row);
           hint.panelTip = name + " " + f;
           hint.editTip = " " + (a - 1 < count ? description[size_t(a - 1)] : QString());

@@ -101,6 +101,16 @@ PatchFileResult Newfixture(FixtureInstallContext& ctx, int s, const FixtureTypeR
       return PatchFileResult::refused();
   }
 
+  // A type the library no longer holds (deleted meanwhile) has no roles to give its channels: such
+  // an install would leave a fixture of an unknown type on the map, so nothing is written.
+  const FixtureTypeRecord* rec = findFixtureType(library, type.id);
+  if (!rec) {
+    patch::operatorOf(ctx.patch).ask("Fixture file problem",
+                                     "The fixture number " + QString::number(type.id) + " was not found.",
+                                     DialogIcon::Error, DialogButtons::Ok);
+    return PatchFileResult::refused();
+  }
+
   // An earlier instance at s that reached further keeps no addresses beyond the new extent.
   for (int a = s + n; a <= patch::kMaxChannels && records.FixtureStart[a] == s; ++a) {
     freeAddress(records, ctx.map, a, ctx.patch.WarmUpLevel);
@@ -115,22 +125,15 @@ PatchFileResult Newfixture(FixtureInstallContext& ctx, int s, const FixtureTypeR
   if (type.intensity > 0 && type.intensity <= n)
     records.WarmUpLevels[s + type.intensity - 1] = int16_t(std::clamp<int>(type.minIntensity, 0, 255));
 
-  if (const FixtureTypeRecord* rec = findFixtureType(library, type.id)) {
-    const std::pair<int, int16_t> roles[] = {{rec->red, kRoleRed},
-                                             {rec->green, kRoleGreen},
-                                             {rec->blue, kRoleBlue},
-                                             {rec->amber, kRoleAmber},
-                                             {rec->white, kRoleWhite},
-                                             {rec->lime, kRoleLime},
-                                             {rec->intensity, kRoleIntensity}};
-    for (const auto& [offset, role] : roles)
-      if (offset > 0 && s + offset - 1 <= patch::kMaxChannels)
-        records.FixtureAttributes[s + offset - 1] = role;
-  } else {
-    patch::operatorOf(ctx.patch).ask("Fixture file problem",
-                                     "The fixture number " + QString::number(type.id) + " was not found.",
-                                     DialogIcon::Error, DialogButtons::Ok);
-  }
+  const std::pair<int, int16_t> roles[] = {{rec->red, kRoleRed},
+                                           {rec->green, kRoleGreen},
+                                           {rec->blue, kRoleBlue},
+                                           {rec->amber, kRoleAmber},
+                                           {rec->white, kRoleWhite},
+                                           {rec->lime, kRoleLime},
+                                           {rec->intensity, kRoleIntensity}};
+  for (const auto& [offset, role] : roles)
+    if (offset > 0 && s + offset - 1 <= patch::kMaxChannels) records.FixtureAttributes[s + offset - 1] = role;
 
   if (!writeRecords(file, records)) return mapError(path, file);
   file.close();

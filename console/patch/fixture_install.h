@@ -55,8 +55,9 @@ struct FixtureInstallContext {
 // asks about every occupied address (Cancel abandons with nothing written), frees the addresses an
 // earlier, longer instance at s held beyond the new extent, writes the four map records, gives the
 // fixture's rows the function texts of `table` plus the note as descriptions and saves the soft patch.
-// Refused with a dialog when the fixture would not fit in 1..MaxChannels. The role record is taken
-// from the library record with the type's id ("Fixture file problem" when there is none).
+// Refused with a dialog when the fixture would not fit in 1..MaxChannels, and when the library holds
+// no record with the type's id ("Fixture file problem", nothing written): the role record is taken
+// from that record.
 PatchFileResult Newfixture(FixtureInstallContext& ctx, int s, const FixtureTypeRecord& type,
                            const FixtureChannelTable& table, const QString& note,
                            const FixtureLibrary& library);

@@ -51,7 +51,9 @@ PatchFileResult Newmapfile(PatchContext& ctx) {
                                                             .mustExist = true,
                                                             .initialFolder = QString()})
                              : QString();
-  if (chosen.isEmpty()) return PatchFileResult::success();
+  // Without a chosen base the show still needs its map: the blank one. Leaving none would have
+  // every later step of the opening (the patch, the activation, the hints) ask the same question again.
+  if (chosen.isEmpty()) return CreatenewFile(ctx.FixtureMapName, ctx.WarmUpLevel);
   return patch::copyOver(chosen, ctx.FixtureMapName);
 }
 

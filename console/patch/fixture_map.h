@@ -62,7 +62,7 @@ PatchFileResult CreatenewFile(const QString& path, int warmUpLevel);
 
 // Makes the fixture map of a new show. With FileSource on, a blank map at FixtureMapName. Otherwise
 // the map follows the cue file (FixtureMapName becomes the cue file's ".fmap") and the operator may
-// pick an existing map as its base; cancelling that pick makes no map.
+// pick an existing map as its base; cancelling that pick makes the blank map.
 PatchFileResult Newmapfile(PatchContext& ctx);
 
 // Writes FixtureStart as record 0 of an existing map.

@@ -50,6 +50,10 @@ class Tform1::SubmasterHostAdapter : public SubmasterHost, public SceneHost {
     if (f.S.LogLevel > 0) WriteLog(message);
     showMessage("Submaster file", message, DialogIcon::Error);
   }
+  void sceneFileError(const QString& message) override {
+    if (f.S.LogLevel > 0) WriteLog(message);
+    showMessage("Scene file", message, DialogIcon::Error);
+  }
   bool midiActive() override { return f.S.MidiSurface >= 0; }
 
  private:

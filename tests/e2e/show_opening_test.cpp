@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTcpSocket>
 
 #include "console/engine/cue_record.h"
@@ -19,6 +21,24 @@ int wireLevel(const WidgetSimulator& widget, int address) {
 QString settingsFor(const WidgetSimulator& widget) {
   return QString("[Settings]\nComPort=%1\nDMXdevice=0\nMaxChannels=64\nOSCListen=0\n")
       .arg(widget.devicePath());
+}
+
+// Two cues written with the channel-count field `field` (640: 64 channels, files following the
+// program; 641: following the cue file).
+QByteArray twoCues(int16_t field) {
+  QByteArray bytes;
+  for (int n : {100, 200}) {
+    CueRecord r;
+    r.cueNumber = n;
+    r.channelCountField = field;
+    bytes += r.encode();
+  }
+  return bytes;
+}
+
+QByteArray readAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 }  // namespace
 
@@ -74,3 +94,59 @@ TEST(ShowOpening, OldShowIsConvertedAndItsCuesPlay) {
   EXPECT_TRUE(ConsoleProcess::waitFor([&] { return wireLevel(widget, 1) == 255; }));
   EXPECT_TRUE(console.stop());
 }
+
+TEST(ShowOpening, FilesFollowingTheCueFileAskForTheFixtureMapOnce) {
+  WidgetSimulator widget;
+  ConsoleProcess console;
+  console.writeSettings(settingsFor(widget) + "FileSource=0\n");
+  console.writeFile("show.lcue", twoCues(641));
+  // The show's own map and patch are not there yet: the operator wants an existing map as the base,
+  // then cancels the choice (answered at once, the file chooser is cancelled), and wants no base
+  // patch.
+  console.setDialogAnswers("Yes,No");
+  ASSERT_TRUE(console.start({console.path("show.lcue")}));
+  QTcpSocket client;
+  QByteArray received;
+  ASSERT_TRUE(ConsoleProcess::connectUntilGreeted(client, received));
+  client.write("read 1\r\n");
+  ASSERT_TRUE(ConsoleProcess::waitFor([&] {
+    received += client.readAll();
+    return received.contains("\r\nread");
+  }));
+  ConsoleProcess::settle(500);
+  const QString dialogs = console.dialogs().join('\n');
+  EXPECT_EQ(console.dialogCount("Fixture File"), 1) << dialogs.toStdString();
+  EXPECT_EQ(console.dialogCount("Softpatch File"), 1) << dialogs.toStdString();
+  EXPECT_EQ(console.dialogCount("Loading Patch File error"), 0) << dialogs.toStdString();
+  EXPECT_EQ(QFileInfo(console.path("show.fmap")).size(), 8192);
+  EXPECT_TRUE(console.stop());
+}
+
+// A fixture map of random bytes: the hints report what they cannot place, and the file is left as it
+// is (like a damaged patch, cue, scene or settings file), however long it is.
+class DamagedFixtureMap : public ::testing::TestWithParam<int> {};
+
+TEST_P(DamagedFixtureMap, IsLeftAsItIs) {
+  ConsoleProcess console;
+  console.writeSettings("[Settings]\nMaxChannels=64\nOSCListen=0\n");
+  console.writeFile("show.lcue", twoCues(640));
+  QByteArray damaged(GetParam(), '\0');
+  QRandomGenerator random{quint32(GetParam())};
+  for (char& c : damaged) c = char(random.bounded(256));
+  // The start address of address 1 names a fixture that no library holds.
+  damaged[0] = 1;
+  damaged[1] = 0;
+  damaged[4096] = 99;
+  damaged[4097] = 0;
+  console.writeFile("vqlighting.fmap", damaged);
+  ASSERT_TRUE(console.start({console.path("show.lcue")}));
+  QTcpSocket client;
+  QByteArray received;
+  ASSERT_TRUE(ConsoleProcess::connectUntilGreeted(client, received));
+  EXPECT_TRUE(console.waitForDialog("Fixture list problem "));
+  ConsoleProcess::settle(500);
+  EXPECT_TRUE(console.stop());
+  EXPECT_EQ(readAll(console.path("vqlighting.fmap")), damaged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, DamagedFixtureMap, ::testing::Values(7000, 8192));

@@ -549,6 +549,118 @@ TEST_F(FixturesWindowTest, ATypeMayHaveMoreChannelsThanTheTableHasRows) {
   EXPECT_EQ(dialogs.count("Fixture Address problem"), 0);
 }
 
+// A library of three types as an import leaves it: RGBI (id 1), a six-channel type (id 6) and an RGB
+// par (id 7), each with its channel table.
+void writeThreeTypeLibrary(FakeFixturesHost& host) {
+  FixtureLibrary lib;
+  ASSERT_TRUE(readFixtureLibrary(host.S.FixtureLibraryFile, lib));
+  FixtureTypeRecord six;
+  six.id = 6;
+  six.name = "Imported Six";
+  six.channelCount = 6;
+  six.intensity = 6;
+  six.minIntensity = 7;
+  six.red = 1;
+  six.green = 2;
+  six.blue = 3;
+  FixtureChannelTable sixTable = FixtureChannelTable::blank();
+  for (const auto& [row, function] :
+       {std::pair{1, "Red"}, {2, "Green"}, {3, "Blue"}, {4, "Strobe"}, {5, "Macro"}, {6, "Intensity"}})
+    sixTable.setChannel(row, "0-255", function);
+  FixtureTypeRecord par;
+  par.id = 7;
+  par.name = "RGB Par";
+  par.channelCount = 3;
+  par.red = 1;
+  par.green = 2;
+  par.blue = 3;
+  FixtureChannelTable parTable = FixtureChannelTable::blank();
+  parTable.setChannel(1, "0-255", "Red");
+  parTable.setChannel(2, "0-255", "Green");
+  parTable.setChannel(3, "0-255", "Blue");
+  lib.push_back(six);
+  lib.push_back(par);
+  ASSERT_TRUE(writeFixtureLibrary(host.S.FixtureLibraryFile, lib).ok());
+  ASSERT_TRUE(writeChannelTable(host.folder + "/lcsv/Imported Six.lcsv", sixTable).ok());
+  ASSERT_TRUE(writeChannelTable(host.folder + "/lcsv/RGB Par.lcsv", parTable).ok());
+}
+
+TEST_F(FixturesWindowTest, ADeletedTypeLeavesThePickListAndTheTypeShownAfterItIsInstalled) {
+  DialogRecorder dialogs;
+  writeThreeTypeLibrary(host);
+  window->ReadLights();
+  const auto pick = [&](const QString& item) {
+    const int row = window->pickfixture->findText(item);
+    ASSERT_GT(row, 0) << item.toStdString();
+    window->pickfixture->setCurrentIndex(row);
+    window->populatefixture(row);
+  };
+  const auto installAt = [&](int start) {
+    window->fixlist->setEditText(QString::number(start));
+    window->btnSaveClick();
+  };
+  pick("6 - Imported Six");
+  installAt(100);
+  ASSERT_EQ(host.S.Fixtures.FixtureStart[105], 100);
+
+  TAddlight& ed = window->editor();
+  ed.prepareEdit();
+  dialogs.answer(DialogResult::Yes);
+  ed.btnDeleteClick();
+  EXPECT_EQ(dialogs.count("A word of Caution!"), 1);
+
+  // The pick list and the ids behind it are the library's, row for row.
+  QStringList items;
+  for (int i = 0; i < window->pickfixture->count(); ++i) items << window->pickfixture->itemText(i);
+  EXPECT_EQ(items, (QStringList{"Add", "1 - RGBI", "7 - RGB Par"}));
+  EXPECT_EQ(window->FixtureTypeIds, (std::vector<int>{1, 7}));
+  EXPECT_EQ(window->pickfixture->currentIndex(), -1);
+  EXPECT_EQ(window->instanceStarts(), QStringList{});
+
+  pick("7 - RGB Par");
+  installAt(20);
+  EXPECT_EQ(dialogs.count("Fixture file problem"), 0);
+  FixtureMap records;
+  ASSERT_TRUE(readFixtureMapRecords(host.S.FixtureMapFile, records));
+  for (int a = 20; a <= 22; ++a) {
+    EXPECT_EQ(records.FixtureStart[a], 20) << a;
+    EXPECT_EQ(records.FixtureTypes[a], 7) << a;
+    EXPECT_EQ(records.FixtureAttributes[a], a - 19) << a;  // red, green, blue
+  }
+  EXPECT_EQ(records.FixtureStart[23], 0) << "three channels, not the deleted type's six";
+  for (int a = 100; a <= 105; ++a) EXPECT_EQ(records.FixtureTypes[a], 0) << a;
+  EXPECT_EQ(window->instanceStarts(), QStringList{"20"});
+  EXPECT_EQ(host.grid.rowForChannel(21)->description, "Green");
+}
+
+TEST_F(FixturesWindowTest, ATypeWhoseRecordIsGoneIsNotInstalled) {
+  DialogRecorder dialogs;
+  writeThreeTypeLibrary(host);
+  window->ReadLights();
+  window->pickfixture->setCurrentIndex(2);  // 6 - Imported Six
+  window->populatefixture(2);
+  // The library loses the type behind the window's back; the list still shows it.
+  FixtureLibrary lib;
+  ASSERT_TRUE(readFixtureLibrary(host.S.FixtureLibraryFile, lib));
+  lib.erase(lib.begin() + 1);
+  ASSERT_TRUE(writeFixtureLibrary(host.S.FixtureLibraryFile, lib).ok());
+  window->pickfixture->setCurrentIndex(3);  // 7 - RGB Par, now the same type the record names
+  window->populatefixture(3);
+  window->pickfixture->setCurrentIndex(2);
+  dialogs.answer(DialogResult::Ok);
+  window->populatefixture(2);
+  ASSERT_EQ(dialogs.count("Fixture file problem"), 1);
+  EXPECT_EQ(dialogs.shown.back().text, "There is no record of fixture \n\r6 - Imported Six");
+
+  // Save with an address typed: the failed pick installs nothing, neither the type before it.
+  const QByteArray before = FakeFixturesHost::readAll(host.S.FixtureMapFile);
+  window->fixlist->setEditText("30");
+  dialogs.answer(DialogResult::Ok);  // the pick is loaded again and fails again
+  window->btnSaveClick();
+  EXPECT_EQ(FakeFixturesHost::readAll(host.S.FixtureMapFile), before);
+  EXPECT_EQ(host.S.Fixtures.FixtureStart[30], 0);
+}
+
 TEST_F(FixturesWindowTest, InstancesAreListedFromTheMapFileAfterARestart) {
   DialogRecorder dialogs;
   install(101);

@@ -33,7 +33,7 @@ class FakeHost : public SceneHost {
   }
   void setLevelEditColour(int ch, int bgr) override { colours[ch] = bgr; }
   QString programPath() override { return dir.filePath("vqlighting"); }
-  void fileError(const QString& message) override { errors << message; }
+  void sceneFileError(const QString& message) override { errors << message; }
 
   QTemporaryDir dir;
   ConsoleState S;

@@ -27,7 +27,8 @@ struct ChannelHintsTest : ::testing::Test {
     S.MaxChannels = 6;
     for (int ch = 1; ch <= S.MaxChannels; ++ch) {
       S.Patch.PatchTable.set(ch, QString("|%1|").arg(ch), S.MaxChannels);
-      grid.rows.push_back({ch, QString::number(ch), QString::number(ch), QString(), "  chan " + QString::number(ch)});
+      grid.rows.push_back(
+          {ch, QString::number(ch), QString::number(ch), QString(), "  chan " + QString::number(ch)});
     }
     S.FixtureMapFile = dir.filePath("show.fmap");
     S.FixtureLibraryFile = dir.filePath("show.lfix");
@@ -52,8 +53,8 @@ TEST_F(ChannelHintsTest, WithoutAMapNothingChanges) {
 
 TEST_F(ChannelHintsTest, TheMapGivesWarmUpRawAndDirectChannels) {
   warmUp[1] = 40;
-  warmUp[2] = 300;  // above one byte: full
-  warmUp[3] = -1;   // raw
+  warmUp[2] = 300;    // above one byte: full
+  warmUp[3] = -1;     // raw
   attributes[4] = 1;  // direct
   writeMap(4);
   S.RawChannels[1] = true;
@@ -92,6 +93,25 @@ TEST_F(ChannelHintsTest, AMapOfThreeRecordsGainsItsFourth) {
   EXPECT_EQ(S.Fixtures.FixtureAttributes[2], 0);
 }
 
+TEST_F(ChannelHintsTest, AMapOfAnotherLengthIsReadAndLeftAsItIs) {
+  attributes[2] = 1;
+  for (const int extra : {1, 2047, 2049}) {
+    writeMap(3);
+    {
+      QFile f(S.FixtureMapFile);
+      ASSERT_TRUE(f.open(QIODevice::Append));
+      f.write(QByteArray(extra, '\x07'));
+    }
+    QFile f(S.FixtureMapFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    EXPECT_TRUE(load().mapRead) << extra;
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before) << extra;
+  }
+}
+
 TEST_F(ChannelHintsTest, AnUnpatchedFixtureChannelIsNamedByTheWindow) {
   writeMap(4);
   S.Patch.PatchTable.set(5, "||", S.MaxChannels);
@@ -125,6 +145,43 @@ TEST_F(ChannelHintsTest, PanAndTiltMakeMoverChannelsAndTheFunctionIsTheHint) {
   EXPECT_EQ(hints.channels[0].panelTip, "Spot Pan");
   EXPECT_EQ(hints.channels[1].panelTip, "Spot Dimmer");
   EXPECT_TRUE(hints.channels[0].problems.empty());
+}
+
+TEST_F(ChannelHintsTest, ChannelsBeyondTheTablesRowsHaveNoFunctionAndNoProblem) {
+  // A 30-channel type as the type editor saves it: its table names the first 24 channels.
+  S.MaxChannels = 30;
+  for (int ch = 7; ch <= 30; ++ch) {
+    S.Patch.PatchTable.set(ch, QString("|%1|").arg(ch), S.MaxChannels);
+    grid.rows.push_back(
+        {ch, QString::number(ch), QString::number(ch), QString(), "chan " + QString::number(ch)});
+  }
+  for (int a = 1; a <= 30; ++a) {
+    start[a] = 1;
+    types[a] = 9;
+  }
+  writeMap(4);
+  FixtureTypeRecord wide;
+  wide.name = "Wide";
+  wide.id = 9;
+  wide.channelCount = 30;
+  ASSERT_TRUE(writeFixtureLibrary(S.FixtureLibraryFile, {wide}).ok());
+  FixtureChannelTable table = FixtureChannelTable::blank();
+  for (int row = 1; row <= kFixtureTableChannels; ++row)
+    table.setChannel(row, "0-255", QString("F%1").arg(row));
+  table.setChannel(24, "0-255", "Tilt");
+  const QString file = channelTablePath(dir.path(), "Wide");
+  QDir().mkpath(QFileInfo(file).absolutePath());
+  ASSERT_TRUE(writeChannelTable(file, table).ok());
+  S.MoverChannels[24] = true;
+  const ChannelHints hints = load();
+  ASSERT_EQ(hints.channels.size(), 30u);
+  for (const ChannelHint& h : hints.channels) EXPECT_TRUE(h.problems.empty()) << h.panelTip.toStdString();
+  EXPECT_EQ(hints.channels[0].panelTip, "Wide F1");
+  EXPECT_EQ(hints.channels[23].panelTip, "Wide Tilt");
+  EXPECT_TRUE(S.MoverChannels[23]);
+  EXPECT_EQ(hints.channels[24].panelTip, "Wide ");
+  EXPECT_EQ(hints.channels[29].panelTip, "Wide ");
+  EXPECT_FALSE(S.MoverChannels[24]);
 }
 
 TEST_F(ChannelHintsTest, AMissingLibraryIsReportedOncePerLoad) {

@@ -8,7 +8,7 @@
 
 #include "console/engine/cue_reader.h"
 #include "platform/message_dialog.h"
-#include "tests/support/dialog_recorder.h"
+#include "platform/operator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static int argc = 1;
@@ -33,8 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CueReadSettings settings;
   settings.MaxChannels = 48;
   CueReadHost host;
+  static DialogOperator questions;
   try {
-    readCueFile(path, file, tables, rows, settings, host, testOperator());
+    readCueFile(path, file, tables, rows, settings, host, questions);
   } catch (const CueFileError&) {
   }
   file.close();

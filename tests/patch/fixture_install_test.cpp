@@ -79,21 +79,35 @@ TEST_F(InstallTest, FourChannelTypeAt101) {
   EXPECT_TRUE(dialogs.shown.empty());
 }
 
-TEST_F(InstallTest, TypeWithoutIntensityAndMissingLibraryRecord) {
+TEST_F(InstallTest, TypeWithoutIntensityKeepsNoWarmUp) {
   DialogRecorder dialogs;
-  dialogs.answer(DialogResult::Ok);
   auto ctx = context();
   FixtureTypeRecord type = rgbi(9, 3);
   type.intensity = 0;
-  ASSERT_TRUE(Newfixture(ctx, 20, type, tableOf(type), "", {}).ok());
-  ASSERT_EQ(dialogs.shown.size(), 1u);
-  EXPECT_EQ(dialogs.shown[0].title, "Fixture file problem");
-  EXPECT_EQ(dialogs.shown[0].text, "The fixture number 9 was not found.");
+  ASSERT_TRUE(Newfixture(ctx, 20, type, tableOf(type), "", {type}).ok());
+  EXPECT_TRUE(dialogs.shown.empty());
   const FixtureMap r = stored();
   for (int a = 20; a <= 22; ++a) {
     EXPECT_EQ(r.WarmUpLevels[a], -1);
-    EXPECT_EQ(r.FixtureAttributes[a], 0);
+    EXPECT_NE(r.FixtureAttributes[a], kRoleIntensity);
   }
+}
+
+TEST_F(InstallTest, ATypeMissingFromTheLibraryIsRefusedWithNothingWritten) {
+  DialogRecorder dialogs;
+  dialogs.answer(DialogResult::Ok);
+  auto ctx = context();
+  const FixtureTypeRecord type = rgbi(9, 3);
+  const QByteArray before = PatchFolder::read(f.mapFile);
+  const QString description = grid.rowForChannel(20)->description;
+  const PatchFileResult r = Newfixture(ctx, 20, type, tableOf(type), "", {rgbi(8, 4)});
+  EXPECT_EQ(r.status, PatchFileResult::Status::Refused);
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0].title, "Fixture file problem");
+  EXPECT_EQ(dialogs.shown[0].text, "The fixture number 9 was not found.");
+  EXPECT_EQ(PatchFolder::read(f.mapFile), before);
+  EXPECT_EQ(map.FixtureStart[20], 0);
+  EXPECT_EQ(grid.rowForChannel(20)->description, description);
 }
 
 TEST_F(InstallTest, StartAddressesThatDoNotFitAreRefused) {

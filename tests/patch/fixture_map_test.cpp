@@ -124,7 +124,7 @@ TEST(FixtureMapFile, NewMapForTheShow) {
   EXPECT_EQ(f.mapFile, target);
   EXPECT_EQ(PatchFolder::read(target), newFixtureMapBytes(10));
 
-  // Yes and cancel: nothing is made.
+  // Yes and cancel: the blank map, so that nothing later asks again.
   QFile::remove(target);
   dialogs.answer(DialogResult::Yes);
   ctx.openFile = [](const OpenFileRequest& req) {
@@ -133,7 +133,7 @@ TEST(FixtureMapFile, NewMapForTheShow) {
     return QString();
   };
   ASSERT_TRUE(Newmapfile(ctx).ok());
-  EXPECT_FALSE(QFile::exists(target));
+  EXPECT_EQ(PatchFolder::read(target), newFixtureMapBytes(10));
 
   // Yes and a base map: copied.
   const QByteArray base = record({{1, 1}}) + record({}) + record({{1, 3}}) + record({{1, 99}});

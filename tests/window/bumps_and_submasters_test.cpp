@@ -140,10 +140,11 @@ TEST(Bumps, ASceneFileThatCannotBeReadIsReportedOnceWhenTheShowOpens) {
     ASSERT_TRUE(f.resize(file_limit::kSceneFile + 1));
   }
   w.start();
-  EXPECT_EQ(w.dialogs.count("Submaster file"), 1);
+  EXPECT_EQ(w.dialogs.count("Scene file"), 1);
+  EXPECT_EQ(w.dialogs.count("Submaster file"), 0) << "the scene file's own title";
   EXPECT_EQ(w.S.BumpSceneTable, (std::array<int16_t, kBumpKeys>{}));
   EXPECT_EQ(w.form->scenes().scenelist->rowCount(), 0);
-  EXPECT_EQ(w.dialogs.count("Submaster file"), 1) << "not again when the dialog is first opened";
+  EXPECT_EQ(w.dialogs.count("Scene file"), 1) << "not again when the dialog is first opened";
 }
 
 TEST(Submasters, FaderAndSubmasterAddressDriveTheWireWithoutDialogs) {
