@@ -10,6 +10,7 @@
 
 #include "console/engine/cue_record.h"
 #include "tests/e2e/driven_console.h"
+#include "tests/e2e/show_cues.h"
 #include "tests/e2e/x_display.h"
 
 // Named, not anonymous: the tests are compiled together in unity builds.
@@ -17,17 +18,6 @@ namespace fade_bump_during_cue_on_x {
 
 constexpr int kChannels = 64;
 constexpr int kChannel = 11;  // tagged FBUMP6 in its soft patch description
-
-CueRecord cue(int number, int fadeTenths, std::vector<std::pair<int, int>> levels) {
-  CueRecord c;
-  c.cueNumber = number;
-  c.setDescriptionText("cue " + QString::number(number / 100));
-  c.channelCountField = kChannels * 10;  // side files following the program
-  c.fadeUpTime = fadeTenths;
-  c.fadeDownTime = fadeTenths;
-  for (const auto& [channel, level] : levels) c.levels[channel - 1] = char(level);
-  return c;
-}
 
 QByteArray patchFile() {
   QByteArray out = "-1\r\n";
@@ -59,8 +49,8 @@ TEST_F(FadeBumpDuringCue, TheChannelFallsBackFromTheBumpWithoutFlickerAndEndsAtT
   ASSERT_TRUE(x.start(false));
   // Cue 1 puts the channel at full; cue 2 takes it to 0 in 3 s, long enough that the key, let go
   // 1.8 s after GO, is let go while the cue still fades it on a busy machine.
-  d.console.writeFile("show.lcue",
-                      cue(100, 0, {{kChannel, 255}}).encode() + cue(200, 30, {{kChannel, 0}}).encode());
+  d.console.writeFile(
+      "show.lcue", showCue(100, {{kChannel, 255}}, 0).encode() + showCue(200, {{kChannel, 0}}, 30).encode());
   d.console.writeFile("vqlighting.spch", patchFile());
   x.host(d.console);
   d.startOn("show.lcue", kChannels);

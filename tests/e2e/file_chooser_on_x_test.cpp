@@ -10,19 +10,10 @@
 
 #include "console/engine/cue_record.h"
 #include "tests/e2e/driven_console.h"
+#include "tests/e2e/show_cues.h"
 #include "tests/e2e/x_display.h"
 
 namespace {
-
-CueRecord cue(int number, int channel) {
-  CueRecord c;
-  c.cueNumber = number;
-  c.setDescriptionText("cue " + QString::number(number / 100));
-  c.channelCountField = 640;  // 64 channels, side files following the program
-  c.cueKind = kCueNormalDmx;
-  c.levels[channel - 1] = char(255);
-  return c;
-}
 
 constexpr int kAnsweredAfterMs = 10000;
 
@@ -36,7 +27,8 @@ struct FileChooserOnX : ::testing::TestWithParam<bool> {
     const QString missing = XDisplay::missingPrograms(withWindowManager);
     ASSERT_TRUE(missing.isEmpty()) << "not installed: " << missing.toStdString();
     ASSERT_TRUE(x.start(withWindowManager));
-    d.console.writeFile("show.lcue", cue(100, 1).encode() + cue(200, 2).encode() + cue(300, 3).encode());
+    d.console.writeFile("show.lcue", showCue(100, {{1, 255}}).encode() + showCue(200, {{2, 255}}).encode() +
+                                         showCue(300, {{3, 255}}).encode());
     x.host(d.console);
     // Questions and the file chooser are real windows, answered (the chooser cancelled) this late.
     d.console.setDialogDelay(kAnsweredAfterMs);

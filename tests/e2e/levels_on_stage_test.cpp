@@ -165,7 +165,9 @@ struct LevelsOnX : ::testing::Test {
     x.xdotool({"windowfocus", "--sync", window});
   }
   void TearDown() override {
-    if (d.console.running()) EXPECT_TRUE(d.console.stop());
+    if (d.console.running()) {
+      EXPECT_TRUE(d.console.stop());
+    }
   }
 
   void click(QPoint at) {
@@ -272,13 +274,17 @@ TEST_F(LevelsOnX, ATypedLevelOnAPatchedChannelGoesBackToTheCueLevel) {
     click(editSpot(c.channel));
     x.xdotool({"type", "--delay", "80", c.keys});
     ASSERT_TRUE(d.waitForLevel(c.address, c.typed)) << "the typed level did not land";
-    if (c.otherAddress) EXPECT_TRUE(d.waitForLevel(c.otherAddress, c.otherTyped));
+    if (c.otherAddress) {
+      EXPECT_TRUE(d.waitForLevel(c.otherAddress, c.otherTyped));
+    }
     // Back to cue 1: the changes are dropped (No) and cue 1 replays; then GO.
     d.send("goto 1\r\n");
     ASSERT_TRUE(d.console.waitForDialog("Unrecorded Changes"));
     d.send("play\r\n");
     EXPECT_TRUE(d.waitForLevel(c.address, c.cueLevel)) << "the typed level stayed on stage";
-    if (c.otherAddress) EXPECT_TRUE(d.waitForLevel(c.otherAddress, 0));
+    if (c.otherAddress) {
+      EXPECT_TRUE(d.waitForLevel(c.otherAddress, 0));
+    }
     ConsoleProcess::settle(500);
     EXPECT_EQ(d.wireLevel(c.address), c.cueLevel);
   }

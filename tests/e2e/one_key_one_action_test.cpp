@@ -13,21 +13,11 @@
 #include "console/patch/fixture_channel_table.h"
 #include "console/patch/fixture_library.h"
 #include "tests/e2e/driven_console.h"
+#include "tests/e2e/show_cues.h"
 #include "tests/e2e/x_display.h"
 #include "tests/support/fixture_show_files.h"
 
 namespace {
-
-CueRecord cue(int number, int fadeTenths, std::vector<std::pair<int, int>> levels) {
-  CueRecord c;
-  c.cueNumber = number;
-  c.setDescriptionText("cue " + QString::number(number / 100));
-  c.channelCountField = 640;  // 64 channels, side files following the program
-  c.cueKind = kCueNormalDmx;
-  c.fadeUpTime = c.fadeDownTime = fadeTenths;
-  for (const auto& [channel, level] : levels) c.levels[channel - 1] = char(level);
-  return c;
-}
 
 struct OneKeyOneAction : ::testing::TestWithParam<bool> {
   XDisplay x;
@@ -42,10 +32,10 @@ struct OneKeyOneAction : ::testing::TestWithParam<bool> {
     const QString missing = XDisplay::missingPrograms(withWindowManager);
     ASSERT_TRUE(missing.isEmpty()) << "not installed: " << missing.toStdString();
     ASSERT_TRUE(x.start(withWindowManager));
-    d.console.writeFile("show.lcue", cue(100, 0, {{1, 255}}).encode() + cue(200, 60, {{2, 255}}).encode() +
-                                         cue(300, 40, {{3, 255}}).encode() +
-                                         cue(400, 50, {{4, 255}}).encode() +
-                                         cue(500, 50, {{9, 255}}).encode());
+    d.console.writeFile("show.lcue",
+                        showCue(100, {{1, 255}}, 0).encode() + showCue(200, {{2, 255}}, 60).encode() +
+                            showCue(300, {{3, 255}}, 40).encode() + showCue(400, {{4, 255}}, 50).encode() +
+                            showCue(500, {{9, 255}}, 50).encode());
     writeFixtureFiles();
     x.host(d.console);
     d.startOn("show.lcue", 64);

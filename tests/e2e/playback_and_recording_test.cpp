@@ -11,25 +11,15 @@
 
 #include "console/engine/cue_record.h"
 #include "tests/e2e/driven_console.h"
+#include "tests/e2e/show_cues.h"
 
 namespace {
 
-CueRecord cue(int number, int kind, int fadeTenths, std::vector<std::pair<int, int>> levels) {
-  CueRecord c;
-  c.cueNumber = number;
-  c.setDescriptionText("cue " + QString::number(number / 100));
-  c.channelCountField = 640;  // 64 channels, side files following the program
-  c.cueKind = kind;
-  c.fadeUpTime = fadeTenths;
-  c.fadeDownTime = fadeTenths;
-  for (const auto& [channel, level] : levels) c.levels[channel - 1] = char(level);
-  return c;
-}
-
 // Cue 1 dark; cue 2 a follow-spot alert bringing channel 1 up over 3 s; cue 3 channel 2 at once.
 QByteArray show() {
-  return cue(100, kCueNormalDmx, 0, {}).encode() + cue(200, kCueFollowspotAlert, 30, {{1, 255}}).encode() +
-         cue(300, kCueNormalDmx, 0, {{2, 255}}).encode();
+  return showCue(100, {}, 0, kCueNormalDmx).encode() +
+         showCue(200, {{1, 255}}, 30, kCueFollowspotAlert).encode() +
+         showCue(300, {{2, 255}}, 0, kCueNormalDmx).encode();
 }
 
 struct PlayingConsole : ::testing::Test, DrivenConsole {

@@ -12,6 +12,7 @@
 #include "console/engine/cue_record.h"
 #include "console/engine/scene_file.h"
 #include "tests/e2e/driven_console.h"
+#include "tests/e2e/show_cues.h"
 #include "tests/e2e/x_display.h"
 
 // Named, not anonymous: the tests are compiled together in unity builds.
@@ -19,15 +20,6 @@ namespace proportional_patch_on_x {
 
 constexpr int kChannels = 64;
 constexpr int kFaderChannel = 60;  // patched to the first submaster's address: its level is the fader
-
-CueRecord cue(int number, std::vector<std::pair<int, int>> levels) {
-  CueRecord c;
-  c.cueNumber = number;
-  c.setDescriptionText("cue " + QString::number(number / 100));
-  c.channelCountField = kChannels * 10;  // side files following the program
-  for (const auto& [channel, level] : levels) c.levels[channel - 1] = char(level);
-  return c;
-}
 
 // Channel 5 on 10, 11/50 and 12, tagged for F5; 10 to 12 drive nothing themselves (an address in a
 // later channel's field would take that channel's percentage); channel 60 moves submaster 1.
@@ -78,7 +70,8 @@ struct ProportionalPatch : ::testing::TestWithParam<Path> {
     const QString missing = XDisplay::missingPrograms(false);
     ASSERT_TRUE(missing.isEmpty()) << "not installed: " << missing.toStdString();
     ASSERT_TRUE(x.start(false));
-    d.console.writeFile("show.lcue", cue(100, {}).encode() + cue(200, {{kFaderChannel, 255}}).encode());
+    d.console.writeFile("show.lcue",
+                        showCue(100, {}).encode() + showCue(200, {{kFaderChannel, 255}}).encode());
     d.console.writeFile("show.subs", submasterFile());
     d.console.writeFile("vqlighting.spch", patchFile());
     d.console.writeFile("vqlighting.scne", sceneFile());

@@ -10,23 +10,15 @@
 
 #include "console/engine/cue_record.h"
 #include "tests/e2e/driven_console.h"
+#include "tests/e2e/show_cues.h"
 
 namespace {
 
-CueRecord cue(int number, std::vector<std::pair<int, int>> levels) {
-  CueRecord c;
-  c.cueNumber = number;
-  c.setDescriptionText("cue " + QString::number(number / 100));
-  c.channelCountField = 640;  // 64 channels, side files following the program
-  c.cueKind = kCueNormalDmx;
-  for (const auto& [channel, level] : levels) c.levels[channel - 1] = char(level);
-  return c;
-}
-
 struct RepliesAndWire : ::testing::Test, DrivenConsole {
   void SetUp() override {
-    console.writeFile("show.lcue", cue(100, {{1, 255}}).encode() + cue(200, {{2, 255}, {5, 51}}).encode() +
-                                       cue(300, {{3, 255}}).encode());
+    console.writeFile("show.lcue", showCue(100, {{1, 255}}).encode() +
+                                       showCue(200, {{2, 255}, {5, 51}}).encode() +
+                                       showCue(300, {{3, 255}}).encode());
     startOn("show.lcue", 64);
   }
   // Sends a command and waits for `reply` as the next answer.

@@ -8,20 +8,12 @@
 
 #include "console/engine/cue_record.h"
 #include "tests/e2e/driven_console.h"
+#include "tests/e2e/show_cues.h"
 #include "tests/e2e/x_display.h"
 
 namespace {
 
 constexpr int kAnsweredAfterMs = 1500;
-
-CueRecord cue(int number) {
-  CueRecord c;
-  c.cueNumber = number;
-  c.setDescriptionText("cue");
-  c.channelCountField = 640;  // 64 channels, side files following the program
-  c.cueKind = kCueNormalDmx;
-  return c;
-}
 
 struct SoftPatchOnX : ::testing::Test {
   XDisplay x;
@@ -32,7 +24,7 @@ struct SoftPatchOnX : ::testing::Test {
     const QString missing = XDisplay::missingPrograms(true);
     ASSERT_TRUE(missing.isEmpty()) << "not installed: " << missing.toStdString();
     ASSERT_TRUE(x.start(true));
-    d.console.writeFile("show.lcue", cue(100).encode());
+    d.console.writeFile("show.lcue", showCue(100).encode());
     x.host(d.console);
     d.console.setDialogDelay(kAnsweredAfterMs);
     d.startOn("show.lcue", 64);

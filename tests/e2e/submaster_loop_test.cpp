@@ -9,20 +9,12 @@
 
 #include "console/engine/cue_record.h"
 #include "tests/e2e/driven_console.h"
+#include "tests/e2e/show_cues.h"
 
 namespace {
 
 constexpr int kChannels = 64;
 constexpr int kFaderChannel = 60;  // patched to the second submaster's address: its level is the fader
-
-CueRecord stepCue(int number, std::vector<std::pair<int, int>> levels) {
-  CueRecord c;
-  c.cueNumber = number;
-  c.setDescriptionText("cue " + QString::number(number / 100));
-  c.channelCountField = kChannels * 10;  // side files following the program
-  for (const auto& [channel, level] : levels) c.levels[channel - 1] = char(level);
-  return c;
-}
 
 // The console's patch: one to one, but channel 60 drives the second submaster's fader.
 QByteArray patchFile() {
@@ -70,7 +62,7 @@ TEST_F(LoopStrip, TheDemoShowAsLoopFilePlaysEveryStepSmoothlyOnceAndHoldsItsLast
   ASSERT_TRUE(demo.open(QIODevice::ReadOnly)) << "the demo show is built into the program folder";
   const std::vector<std::vector<int>> steps = loopStepLevels(demo.readAll());
   ASSERT_GE(steps.size(), 2u);
-  console.writeFile("show.lcue", stepCue(100, {}).encode() + stepCue(200, {{kFaderChannel, 255}}).encode());
+  console.writeFile("show.lcue", showCue(100, {}).encode() + showCue(200, {{kFaderChannel, 255}}).encode());
   console.writeFile(
       "show.subs",
       ("[Submasters]\r\nsubtitle1=Loop\r\nSubfile1=" + console.path("demo.lcue") + "\r\n").toUtf8());
