@@ -2,7 +2,8 @@
 # The console beside another Qt lighting console on the same X display: the time from exec to the
 # main window being mapped, and the resident (RSS) and proportional (PSS) memory one second later,
 # in interleaved runs (console demo show, console 1024 channels / 500 cues, peer, and again), with
-# min / median / max of each.
+# min / median / max of each. The peer opens a workspace of the same size as the 1024-channel show
+# (2 x 512 dimmers, 500 scenes, one chaser); only the windows of the program started are timed.
 #
 # Usage: bench/compare_peer.sh [runs] [build folder] [program folder...]   (defaults: 7, build)
 # Program folders given after the build folder (each holding vqlighting and its delivered files,
@@ -23,12 +24,22 @@ if [ -z "${VQ_BENCH_ISOLATED:-}" ] && unshare -n true 2>/dev/null; then
 fi
 
 WORK=$(mktemp -d)
-trap 'kill $XVFB 2>/dev/null; rm -rf "$WORK"' EXIT
-DISPLAY_NUMBER=$((200 + $$ % 500))
-Xvfb ":$DISPLAY_NUMBER" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+XVFB=
+trap '[ -n "$XVFB" ] && kill $XVFB 2>/dev/null; rm -rf "$WORK"' EXIT
+# An X server of this run's own: Xvfb picks a free display number and names it (-displayfd), so a
+# display someone else holds is never used; the run stops when its own server does not come up.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$WORK/display" >/dev/null 2>&1 &
 XVFB=$!
-export DISPLAY=":$DISPLAY_NUMBER"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done 2>/dev/null || sleep 2
+for _ in $(seq 200); do [ -s "$WORK/display" ] && break; kill -0 $XVFB 2>/dev/null || break; sleep 0.05; done
+if ! kill -0 $XVFB 2>/dev/null || [ ! -s "$WORK/display" ]; then
+  echo "compare_peer.sh: Xvfb did not start" >&2
+  exit 1
+fi
+export DISPLAY=":$(head -n 1 "$WORK/display")"
+if ! xdpyinfo >/dev/null 2>&1; then
+  echo "compare_peer.sh: the display $DISPLAY of this run's Xvfb does not answer" >&2
+  exit 1
+fi
 
 # Per program folder: the demo show at 256 channels, and a 1024-channel show of 500 cues.
 n=0
@@ -46,6 +57,36 @@ done
 mkdir -p "$WORK/home" "$WORK/tmp"
 chmod 700 "$WORK/tmp"
 
+# The peer opens a workspace of the size of the console's 1024-channel show: two 512-channel
+# generic dimmer packs (one per universe), one scene per cue (500, every channel set, levels that
+# differ from scene to scene as the cues' do) and one chaser stepping through them.
+python3 - "$WORK/peer.qxw" <<'EOF'
+import sys
+scenes, channels = 500, 512
+out = ['<?xml version="1.0" encoding="UTF-8"?>', '<!DOCTYPE Workspace>',
+       '<Workspace xmlns="http://www.qlcplus.org/Workspace" CurrentWindow="FunctionManager">',
+       ' <Creator><Name>Q Light Controller Plus</Name><Version>4.12.6</Version><Author>bench</Author></Creator>',
+       ' <Engine>']
+for f in range(2):
+    out += ['  <Fixture>', '   <Manufacturer>Generic</Manufacturer>', '   <Model>Generic</Model>',
+            '   <Mode>Generic</Mode>', f'   <ID>{f}</ID>', f'   <Name>Dimmers {f + 1}</Name>',
+            f'   <Universe>{f}</Universe>', '   <Address>0</Address>', f'   <Channels>{channels}</Channels>',
+            '  </Fixture>']
+for i in range(scenes):
+    out.append(f'  <Function ID="{i}" Type="Scene" Name="Cue {i + 1} - scene of the benchmark show">')
+    out.append('   <Speed FadeIn="3000" FadeOut="3000" Duration="0"/>')
+    for f in range(2):
+        values = ",".join(f"{c},{((f * channels + c) * 7 + i * 13) % 256}" for c in range(channels))
+        out.append(f'   <FixtureVal ID="{f}">{values}</FixtureVal>')
+    out.append('  </Function>')
+out += [f'  <Function ID="{scenes}" Type="Chaser" Name="Cue list">', '   <Speed FadeIn="0" FadeOut="0" Duration="0"/>',
+        '   <Direction>Forward</Direction>', '   <RunOrder>SingleShot</RunOrder>',
+        '   <SpeedModes FadeIn="PerStep" FadeOut="PerStep" Duration="PerStep"/>']
+out += [f'   <Step Number="{i}" FadeIn="3000" Hold="0" FadeOut="3000">{i}</Step>' for i in range(scenes)]
+out += ['  </Function>', ' </Engine>', '</Workspace>']
+open(sys.argv[1], "w").write("\n".join(out) + "\n")
+EOF
+
 measure() { # name, command...
   name=$1
   shift
@@ -62,7 +103,7 @@ for _ in $(seq "$RUNS"); do
     measure "p$i-demo" "$WORK/p$i-demo/vqlighting"
     measure "p$i-1024" "$WORK/p$i-big/vqlighting"
   done
-  [ -n "$PEER" ] && measure peer "$PEER"
+  [ -n "$PEER" ] && measure peer "$PEER" --open "$WORK/peer.qxw"
 done
 
 python3 - "$WORK" "$n" <<'EOF'

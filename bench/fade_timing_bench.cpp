@@ -5,7 +5,11 @@
 // mean, standard deviation), with the machine idle and with every core busy (one busy-loop process
 // per core, started for the loaded runs and stopped after them).
 //
-// Usage: vq_bench_fade_timing [runs per condition] (default 1; each run takes about 10 s).
+// Usage: vq_bench_fade_timing [runs per condition] [busy processes]
+//   runs per condition: default 1; each run takes about 10 s.
+//   busy processes: the busy loops of the loaded condition (default: one per core); 30 on an
+//   8-core machine gives a load of about 30. The last frame of the fade (its closing step) is
+//   printed as "last frame", from btnPlayClick, beside the nominal 10.10 s.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -24,6 +28,7 @@ namespace {
 
 struct Result {
   double playToDoneMs = -1;
+  double playToLastFrameMs = -1;  // the last level frame the widget received (the fade's closing step)
   double playToFirstTickMs = -1;
   double playClickMs = -1;  // btnPlayClick's own time (LoadCue, SendCue, the timer armed)
   int ticks = 0;
@@ -36,7 +41,10 @@ struct Result {
 Result fadeOnce() {
   Result r;
   bench::QuietDialogs dialogs;
-  bench::ThreadedWidget widget;
+  std::atomic<int64_t> lastFrameAt{0};
+  bench::ThreadedWidget widget([&lastFrameAt](const WidgetSimulator::Frame& frame, int64_t t) {
+    if (frame.label == 100 || frame.label == 101) lastFrameAt = t;
+  });
   const int channels = 1024;
   std::vector<CueRecord> cues = bench::benchShow(2, channels, 100);  // 10.0 s fades
   for (int ch = 0; ch < channels; ++ch) cues[0].levels[ch] = char(255);
@@ -73,6 +81,7 @@ Result fadeOnce() {
   r.interfaceOpen = S.InterfaceOpen;
   r.frames = widget.dmxFrames() - framesBefore;
   if (doneAt) r.playToDoneMs = double(doneAt - playAt) / 1e6;
+  if (lastFrameAt > playAt) r.playToLastFrameMs = double(lastFrameAt - playAt) / 1e6;
   r.ticks = int(ticks.size());
   if (!ticks.empty()) r.playToFirstTickMs = double(ticks.front() - playAt) / 1e6;
   std::vector<double> gaps;
@@ -112,13 +121,14 @@ void stopBusyLoops(const std::vector<pid_t>& pids) {
 
 void print(const char* condition, const Result& r) {
   std::printf(
-      "%-16s play->done %8.1f ms (nominal 10100.0, %+6.1f)  btnPlayClick %5.1f ms  first tick %5.1f ms  "
+      "%-16s play->done %8.1f ms (nominal 10100.0, %+6.1f)  last frame %8.1f ms  btnPlayClick %5.1f ms  "
+      "first tick %5.1f ms  "
       "ticks %3d  interval min "
       "%5.2f "
       "max %6.2f mean %5.2f stddev %5.2f ms  >60ms %d  frames %llu%s\n",
-      condition, r.playToDoneMs, r.playToDoneMs - 10100.0, r.playClickMs, r.playToFirstTickMs, r.ticks,
-      r.minMs, r.maxMs, r.meanMs, r.stddevMs, r.over60, static_cast<unsigned long long>(r.frames),
-      r.interfaceOpen ? "" : "  INTERFACE LOST");
+      condition, r.playToDoneMs, r.playToDoneMs - 10100.0, r.playToLastFrameMs, r.playClickMs,
+      r.playToFirstTickMs, r.ticks, r.minMs, r.maxMs, r.meanMs, r.stddevMs, r.over60,
+      static_cast<unsigned long long>(r.frames), r.interfaceOpen ? "" : "  INTERFACE LOST");
   std::fflush(stdout);
 }
 
@@ -128,7 +138,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
-  const int cores = int(::sysconf(_SC_NPROCESSORS_ONLN));
+  const int cores = argc > 2 ? std::max(1, std::atoi(argv[2])) : int(::sysconf(_SC_NPROCESSORS_ONLN));
   double load[3] = {0, 0, 0};
   if (::getloadavg(load, 3) > 0)
     std::printf("load average before: %.2f %.2f %.2f\n", load[0], load[1], load[2]);

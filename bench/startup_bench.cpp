@@ -18,6 +18,7 @@
 //        vq_bench_startup --write-show PATH (writes the 1024-channel show of 500 cues and ends)
 //   --runs: runs per show and program (default 7); a lone number is taken as --runs.
 //   --idle: seconds of rest measured after start-up (default 0: not measured; 30 for the figure).
+//   --cues: the cues of the 1024-channel show (default 500); with it only that show is measured.
 //   --program: a program folder holding vqlighting and its delivered files (default: this build's).
 //     Several folders are run interleaved (A B A B ...), so a busy machine weighs on them alike:
 //     the way to compare two builds.
@@ -307,13 +308,15 @@ void printRow(const char* what, const char* unit, const std::vector<double>& val
 int main(int argc, char** argv) {
   const bool isolated = isolateNetwork();  // before any thread exists
   QCoreApplication app(argc, argv);
-  int runs = 7, idleSeconds = 0;
+  int runs = 7, idleSeconds = 0, cues = 0;
   QStringList programs;
   const QStringList args = app.arguments().mid(1);
   for (int i = 0; i < args.size(); ++i) {
     const QString value = args.value(i + 1);
     if (args[i] == "--runs") {
       runs = std::max(1, value.toInt()), ++i;
+    } else if (args[i] == "--cues") {
+      cues = std::max(1, value.toInt()), ++i;
     } else if (args[i] == "--idle") {
       idleSeconds = std::max(0, value.toInt()), ++i;
     } else if (args[i] == "--program") {
@@ -327,7 +330,8 @@ int main(int argc, char** argv) {
     } else if (args[i].toInt() > 0) {
       runs = args[i].toInt();
     } else {
-      std::fprintf(stderr, "usage: vq_bench_startup [--runs N] [--idle SECONDS] [--program FOLDER]...\n");
+      std::fprintf(stderr,
+                   "usage: vq_bench_startup [--runs N] [--idle SECONDS] [--cues N] [--program FOLDER]...\n");
       return 2;
     }
   }
@@ -337,10 +341,14 @@ int main(int argc, char** argv) {
   std::printf("vqlighting start-up, %d runs per show and program, interleaved; %s\n", runs,
               isolated ? "own network namespace (loopback only) and own single-instance lock"
                        : "shared network namespace (not root?): port 5200 may belong to another console");
-  const std::vector<Config> configs = {
+  std::vector<Config> configs = {
       {"1024 channels, 500-cue show", 1024, "MaxChannels=1024\nDMXdevice=4", "bench1024.lcue", 500},
       {"256 channels, delivered demo show", 256, "MaxChannels=256\nDMXdevice=4", "demo.lcue", 0},
   };
+  if (cues > 0) {
+    configs = {{QString("1024 channels, %1-cue show").arg(cues), 1024, "MaxChannels=1024\nDMXdevice=4",
+                "bench1024.lcue", cues}};
+  }
   for (const Config& config : configs) {
     struct Figures {
       std::vector<double> first, probe, opened, connected, rss, hwm, settled, pss, idle, exitMs;

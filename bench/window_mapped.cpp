@@ -1,7 +1,8 @@
 // vq_window_mapped: starts a program on the X display of $DISPLAY and reports, in one line,
 //   mapped_ms rss_kb pss_kb
 // the time from just before its exec to the mapping of its first top-level window at least
-// --min-width pixels wide (the main window: a splash screen is smaller), then its resident and
+// --min-width pixels wide (the main window: a splash screen is smaller) that belongs to the program
+// started (its _NET_WM_PID is the program's or a process it started), then its resident and
 // proportional memory --settle seconds later. The program is then ended with SIGTERM (SIGKILL after
 // 10 s). Used by bench/compare_peer.sh to put the console beside another program the same way.
 //
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +42,34 @@ long procKb(pid_t pid, const char* file, const char* field) {
   while (std::getline(in, line))
     if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
   return -1;
+}
+
+// The process that made window `w`, from its _NET_WM_PID property (set by Qt and most toolkits);
+// 0 when it has none.
+pid_t windowPid(xcb_connection_t* c, xcb_atom_t netWmPid, xcb_window_t w) {
+  xcb_get_property_reply_t* p =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, w, netWmPid, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+  pid_t result = 0;
+  if (p && p->format == 32 && xcb_get_property_value_length(p) >= 4)
+    result = pid_t(*static_cast<uint32_t*>(xcb_get_property_value(p)));
+  std::free(p);
+  return result;
+}
+
+// True when `pid` is `ancestor` or one of the processes it started (followed up the parents).
+bool startedBy(pid_t pid, pid_t ancestor) {
+  for (int depth = 0; pid > 1 && depth < 32; ++depth) {
+    if (pid == ancestor) return true;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = stat.rfind(')');  // the command name may hold blanks and parentheses
+    if (close == std::string::npos) return false;
+    char state = 0;
+    int parent = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) != 2) return false;
+    pid = parent;
+  }
+  return false;
 }
 
 int width(xcb_connection_t* c, xcb_window_t w) {
@@ -76,6 +106,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  xcb_intern_atom_reply_t* atom =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen("_NET_WM_PID"), "_NET_WM_PID"), nullptr);
+  const xcb_atom_t netWmPid = atom ? atom->atom : XCB_ATOM_NONE;
+  std::free(atom);
   const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
   xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &mask);
   xcb_flush(c);
@@ -102,7 +136,11 @@ int main(int argc, char** argv) {
     if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY) {
       const auto* m = reinterpret_cast<xcb_map_notify_event_t*>(e);
       const int64_t at = nowNs();
-      if (!m->override_redirect && width(c, m->window) >= minWidth) mappedMs = double(at - t0) / 1e6;
+      // Only a window of the program started here (or of a process it started) counts: another
+      // program on the same display is not timed.
+      if (!m->override_redirect && width(c, m->window) >= minWidth &&
+          startedBy(windowPid(c, netWmPid, m->window), pid))
+        mappedMs = double(at - t0) / 1e6;
     }
     std::free(e);
   }

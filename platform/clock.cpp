@@ -16,7 +16,7 @@ bool Clock::waitPumpedUntil(const std::function<bool()>& done, int limitMs, int 
   return done();
 }
 
-void Clock::fireTimersUntil(qint64 until) {
+void Clock::fireTimersUntil(qint64 until, bool onceEach) {
   for (;;) {
     ClockTimer* next = nullptr;
     for (ClockTimer* t : timers_)
@@ -29,6 +29,7 @@ void Clock::fireTimersUntil(qint64 until) {
       next->active_ = false;
     } else {
       next->due_ += std::max(next->interval_, 1);
+      if (onceEach && next->due_ <= until) next->due_ = until + std::max(next->interval_, 1);
       next->startOrder_ = ++started_;
     }
     emit next->timeout();  // may start, stop or delete timers: the next one is looked up afresh

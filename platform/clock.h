@@ -35,8 +35,10 @@ class Clock {
 
  protected:
   // Virtual clocks: fires, in time order, every timer due up to `until`, moving the time to each
-  // timer's moment (setNow) before it fires.
-  void fireTimersUntil(qint64 until);
+  // timer's moment (setNow) before it fires. With `onceEach`, as a real timer after the process
+  // stalled: a repeating timer that passed several of its moments fires once, and next an interval
+  // after `until`.
+  void fireTimersUntil(qint64 until, bool onceEach = false);
   virtual void setNow(qint64 /*ms*/) {}
 
  private:

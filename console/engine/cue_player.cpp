@@ -26,7 +26,7 @@ CuePlayer::CuePlayer(ConsoleState& state, Clock& clock, Playback& playback, Even
       timer_(std::make_unique<ClockTimer>(clock)) {
   timer_->setObjectName("FadeTimer");
   timer_->setInterval(S.FadeInterval);
-  QObject::connect(timer_.get(), &ClockTimer::timeout, [this] { tick(); });
+  QObject::connect(timer_.get(), &ClockTimer::timeout, [this] { timerFired(); });
 }
 
 CuePlayer::~CuePlayer() = default;
@@ -36,6 +36,11 @@ bool CuePlayer::validRow(int row) const {
 }
 
 void CuePlayer::send() {
+  if (holdSend_) {
+    sendHeld_ = true;
+    return;
+  }
+  sendHeld_ = false;
   if (ev_.send) ev_.send();
 }
 
@@ -45,7 +50,35 @@ void CuePlayer::log(const QString& line) {
 
 bool CuePlayer::running() const { return timer_->isActive(); }
 
-void CuePlayer::startTimer() { timer_->start(S.FadeInterval); }
+void CuePlayer::startTimer() {
+  timer_->start(S.FadeInterval);
+  nextTickDue_ = clock_.nowMs() + timer_->interval();
+  ++timerStarts_;
+}
+
+void CuePlayer::timerFired() {
+  // The fade's ticks fall due one interval apart from the timer's start. The timer does not make up
+  // for a tick it fires late (a busy machine): the next comes an interval after the late one. So
+  // a tick that comes half an interval or more late runs the ticks missed as well, their steps
+  // going out in one frame, and the fade ends on time; a tick a little late or early runs alone,
+  // as it always did. A tick already run that way is not run again when the timer comes for it.
+  const qint64 interval = std::max(1, timer_->interval());
+  const qint64 late = clock_.nowMs() - nextTickDue_;
+  if (late < -(3 * interval) / 4) return;
+  constexpr qint64 kMostCaughtUp = 1000;  // a longer stall is not worth stepping through
+  const int count =
+      1 + int(late >= interval / 2 ? std::min(kMostCaughtUp, (late + interval / 2) / interval) : 0);
+  const quint64 starts = timerStarts_;
+  for (int i = 0; i < count; ++i) {
+    nextTickDue_ += interval;
+    // Only the last tick's levels go out; a fade that ends on an earlier one sends its end.
+    holdSend_ = i + 1 < count;
+    tick();
+    holdSend_ = false;
+    if (!timer_->isActive() || timerStarts_ != starts) break;
+  }
+  if (sendHeld_) send();
+}
 
 void CuePlayer::stopTimer() { timer_->stop(); }
 
@@ -59,7 +92,10 @@ void CuePlayer::arm(int up, int down) {
 
 void CuePlayer::tick() {
   Ticked ticked;
-  switch (fade::tick(S, [this] { send(); })) {
+  switch (fade::tick(S, [this] {
+    holdSend_ = false;
+    send();
+  })) {
     case fade::Tick::MasterWait:
       if (S.MasterFadeDelay <= 0) masterFadeStep(ticked);
       break;
@@ -69,6 +105,7 @@ void CuePlayer::tick() {
       if (loops_) loops_->subLoopTick();
       break;
     case fade::Tick::Ended:
+      holdSend_ = false;
       send();
       ticked.stepped = true;
       if (loops_) loops_->subLoopTick();
@@ -89,6 +126,7 @@ void CuePlayer::tick() {
 
 void CuePlayer::masterFadeStep(Ticked& ticked) {
   const bool done = fade::masterFadeStep(S);
+  if (done) holdSend_ = false;
   send();
   if (!done) return;
   ticked.masterFadeEnded = true;

@@ -179,6 +179,8 @@ class CuePlayer {
   void setCurrentCue(int row);
 
  private:
+  // The fade timer fired: the tick due, and those missed when it fires late.
+  void timerFired();
   void tick();
   void masterFadeStep(Ticked& ticked);
   Start startCue(int row);
@@ -192,4 +194,8 @@ class CuePlayer {
   Events ev_;
   Loops* loops_ = nullptr;
   std::unique_ptr<ClockTimer> timer_;
+  qint64 nextTickDue_ = 0;   // on the clock: when the next tick of the fade falls due
+  quint64 timerStarts_ = 0;  // counts the timer's starts: a tick that restarts it ends a catching up
+  bool holdSend_ = false;    // a tick being caught up: its levels wait for the last one's frame
+  bool sendHeld_ = false;    // a frame was held back and not sent since
 };

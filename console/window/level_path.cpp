@@ -12,6 +12,7 @@
 #include "console/engine/submaster_mix.h"
 #include "console/engine/tavro_utils.h"
 #include "console/window/main_window.h"
+#include "console/window/paint_hold.h"
 #include "platform/message_dialog.h"
 #include "platform/program_folder.h"
 #include "platform/timer_list.h"
@@ -119,6 +120,8 @@ void Tform1::btnBlackClick() {
   syncSubmasterFaders();
   S.Unrecorded = false;
   S.UpdatingEdits = false;
+  // The black-out is on its way: the window may paint now.
+  if (paintHold_) paintHold_->release();
 }
 
 void Tform1::btnLiveclicked() {

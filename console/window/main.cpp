@@ -6,6 +6,7 @@
 #include "console/window/main_window.h"
 #include "console/window/splash_window.h"
 #include "console/window/styles.h"
+#include "platform/session_bus.h"
 #include "platform/single_instance.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  keepFromStartingSessionBus();
   ConsoleApplication app(argc, argv);
   QApplication::setApplicationName("vqlighting");
   QApplication::setApplicationVersion(VQ_VERSION);

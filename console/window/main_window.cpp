@@ -44,6 +44,7 @@
 #include "console/remote/remote_control.h"
 #include "console/remote/web_remote_launcher.h"
 #include "console/window/operator_window_watch.h"
+#include "console/window/paint_hold.h"
 #include "console/window/splash_window.h"
 #include "console/window/styles.h"
 #include "platform/atomic_file.h"
@@ -442,11 +443,15 @@ void Tform1::StartupStage2() {
   // Opening the interface and the show wait for devices while letting events run; a request to
   // close that arrives meanwhile is carried out once they are done.
   inStage2_ = true;
+  // The first black-out goes out before the window's first paint (released at the first black-out,
+  // at the first other window shown, or here at the end).
+  paintHold_ = std::make_unique<PaintHold>(*this);
   toolLog(" I am \"" + QHostInfo::localHostName() + "\"");
   toolLog(" IP: " + machineOwnAddress() + " - " + QString::number(remote_->followSpotPort()));
   remote_->startServers();
   openInterfaceAtStartup();
   OpenCueFile();
+  paintHold_.reset();
   inStage2_ = false;
   if (closePending_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }

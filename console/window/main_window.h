@@ -47,6 +47,7 @@ class MidiHost;
 class MidiPort;
 class MidiSubmasters;
 class OperatorWindowWatch;
+class PaintHold;
 class QAction;
 class QActionGroup;
 class QFrame;
@@ -643,6 +644,8 @@ class Tform1 : public QMainWindow {
   qint64 CueStartTime_ = 0;  // on the window's clock
   bool inStage2_ = false;
   bool closePending_ = false;
+  // The window's painting waits while the second stage makes the first black-out (paint_hold.h).
+  std::unique_ptr<PaintHold> paintHold_;
   CueFile cueFile_;
   PatchGrid& PatchGrid_ = core_.patchGrid();  // the core's
   FixtureMapFile mapFile_;

@@ -108,6 +108,71 @@ TEST_F(CuePlayerTest, ACueFadesOnTheTimerThenIsDonePlayedAndAnsweredToTheRemotes
   EXPECT_GE(sends, 10);
 }
 
+// A busy machine fires the fade timer late, once, and the timer does not make the lost ticks up.
+// The ticks missed are run when the late one comes: the levels land where ticking one by one puts
+// them, in one frame, and the cue still ends on its tick.
+TEST_F(CuePlayerTest, ATickThatComesLateRunsTheTicksMissedAndTheFadeEndsOnItsTick) {
+  // Channel 1 rises, 2 falls after an up delay of 3 ticks on the rise of 3, 3 rises over the fade.
+  S.Cues.CueTable[CueColumn::FadeUpTicks][1] = 12;
+  S.Cues.CueTable[CueColumn::FadeDownTicks][1] = 12;
+  S.Cues.CueTable[CueColumn::UpDelayTicks][1] = 3;
+  struct Sample {
+    float ch1, ch2, ch3;
+    bool ended;
+    bool operator==(const Sample&) const = default;
+  };
+  // The levels after each fade interval from GO; `late` (ticks) of them pass in one jump at `at`.
+  auto play = [this](int at, int late) {
+    player->stopTimer();
+    ends.clear();
+    S.CurrentLevels[1] = 0;
+    S.CurrentLevels[2] = 200;
+    S.CurrentLevels[3] = 10;
+    S.FadeTick = 0;
+    S.FadeTotalTicks = -1;
+    select(1, 255);
+    S.CueLevels[1] = char(0);
+    S.CueLevels[2] = char(130);
+    player->start(1);
+    std::vector<Sample> samples;
+    std::vector<int> sendsAfter;
+    for (int t = 1; t <= 20; ++t) {
+      const int before = sends;
+      if (late > 0 && t > at && t <= at + late) {
+        // Stalled: the time moves on and nothing runs until the stall's end.
+        if (t == at + late) clock.stall(late * S.FadeInterval);
+      } else {
+        ticks(1);
+      }
+      samples.push_back({S.CurrentLevels[1], S.CurrentLevels[2], S.CurrentLevels[3], !ends.empty()});
+      sendsAfter.push_back(sends - before);
+    }
+    return std::make_pair(samples, sendsAfter);
+  };
+  const auto [oneByOne, framesOneByOne] = play(0, 0);
+  // The fade of 12 + 3 ticks ends on the 17th tick after GO.
+  ASSERT_FALSE(oneByOne[15].ended);
+  ASSERT_TRUE(oneByOne[16].ended);
+  EXPECT_EQ(oneByOne[16].ch1, 255.0f);
+  EXPECT_EQ(oneByOne[16].ch3, 130.0f);
+  struct Case {
+    int at, late;
+  };
+  for (const Case c : {Case{2, 4}, Case{0, 5}, Case{10, 7}, Case{12, 8}}) {
+    SCOPED_TRACE(testing::Message() << "stalled after tick " << c.at << " for " << c.late << " ticks");
+    const auto [samples, frames] = play(c.at, c.late);
+    for (int t = 0; t < 20; ++t) {
+      if (t >= c.at && t < c.at + c.late - 1) continue;  // in the stall: nothing ran yet
+      EXPECT_EQ(samples[size_t(t)], oneByOne[size_t(t)]) << "after tick " << t + 1;
+    }
+    // The ticks caught up go out in one frame (two where the fade ended among them: its last
+    // step and its closing one, as on any end).
+    const int jump = c.at + c.late - 1;
+    const bool endedInJump = jump >= 16 && c.at < 16;
+    EXPECT_EQ(frames[size_t(jump)], endedInJump ? 2 : 1);
+  }
+}
+
 TEST_F(CuePlayerTest, ASubmasterLoopKeepsTheFadeTimerWhenACueFadeEnds) {
   for (const bool subLoop : {false, true}) {
     SCOPED_TRACE(subLoop);

@@ -32,6 +32,13 @@ class TestClock : public Clock {
     now = until;
   }
 
+  // The process stalls for `ms` (a busy machine): the time moves on with nothing running, then each
+  // timer that fell due meanwhile fires once, as a real timer does, and next an interval later.
+  void stall(int ms) {
+    now += ms;
+    fireTimersUntil(now, true);
+  }
+
  protected:
   void setNow(qint64 ms) override { now = ms; }
 };
