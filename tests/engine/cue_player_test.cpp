@@ -125,9 +125,9 @@ TEST_F(CuePlayerTest, ATickThatComesLateRunsTheTicksMissedAndTheFadeEndsOnItsTic
   auto play = [this](int at, int late) {
     player->stopTimer();
     ends.clear();
-    S.CurrentLevels[1] = 0;
-    S.CurrentLevels[2] = 200;
-    S.CurrentLevels[3] = 10;
+    S.CurrentLevels.set(1, 0);
+    S.CurrentLevels.set(2, 200);
+    S.CurrentLevels.set(3, 10);
     S.FadeTick = 0;
     S.FadeTotalTicks = -1;
     select(1, 255);

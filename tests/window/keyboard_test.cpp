@@ -326,7 +326,14 @@ TEST(Keyboard, TheClockTickPaintsTheClockAlone) {
     // A text the tick is sure to replace, whatever the wall clock says.
     QLabel* label = w.form->findChild<QLabel*>(c.shown);
     label->setText("--:--:--");
-    w.form->repaint();  // nothing is left to paint but what the tick changes
+    // Nothing is left to paint but what the tick changes: the window's first paint (which may wait
+    // for the start-up's first black-out) has been made.
+    {
+      PaintCounter first;
+      w.form->update();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return first.painted.contains("form1"); }));
+    }
+    QCoreApplication::processEvents();
     PaintCounter counter;
     w.clock.advance(1000);
     // The window system asks for the repaint in its own time; everything the tick dirtied is painted
