@@ -410,11 +410,11 @@ TEST_F(RemoteControlTest, PipeIsInactiveUntilTheWebRemoteStarts) {
   pipe.flush();
   drain(pipe);
   EXPECT_TRUE(host.edits.empty());
-  pipe.write(message.mid(5) + utf16le("PLAY\r\n"));
+  pipe.write(message.mid(5) + utf16le("PLAY 3\r\n"));
   ASSERT_TRUE(pumpUntil([&] { return host.calls.contains("SendCue"); }));
   EXPECT_EQ(host.edits[12], "50");
   EXPECT_TRUE(host.toolLines.contains("Rcvd: set 12@50"));
-  EXPECT_TRUE(host.toolLines.contains("Rcvd: PLAY"));
+  EXPECT_TRUE(host.toolLines.contains("Rcvd: PLAY 3"));
 
   control->setWebRemoteActive(false);
   ASSERT_TRUE(pumpUntil([&] { return pipe.state() == QLocalSocket::UnconnectedState; }));
