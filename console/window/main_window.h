@@ -202,6 +202,9 @@ class Tform1 : public QMainWindow {
   // Shut-down.
   bool FormCloseQuery();
   void FormClose();
+  // The console is ending: remote commands still waiting are dropped (the log says how many), and
+  // later ones are not taken.
+  void dropRemoteCommands();
   // The magic sheet's save-and-confirm answer (the magic sheet installs it): false keeps the console open.
   std::function<bool()> magicSheetVeto_;
 
@@ -643,6 +646,7 @@ class Tform1 : public QMainWindow {
   qint64 CueStartTime_ = 0;  // on the window's clock
   bool inStage2_ = false;
   bool closePending_ = false;
+  bool remoteDropped_ = false;
   CueFile cueFile_;
   PatchGrid& PatchGrid_ = core_.patchGrid();  // the core's
   FixtureMapFile mapFile_;
