@@ -194,7 +194,7 @@ struct OneKeyOneAction : ::testing::TestWithParam<bool> {
 }  // namespace
 
 TEST_P(OneKeyOneAction, F3AndF4ActOnceWhereverTheFocusIs) {
-  d.send("goto 1\r\nplay\r\n");
+  d.send("goto 1\r\nplay 1\r\n");
   ASSERT_TRUE(d.waitForReply("done"));
   const int clicks = autoButtonClick();
   ASSERT_GE(clicks, 1) << "the tool button \"Auto\" was not found";
