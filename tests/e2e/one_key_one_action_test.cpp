@@ -5,11 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-
 #include <QDir>
 #include <QFile>
 #include <QPoint>
+#include <csignal>
 
 #include "console/engine/cue_record.h"
 #include "console/patch/fixture_channel_table.h"
