@@ -491,3 +491,34 @@ TEST(RemoteReplyFile, ExactBytesAndAFailureForTheErrorHandler) {
 }
 
 }  // namespace
+
+// A dialog raised by input from outside with nothing to choose is told (shown without anything
+// waiting for it); one that asks is asked. A notice the operator did not show counts as not shown.
+TEST(InputDialogs, NoticesAreToldAndQuestionsAsked) {
+  struct SeeingOperator : Operator {
+    using Operator::ask;
+    DialogResult ask(const MessageSpec& spec) override {
+      seen << "ask " + spec.title;
+      return DialogResult::Yes;
+    }
+    bool tell(const MessageSpec& spec) override {
+      seen << "tell " + spec.title;
+      return shows;
+    }
+    QStringList seen;
+    bool shows = true;
+  } op;
+  InputDialogs dialogs(op, [](const QString&) {});
+  EXPECT_TRUE(
+      dialogs.show("osc", messageSpec("OSC message error", "x", DialogIcon::Information), dialogs.arrived()));
+  EXPECT_TRUE(dialogs.show("remote",
+                           messageSpec("Remote problem", "y", DialogIcon::Error, DialogButtons::Cancel),
+                           dialogs.arrived()));
+  EXPECT_TRUE(dialogs.show("question",
+                           messageSpec("Question", "z", DialogIcon::Confirmation, DialogButtons::YesNo),
+                           dialogs.arrived()));
+  EXPECT_EQ(op.seen, (QStringList{"tell OSC message error", "tell Remote problem", "ask Question"}));
+  op.shows = false;
+  EXPECT_FALSE(
+      dialogs.show("osc", messageSpec("OSC message error", "x", DialogIcon::Information), dialogs.arrived()));
+}
