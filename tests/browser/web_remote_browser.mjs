@@ -211,6 +211,19 @@ const scenarios = {
     await waitForMemoTop(page, "Sent set 45@100");
   },
 
+  // A browser that keeps no session: every event finds it gone, even after a new one was started.
+  // The click says it was not sent, and the page is not loaded again and again.
+  async nosession(context) {
+    const page = await openPage(context);
+    await page.evaluate(() => { window.samePage = true; });
+    await page.route("**/event", (route) =>
+      route.fulfill({ status: 410, contentType: "application/json", body: "{\"expired\":true}" }));
+    await page.click("#btn7");
+    await idle(page);
+    await waitForMemoTop(page, "Not Sent");
+    if (!(await page.evaluate(() => window.samePage === true))) fail("the page was loaded again");
+  },
+
   // Three phones on the remote; the remote program goes away under them (the console closes it once
   // the first phone's set has arrived) and comes back as a new program that knows none of their
   // sessions. While it is gone a click says "No Response"; once it is back, each phone's first click

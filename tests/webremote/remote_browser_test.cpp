@@ -76,6 +76,11 @@ TEST_F(BrowserPage, AnEndedSessionTakesTheNextClickIntoANewOne) {
   EXPECT_EQ(console.messages(), (QStringList{"record", "set 45@100"}));
 }
 
+TEST_F(BrowserPage, ABrowserThatKeepsNoSessionIsToldTheClickWasNotSent) {
+  EXPECT_EQ(run("nosession"), "ok");
+  EXPECT_TRUE(console.messages().isEmpty());
+}
+
 TEST_F(BrowserPage, AGoneRemoteShowsNoResponse) {
   // The remote program closes its server once the set has reached the console.
   console.onBytes = [this](const QByteArray&) {
