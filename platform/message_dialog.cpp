@@ -19,6 +19,13 @@ DialogHandler& presenter() {
   return p;
 }
 
+NoticePresenter& noticePresenter() {
+  static NoticePresenter p;
+  return p;
+}
+
+bool g_noticeOpen = false;
+
 int g_openQuestions = 0;
 bool g_defaultsOnly = false;
 
@@ -74,6 +81,33 @@ void logDialog(const MessageSpec& spec, DialogResult result) {
 
 void setDialogHandler(DialogHandler h) { handler() = std::move(h); }
 void setDialogPresenter(DialogHandler p) { presenter() = std::move(p); }
+void setNoticePresenter(NoticePresenter p) { noticePresenter() = std::move(p); }
+
+bool noticeOpen() { return g_noticeOpen; }
+
+bool showNotice(const MessageSpec& spec, std::function<void()> closed) {
+  if (g_noticeOpen) return false;
+  // Answered without a window (a test handler, the dialog log, no user interface, the program
+  // ending): as any other dialog, and closed at once.
+  if (handler() || answeredAtOnce() || !presenter() || !noticePresenter() || g_defaultsOnly) {
+    g_noticeOpen = true;
+    try {
+      showMessage(spec);
+    } catch (...) {
+      g_noticeOpen = false;
+      throw;
+    }
+    g_noticeOpen = false;
+    if (closed) closed();
+    return true;
+  }
+  g_noticeOpen = true;
+  noticePresenter()(spec, [closed = std::move(closed)] {
+    g_noticeOpen = false;
+    if (closed) closed();
+  });
+  return true;
+}
 
 bool dialogsAnsweredWithoutWindows() {
   return bool(handler()) || g_defaultsOnly || !qEnvironmentVariable("VQ_DIALOG_LOG").isEmpty() ||

@@ -10,6 +10,13 @@ class QObject;
 // Shows a modal message dialog and returns the answer. Every dialog of the programs goes through here.
 DialogResult showMessage(const MessageSpec& spec);
 
+// Shows a notice: a message with nothing to choose (one button), which no one waits for. It stays
+// on screen until the operator closes it, while everything else goes on; `closed` is called then
+// (at once when it is answered without a window). Only one notice is on screen at a time: while one
+// is, this shows nothing and returns false.
+bool showNotice(const MessageSpec& spec, std::function<void()> closed = {});
+bool noticeOpen();
+
 // Short forms for the common cases.
 DialogResult showMessage(const QString& title, const QString& text, DialogIcon icon,
                          DialogButtons buttons = DialogButtons::Ok);
@@ -25,6 +32,10 @@ bool dialogsAnsweredWithoutWindows();
 // The real dialogs: the user interface installs how they are shown (platform/ui/message_box.h).
 // Without one, every dialog gets its default answer.
 void setDialogPresenter(DialogHandler presenter);
+// How the real notices are shown: the presenter shows the notice and returns at once, calling
+// `closed` when the operator has closed it. Without one, notices are shown as modal dialogs.
+using NoticePresenter = std::function<void(const MessageSpec&, std::function<void()> closed)>;
+void setNoticePresenter(NoticePresenter presenter);
 
 // Questions on screen: how many real dialogs are waiting for their answer now (each runs a nested
 // event loop), and a call made from the event loop once none is open any more (posted at once

@@ -5,6 +5,7 @@
 // when one may open; they are handed an Operator, and the window implements it (tests hand in one
 // that answers from a script).
 
+#include <QString>
 #include <functional>
 
 #include "platform/question.h"
@@ -18,6 +19,14 @@ class Operator {
 
   DialogResult ask(const QString& title, const QString& text, DialogIcon icon,
                    DialogButtons buttons = DialogButtons::Ok);
+
+  // A notice: a message with nothing to choose. Where the operator can, it is shown without waiting
+  // for it, so that nothing stops while it is on screen. False when it was not shown (another
+  // notice is on screen). By default it is asked like a question.
+  virtual bool tell(const MessageSpec& notice) {
+    ask(notice);
+    return true;
+  }
 
   // True while a question is on screen waiting for its answer (its window lets events run meanwhile):
   // input from outside that could ask another one waits until it is answered.
@@ -33,6 +42,15 @@ class DialogOperator : public Operator {
  public:
   using Operator::ask;
   DialogResult ask(const MessageSpec& question) override;
+  // One notice on screen at a time; later ones are written to the log (the first few in full) and
+  // counted, and the count is logged when the notice on screen is closed.
+  bool tell(const MessageSpec& notice) override;
+  void setLog(std::function<void(const QString& line)> log) { log_ = std::move(log); }
+  static constexpr int kNoticesLoggedInFull = 5;
   bool questionOpen() const override;
   void whenNoQuestionOpen(QObject* context, std::function<void()> then) override;
+
+ private:
+  std::function<void(const QString&)> log_;
+  int notShown_ = 0;  // notices that came while the one on screen was open
 };

@@ -28,13 +28,22 @@ ConsoleCore::ConsoleCore(Clock& clock)
       S(*ownState_),
       clock_(clock),
       playback_(std::make_unique<Playback>(S, operator_)),
-      selection_(std::make_unique<Selection>(S)) {}
+      selection_(std::make_unique<Selection>(S)) {
+  logNotices();
+}
 
 ConsoleCore::ConsoleCore(ConsoleState& state, Clock& clock)
     : S(state),
       clock_(clock),
       playback_(std::make_unique<Playback>(state, operator_)),
-      selection_(std::make_unique<Selection>(state)) {}
+      selection_(std::make_unique<Selection>(state)) {
+  logNotices();
+}
+
+void ConsoleCore::logNotices() {
+  // Notices that come while one is on screen are not shown: the log keeps them.
+  operator_.setLog([](const QString& line) { WriteLog(line); });
+}
 
 ConsoleCore::~ConsoleCore() = default;
 

@@ -115,6 +115,7 @@ class ConsoleCore {
   std::unique_ptr<ConsoleState> ownState_;
   ConsoleState& S;
   Clock& clock_;
+  void logNotices();
   DialogOperator operator_;
   PatchGrid patchGrid_;
   PatchReading patchReading_;

@@ -1,7 +1,6 @@
 #include "console/output/art_net_link.h"
 
 #include <QElapsedTimer>
-#include <QHostInfo>
 #include <QNetworkInterface>
 #include <QUdpSocket>
 #include <stdexcept>
@@ -108,23 +107,38 @@ QList<QHostAddress> TMArtnetDecoder::resolve(const QString& destination) {
   // A node named by host name is looked up once; frames must not wait for a name server.
   const auto known = resolved_.constFind(text);
   if (known != resolved_.constEnd()) return *known;
-  QList<QHostAddress> found;
-  if (!text.isEmpty()) {
-    for (const QHostAddress& a : QHostInfo::fromName(text).addresses())
+  if (!text.isEmpty()) lookUp(text);
+  return resolved_.value(text);
+}
+
+void TMArtnetDecoder::lookUp(const QString& name) {
+  if (lookingUp_.contains(name) || lookingUp_.size() >= kMaxResolvedNames) return;
+  lookingUp_.insert(name);
+  display_("Art-Net node " + name + ": looking up its address; nothing is sent to it until it is known");
+  lookup_(name, this, [this, name](const QList<QHostAddress>& addresses, const QString& error) {
+    lookingUp_.remove(name);
+    QList<QHostAddress> found;
+    for (const QHostAddress& a : addresses)
       if (a.protocol() == QAbstractSocket::IPv4Protocol) {
         found.append(a);
         break;
       }
-  }
-  if (resolved_.size() >= kMaxResolvedNames) resolved_.clear();
-  resolved_.insert(text, found);
-  return found;
+    if (resolved_.size() >= kMaxResolvedNames) resolved_.clear();
+    resolved_.insert(name, found);
+    if (found.isEmpty())
+      display_("Art-Net node " + name + ": no address found" + (error.isEmpty() ? QString() : ": " + error));
+    else
+      display_("Art-Net node " + name + " is " + found.first().toString());
+  });
 }
 
 bool TMArtnetDecoder::send(const QString& destination, std::span<const uint8_t> datagram) {
+  // A node whose name is still being looked up is not sent to yet: that is no failure of the link.
+  const QList<QHostAddress> addresses = resolve(destination);
+  if (addresses.isEmpty() && lookingUp_.contains(destination.trimmed())) return true;
   // A broadcast counts as sent when it left on at least one interface.
   bool sent = false;
-  for (const QHostAddress& address : resolve(destination))
+  for (const QHostAddress& address : addresses)
     sent = socket_->sendTo(datagram, address, destinationPort_) || sent;
   return sent;
 }

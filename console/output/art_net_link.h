@@ -16,6 +16,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -25,6 +26,7 @@
 
 #include "console/output/art_dmx_sink.h"
 #include "console/output/art_net_packets.h"
+#include "platform/host_lookup.h"
 
 // The datagram transport of the link. The real one is a UDP socket; tests inject datagrams.
 class ArtNetSocket {
@@ -92,6 +94,10 @@ class TMArtnetDecoder : public QObject, public ArtDmxSink {
   void ParseArtPoll(const ArtPollReply& reply);
 
   quint16 port() const;
+  // How node names are looked up (the system's resolver unless set). A node given by name is looked
+  // up the first time it is sent to, without waiting: until the answer has come, frames for it are
+  // not sent (the tool log says so once), and a name that has no address is sent nothing.
+  void setHostLookup(HostLookup lookup) { lookup_ = std::move(lookup); }
   // Where datagrams go (the port bound unless set).
   void setDestinationPort(quint16 port) { destinationPort_ = port; }
   quint16 destinationPort() const { return destinationPort_; }
@@ -109,12 +115,16 @@ class TMArtnetDecoder : public QObject, public ArtDmxSink {
   void nodeAdded(const QString& address);
 
  private:
-  // The addresses a destination text stands for; empty when it names none.
+  // The addresses a destination text stands for; empty when it names none, or while its name is
+  // being looked up.
   QList<QHostAddress> resolve(const QString& destination);
+  void lookUp(const QString& name);
   bool send(const QString& destination, std::span<const uint8_t> datagram);
 
   std::function<void(const QString&)> display_;
   std::unique_ptr<ArtNetSocket> socket_;
   quint16 destinationPort_ = kArtNetPort;
   QHash<QString, QList<QHostAddress>> resolved_;
+  QSet<QString> lookingUp_;  // names asked for whose answer has not come
+  HostLookup lookup_ = systemHostLookup();
 };

@@ -19,6 +19,9 @@ bool InputDialogs::show(const QString& kind, const MessageSpec& spec, quint64 ar
       d.quietUntil_[kind] = d.arrivals_;
     }
   } close{*this, kind};
+  // A notice has nothing to answer: nothing waits for it (the operator shows one at a time). A
+  // question keeps everything waiting until it is answered.
+  if (spec.buttons == DialogButtons::Ok || spec.buttons == DialogButtons::Cancel) return op_->tell(spec);
   op_->ask(spec);
   return true;
 }

@@ -3,7 +3,9 @@
 // Dialogs raised by input from outside (a remote client's error report, an unrecognised OSC
 // command, a socket error). One fault must not bury the operator in dialogs: at most one dialog of
 // a kind is open at a time, and input that arrived while one of its kind was open is written to the
-// log instead of opening another once it is closed. The dialogs are asked through the operator.
+// log instead of opening another once it is closed. The dialogs are put to the operator: a notice
+// (one button, nothing to choose) is told, so that no door from outside waits while it is on screen;
+// a question is asked, and the doors wait for its answer.
 
 #include <QString>
 #include <functional>

@@ -1,6 +1,5 @@
 #include "console/remote/osc_output.h"
 
-#include <QHostInfo>
 #include <QUdpSocket>
 
 OscBytes oscCueBundle(const QString& address, const QString& argument) {
@@ -20,6 +19,12 @@ void OscCueOutput::deactivate() {
   FUDPClient.reset();
   address_.clear();
   port_ = 0;
+  pendingName_.clear();
+}
+
+void OscCueOutput::take(const QHostAddress& address) {
+  FUDPClient = std::make_unique<QUdpSocket>();
+  address_ = address;
 }
 
 bool OscCueOutput::prepare(const QString& host, quint16 port) {
@@ -34,31 +39,53 @@ bool OscCueOutput::prepare(const QString& host, quint16 port) {
     error_ = "no port";
     return false;
   }
-  QHostAddress address(name);
-  if (address.isNull()) {
-    // A host name: resolved here, once per selection, so the send itself never waits.
-    const QHostInfo info = QHostInfo::fromName(name);
-    for (const QHostAddress& candidate : info.addresses()) {
-      if (candidate.protocol() == QAbstractSocket::IPv4Protocol) {
-        address = candidate;
-        break;
-      }
-      if (address.isNull()) address = candidate;
-    }
-    if (address.isNull()) {
-      error_ = info.errorString();
-      return false;
-    }
-  }
-  FUDPClient = std::make_unique<QUdpSocket>();
-  address_ = address;
   port_ = port;
+  const QHostAddress address(name);
+  if (!address.isNull()) {
+    take(address);
+    return true;
+  }
+  if (const auto it = known_.constFind(name); it != known_.constEnd()) {
+    take(*it);
+    return true;
+  }
+  // A host name: looked up without waiting; the cue runs without its message until the answer.
+  pendingName_ = name;
+  lookup_(name, &answers_, [this, name](const QList<QHostAddress>& addresses, const QString& error) {
+    answered(name, addresses, error);
+  });
   return true;
 }
 
+void OscCueOutput::answered(const QString& name, const QList<QHostAddress>& addresses, const QString& error) {
+  QHostAddress address;
+  for (const QHostAddress& candidate : addresses) {
+    if (candidate.protocol() == QAbstractSocket::IPv4Protocol) {
+      address = candidate;
+      break;
+    }
+    if (address.isNull()) address = candidate;
+  }
+  if (!address.isNull()) {
+    if (known_.size() >= kMaxKnownNames) known_.clear();
+    known_.insert(name, address);
+  }
+  // Only the answer for the cue still prepared counts.
+  if (pendingName_ != name) return;
+  pendingName_.clear();
+  if (address.isNull())
+    error_ = "no address found for " + name + (error.isEmpty() ? QString() : ": " + error);
+  else
+    take(address);
+}
+
 bool OscCueOutput::SendOSCMessage(const QString& address, const QString& argument) {
+  if (lookingUp()) {
+    error_ = "the address of " + pendingName_ + " is not known yet: nothing sent";
+    return false;
+  }
   if (!isPrepared() || !FUDPClient) {
-    error_ = "no destination prepared";
+    if (error_.isEmpty()) error_ = "no destination prepared";
     return false;
   }
   const OscBytes bytes = oscCueBundle(address, argument);

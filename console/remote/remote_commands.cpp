@@ -18,14 +18,13 @@ struct CommandSyntaxError : std::runtime_error {
 
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
-// The line end a transport may leave on a message is not part of the command.
+}  // namespace
+
 QString withoutLineEnd(const QString& text) {
   qsizetype n = text.size();
   while (n > 0 && (text[n - 1] == u'\r' || text[n - 1] == u'\n')) --n;
   return text.left(n);
 }
-
-}  // namespace
 
 QString foldCommandCase(const QString& text) {
   QString out = text;
@@ -111,7 +110,8 @@ void RemoteCommands::ProcessMsg(const QString& received) {
     if (message.startsWith(u"goto")) {
       doGoto(message);
     } else if (message.startsWith(u"play")) {
-      doPlay(message);
+      // The line end a transport kept counts here: "play" followed by CR LF is not a bare "play".
+      doPlay(foldCommandCase(received));
     } else if (message.startsWith(u"stop")) {
       host_.btnstoploopClick();
     } else if (message.startsWith(u"end")) {
@@ -142,8 +142,14 @@ void RemoteCommands::ParseMsg(const QString& message) {
   for (qsizetype sep = rest.indexOf(QChar(kRecordSeparator)); sep >= 0;
        sep = rest.indexOf(QChar(kRecordSeparator))) {
     if (taken == kMaxPiecesPerMessage) {
+      // The commands left out are counted as they would have run: empty pieces between separators
+      // are none, and neither is an empty remainder.
+      int dropped = 0;
+      for (const QStringView piece : QStringView(rest).split(QChar(kRecordSeparator)))
+        dropped += !piece.isEmpty();
       host_.toolLog("Follow-spot message cut after " + QString::number(kMaxPiecesPerMessage) +
                     " commands: " + quoted(rest));
+      if (dropped > 0) replies_.senderror(kTooManyCommandsReply.arg(dropped));
       cut = true;
       break;
     }
@@ -204,12 +210,14 @@ void RemoteCommands::doGoto(const QString& message) {
 }
 
 void RemoteCommands::doPlay(const QString& message) {
-  const QString argument = trimControls(message.mid(4));
-  if (argument == u"next") {
-    host_.btnPlayClick();
-    return;
-  }
-  if (!argument.isEmpty()) {
+  // Anything after the word, a blank or a line end included, is an argument: an empty one is no
+  // cue number.
+  if (message.size() > 4) {
+    const QString argument = trimControls(message.mid(4));
+    if (argument == u"next") {
+      host_.btnPlayClick();
+      return;
+    }
     const auto key = cueNumberKey(argument);
     if (!key) throw CommandSyntaxError();
     if (const int row = findCueRow(*key)) {

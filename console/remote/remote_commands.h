@@ -40,9 +40,13 @@ inline constexpr char16_t kRecordSeparator = 0x1E;
 inline const QString kSyntaxErrorReply = QStringLiteral("errorProblem with Cue syntax.");
 inline const QString kUnknownCommandReply = QStringLiteral("errorUnknown Lighting command: ");
 inline const QString kLineTooLongReply = QStringLiteral("errorLine too long: ");
+// A follow-spot message past its pieces: %1 is the number of commands left out.
+inline const QString kTooManyCommandsReply = QStringLiteral("errorToo many commands: %1 not run");
 // What a reply or a log line quotes of received text: its beginning only.
 inline QString quoted(const QString& received) { return received.left(80); }
 
+// The text of a message without the line end its transport kept (CR and LF at its end).
+QString withoutLineEnd(const QString& text);
 // Lower-cases the letters A to Z only.
 QString foldCommandCase(const QString& text);
 // Removes blanks and control characters (everything up to the space) from both ends.
@@ -61,14 +65,17 @@ class RemoteCommands {
   RemoteCommands(RemoteHost& host, RemoteClock& clock, RemoteReplies& replies);
   ~RemoteCommands();
 
-  // Interprets one command; answers go through the replies.
+  // Interprets one command; answers go through the replies. A line end the transport kept on the
+  // message is not part of the command, but "play" followed by one is no bare "play": its empty
+  // argument is no cue number.
   void ProcessMsg(const QString& message);
   // Follow-spot input: commands separated by the record separator, run one by one with a 50 ms
   // pause after each separator. Empty pieces between separators are skipped; the remainder after the
   // last separator is always interpreted (an empty one gets the unknown-command reply). The first
   // piece runs at once; each later one is queued when its pause has passed on the clock, so commands
   // from other connections run in between and no wait holds the console. A message gives at most
-  // kMaxPiecesPerMessage pieces: the rest of it is dropped with one tool-log line. Messages that
+  // kMaxPiecesPerMessage pieces: the rest of it is dropped with one tool-log line, and the commands
+  // left out are counted in an error reply (kTooManyCommandsReply). Messages that
   // arrive while pieces are still due run after them, in order.
   void ParseMsg(const QString& message);
   static constexpr int kMaxPiecesPerMessage = 64;

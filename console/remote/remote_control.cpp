@@ -268,14 +268,15 @@ void RemoteControl::RemoteServerClientDisconnected() {
   updateIcons();
 }
 
-void RemoteControl::RemoteServerClientRead(const QString& text, quint64 arrival) {
+void RemoteControl::RemoteServerClientRead(const QString& message, quint64 arrival) {
+  const QString text = withoutLineEnd(message);
   if (text.startsWith(u"error"))
     showDialog("remote reports",
                messageSpec("Remote problem", "The Remote reports: " + quoted(text.mid(5)), DialogIcon::Error,
                            DialogButtons::Cancel),
                arrival);
   host_.toolLog("From Remote: " + quoted(text));
-  commands_.ProcessMsg(text);
+  commands_.ProcessMsg(message);
 }
 
 void RemoteControl::RemoteServerError(const QString& error) {
@@ -359,7 +360,7 @@ void RemoteControl::net_connect() {
 }
 
 void RemoteControl::TCPClient1DataAvailable(const QString& text) {
-  if (host_.LogLevel() > 0) host_.writeLog("VqP In " + quoted(text));
+  if (host_.LogLevel() > 0) host_.writeLog("VqP In " + quoted(withoutLineEnd(text)));
   commands_.ProcessMsg(text);
 }
 
@@ -398,6 +399,6 @@ void RemoteControl::PipeServer1PipeDisconnect(quintptr handle) {
 }
 
 void RemoteControl::PipeServer1PipeMessage(const QString& text) {
-  trace("Rcvd: " + quoted(text));
+  trace("Rcvd: " + quoted(withoutLineEnd(text)));
   commands_.ProcessMsg(asAnsi(text));
 }

@@ -30,9 +30,11 @@ void RemoteDispatcher::schedule() {
   });
 }
 
-void RemoteDispatcher::close() {
+int RemoteDispatcher::close() {
   closed_ = true;
+  const int dropped = int(queue_.size());
   queue_.clear();
+  return dropped;
 }
 
 void RemoteDispatcher::hold() { ++holds_; }

@@ -40,7 +40,8 @@ class RemoteDispatcher : public QObject {
   bool running() const { return running_; }
 
   // The console is closing: commands still waiting are dropped, and later ones are not taken.
-  void close();
+  // Returns how many were dropped.
+  int close();
 
   // While the operator works in a window that a command could change things under (a modal dialog,
   // a file chooser, an editor), the window holds the dispatcher: nothing runs, and the commands that

@@ -16,7 +16,7 @@ QStringList AnsiLineFramer::feed(const QByteArray& bytes) {
       if (discarding_)
         endDiscard();
       else if (!pending_.isEmpty())
-        lines << fromWindows1252(pending_);
+        lines << fromWindows1252(pending_) + QChar(c);
       pending_.clear();
     } else if (discarding_) {
       afterCr_ = false;
@@ -69,7 +69,7 @@ QStringList Utf16LineFramer::feed(const QByteArray& bytes) {
     else if (end > kMaxMessage)
       overlong_ << pending_.left(kQuoted);
     else if (end > 0)
-      messages << pending_.left(end);
+      messages << pending_.left(end + 2);
     pending_.remove(0, end + 2);
   }
   // Without an end: a message already too long is dropped now, keeping a CR that may begin the end.
@@ -89,7 +89,8 @@ QStringList Utf16LineFramer::feed(const QByteArray& bytes) {
 }
 
 QString Utf16LineFramer::flush() {
-  decoder_.clear();
+  // Text that ends inside a character is not a whole message: it waits for the rest.
+  if (decoder_.hasOddByte()) return {};
   if (discarding_) {
     endDiscard();
     pending_.clear();
@@ -147,7 +148,9 @@ QStringList Utf16RecordFramer::feed(const QByteArray& bytes) {
 }
 
 QString Utf16RecordFramer::flush() {
-  decoder_.clear();
+  // Text that ends inside a character is not a whole message: it waits for the rest, and the byte
+  // held keeps every later character of the stream in step.
+  if (decoder_.hasOddByte()) return {};
   endDiscard();
   return std::exchange(pending_, QString());
 }
@@ -210,11 +213,12 @@ void RemoteStreamReader::finish() {
   pull();
   idle_.stop();
   if (idleFlushMs_ >= 0) {
-    flushIdle();
+    const QString rest = framer_->finish();
+    if (!rest.isEmpty()) queue_.push_back(rest);
   } else {
-    framer_->flush();
-    drain();
+    framer_->finish();
   }
+  drain();
 }
 
 void RemoteStreamReader::drain() {

@@ -31,8 +31,11 @@ class RemoteFramer {
   virtual ~RemoteFramer() = default;
   // Takes the bytes of one read; returns the messages they complete, in order.
   virtual QStringList feed(const QByteArray& bytes) = 0;
-  // Takes what is left without an end as one message (nothing more arrived); empty when none.
+  // Takes what is left without an end as one message (nothing more arrived for a while); empty when
+  // none.
   virtual QString flush() = 0;
+  // The stream has ended: what is left as one message, a part of a character dropped.
+  virtual QString finish() { return flush(); }
   virtual bool hasPending() const = 0;
 
   // The beginnings of the messages discarded as too long since the last call.
@@ -55,7 +58,9 @@ class RemoteFramer {
   QStringList overlong_;
 };
 
-// Text commands over TCP: Windows-1252 lines ended by CR, LF or CR LF. Empty lines are dropped.
+// Text commands over TCP: Windows-1252 lines ended by CR, LF or CR LF. A line keeps the CR or LF
+// that ended it (a command followed by a line end is not the bare command); what is flushed without
+// one has none. Empty lines are dropped.
 class AnsiLineFramer : public RemoteFramer {
  public:
   QStringList feed(const QByteArray& bytes) override;
@@ -79,12 +84,16 @@ class Utf16Decoder {
   char odd_ = 0;
 };
 
-// The web remote's pipe messages: UTF-16LE text ended by CR LF; the message is the text before it.
-// Empty messages are dropped.
+// The web remote's pipe messages: UTF-16LE text ended by CR LF; the message is the text with its
+// CR LF. Empty messages are dropped. Text that ends inside a character is not flushed.
 class Utf16LineFramer : public RemoteFramer {
  public:
   QStringList feed(const QByteArray& bytes) override;
   QString flush() override;
+  QString finish() override {
+    decoder_.clear();
+    return flush();
+  }
   bool hasPending() const override { return !pending_.isEmpty() || decoder_.hasOddByte(); }
 
  private:
@@ -95,11 +104,16 @@ class Utf16LineFramer : public RemoteFramer {
 // The follow-spot prompter's input: UTF-16LE commands separated by the record separator. Each read
 // gives at most one message: everything up to and including its last separator, for ParseMsg to
 // split; the text after it waits for the next read. A NUL ends the read's text: the message is
-// everything before it, and the rest of that read is dropped.
+// everything before it, and the rest of that read is dropped. Text that ends inside a character is
+// not flushed: the byte held waits for the rest of its character.
 class Utf16RecordFramer : public RemoteFramer {
  public:
   QStringList feed(const QByteArray& bytes) override;
   QString flush() override;
+  QString finish() override {
+    decoder_.clear();
+    return flush();
+  }
   bool hasPending() const override { return !pending_.isEmpty() || decoder_.hasOddByte(); }
 
  private:

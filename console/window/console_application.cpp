@@ -79,6 +79,7 @@ void ConsoleApplication::terminate() {
   // waiting unwinds and the close below runs from the main loop (the closing waits that must not
   // be cut short use delays that ignore this).
   setApplicationTerminating(true);
+  if (onSignal_) onSignal_();
   // Whatever is on screen: every question from now on gets its default answer without a window,
   // and the open ones close with their Cancel (or default) answer, so that their event loops
   // return and the ordered close can run.

@@ -21,6 +21,8 @@ class ConsoleApplication : public QApplication {
   void setExceptionHandler(std::function<void(const QString&)> handler) { handler_ = std::move(handler); }
   // A termination asked for before the handler exists is carried out once the event loop runs.
   void setTerminationHandler(std::function<void()> handler);
+  // What a signal does first, before any open question is answered (and whatever asked it goes on).
+  void setSignalHandler(std::function<void()> handler) { onSignal_ = std::move(handler); }
   // What SIGTERM and SIGINT do: open dialogs close with their Cancel or default answer, later ones
   // are answered by default without a window, and the termination handler runs. Should the program
   // still run kTerminateWithinMs later, its event loop ends.
@@ -30,6 +32,7 @@ class ConsoleApplication : public QApplication {
  private:
   std::function<void(const QString&)> handler_;
   std::function<void()> onTerminate_;
+  std::function<void()> onSignal_;
   bool terminationPending_ = false;
   bool terminating_ = false;
 };

@@ -33,6 +33,9 @@ int main(int argc, char** argv) {
   Tform1 form1(core, app.arguments(), &splash);
   app.setExceptionHandler([&form1](const QString& message) { form1.MyExceptionHandler(message); });
   app.setTerminationHandler([&form1] { form1.close(); });
+  // Commands from outside that wait (behind a question, an editor, a file chooser) do not run once
+  // the console is told to end, whatever window holds them.
+  app.setSignalHandler([&form1] { form1.dropRemoteCommands(); });
   // The program ends when the main window has closed, whatever other windows are still open.
   QApplication::setQuitOnLastWindowClosed(false);
   QObject::connect(&form1, &Tform1::shutDown, &app, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -203,6 +203,9 @@ class Tform1 : public QMainWindow {
   // Shut-down.
   bool FormCloseQuery();
   void FormClose();
+  // The console is ending: remote commands still waiting are dropped (the log says how many), and
+  // later ones are not taken.
+  void dropRemoteCommands();
   // The magic sheet's save-and-confirm answer (the magic sheet installs it): false keeps the console open.
   std::function<bool()> magicSheetVeto_;
 
@@ -646,6 +649,7 @@ class Tform1 : public QMainWindow {
   bool closePending_ = false;
   // The window's painting waits while the second stage makes the first black-out (paint_hold.h).
   std::unique_ptr<PaintHold> paintHold_;
+  bool remoteDropped_ = false;
   CueFile cueFile_;
   PatchGrid& PatchGrid_ = core_.patchGrid();  // the core's
   FixtureMapFile mapFile_;

@@ -43,7 +43,12 @@ void Tform1::createOsc() {
   oscListener_ = std::make_unique<OscListener>(*osc_);
   oscOut_ = std::make_unique<OscCueOutput>();
   oscCuePreparer_ = [this](const QString& host, quint16 port) { return oscOut_->prepare(host, port); };
-  oscCueSender_ = [this](int) { oscOut_->SendOSCMessage(OSCCueAddress, OSCCueArgument); };
+  oscCueSender_ = [this](int) {
+    // A cue whose host name has not been answered yet (or has no address) runs without its message;
+    // the log says so.
+    if (!oscOut_->SendOSCMessage(OSCCueAddress, OSCCueArgument))
+      WriteLog("OSC cue message not sent: " + oscOut_->lastError());
+  };
 }
 
 void Tform1::openOscListener() {

@@ -29,6 +29,13 @@ constexpr const char* kWebRemoteCaption = "Vq Lighting Remote";
 constexpr const char* kFollowSpotCaption = "Stagora Followspot";
 }  // namespace
 
+void Tform1::dropRemoteCommands() {
+  if (!remote_ || remoteDropped_) return;
+  remoteDropped_ = true;
+  if (const int dropped = remote_->dispatcher().close(); dropped > 0)
+    WriteLog("Remote commands dropped at close: " + QString::number(dropped));
+}
+
 void Tform1::closeLog(const QString& line) {
   if (S.LogLevel == -1) WriteLog(line);
 }
@@ -70,7 +77,7 @@ void Tform1::FormClose() {
   // Nothing that runs while closing may move a level after the warm-up frame: neither the engine's
   // timers nor a remote command arriving during one of the waits below.
   stopEngineTimers();
-  if (remote_) remote_->dispatcher().close();
+  dropRemoteCommands();
   S.ForcedBackup = true;
   if (S.Unrecorded) {
     SaveDirty();

@@ -98,6 +98,49 @@ DialogResult joinOpen(OpenBox& open) {
   return open.answer.value_or(open.cancelAnswer);
 }
 
+// The notices on screen (one at a time; a list so that closing at the end finds whatever is there).
+std::list<QPointer<QMessageBox>>& openNotices() {
+  static std::list<QPointer<QMessageBox>> notices;
+  return notices;
+}
+
+// A notice: the same box, not modal, deleted when it is closed; nobody waits for it.
+void showNoticeBox(const MessageSpec& spec, std::function<void()> closed) {
+  auto* box = new QMessageBox(spec.parent);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal);
+  box->setModal(false);
+  box->setWindowTitle(spec.title);
+  box->setText(spec.text);
+  box->setIcon(boxIcon(spec.icon));
+  box->setStandardButtons(standardButtons(spec.buttons));
+  if (spec.richText) box->setTextFormat(Qt::RichText);
+  for (const auto& [caption, result] : spec.customButtons) box->addButton(caption, QMessageBox::AcceptRole);
+  openNotices().emplace_back(box);
+  const auto entry = std::prev(openNotices().end());
+  // Closed by a button, Escape or the close box: then it is gone, and the next notice may show.
+  QObject::connect(box, &QObject::destroyed, [entry, closed = std::move(closed)] {
+    openNotices().erase(entry);
+    if (closed) closed();
+  });
+  openAbove(*box, dialogOwner(spec.parent));
+  if (spec.place == MessageSpec::Place::Screen) {
+    box->move(spec.position);
+  } else if (spec.place == MessageSpec::Place::OffsetFromParent && spec.parent) {
+    box->move(spec.parent->window()->frameGeometry().topLeft() + spec.position);
+  }
+  if (const int delay = dialogAnswerDelayMs(); delay > 0) {
+    logDialog(spec, scriptedAnswer(spec));
+    QTimer::singleShot(delay, box, [box] {
+      if (!box->buttons().isEmpty())
+        box->buttons().first()->click();
+      else
+        box->close();
+    });
+  }
+  box->show();
+}
+
 DialogResult showMessageBox(const MessageSpec& spec) {
   for (OpenBox& open : openBoxes())
     if (open.title == spec.title && open.text == spec.text && !open.answer) return joinOpen(open);
@@ -158,9 +201,14 @@ DialogResult showMessageBox(const MessageSpec& spec) {
 }
 }  // namespace
 
-void installMessageBoxes() { setDialogPresenter(showMessageBox); }
+void installMessageBoxes() {
+  setDialogPresenter(showMessageBox);
+  setNoticePresenter(showNoticeBox);
+}
 
 void closeOpenMessageBoxes() {
+  for (const QPointer<QMessageBox>& notice : std::list<QPointer<QMessageBox>>(openNotices()))
+    if (notice) notice->close();
   for (OpenBox& open : openBoxes())
     if (open.box && !open.answer && !clickAnswer(open, open.cancelAnswer) && open.box)
       open.box->done(QMessageBox::Cancel);

@@ -7,7 +7,10 @@
 // With VQ_DIALOG_DELAY_MS set, each box answers itself after that many milliseconds (tests that run
 // the real modal and its nested event loop).
 
-// Installs the message boxes as the dialog presenter (once, before the first dialog).
+// A notice (showNotice) is the same box without a modal loop: it stays until it is closed while
+// everything else goes on; with VQ_DIALOG_DELAY_MS it closes itself after that delay.
+
+// Installs the message boxes as the dialog and notice presenters (once, before the first dialog).
 void installMessageBoxes();
 
 // The program is ending: every open box closes at once with its Cancel answer, or its default

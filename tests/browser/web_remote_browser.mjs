@@ -192,23 +192,69 @@ const scenarios = {
     if (lines[1] !== "Connected") fail(`memo: ${lines}`);
   },
 
-  // The session ends under the page (the test ends it when "record" arrives): the next click
-  // loads the page afresh into a new session.
+  // The session ends under the page (the test ends it when "record" arrives): the next click goes
+  // to a new session, with what the page shows, and the page is not loaded again.
   async expired(context) {
     const page = await openPage(context);
+    await page.evaluate(() => { window.samePage = true; });
     await page.click("#btn4");
     await page.click("#btnRecord");
     await waitForMemoTop(page, "Sent record");
     await new Promise((r) => setTimeout(r, 300));
-    const reloaded = page.waitForNavigation();
     await page.click("#btn5");
-    await reloaded;
     await idle(page);
+    await waitFor("45 in the channel box", async () => (await value(page, "chnl")) === "45" || value(page, "chnl"));
     const lines = await memoLines(page);
     if (lines.join() !== "Connected") fail(`memo of the new session: ${lines}`);
-    if ((await value(page, "chnl")) !== "") fail("the old session's channel box came back");
-    await page.click("#btn6");
-    await waitFor("6 in the channel box", async () => (await value(page, "chnl")) === "6" || value(page, "chnl"));
+    if (!(await page.evaluate(() => window.samePage === true))) fail("the page was loaded again");
+    await page.click("#btnFull");
+    await waitForMemoTop(page, "Sent set 45@100");
+  },
+
+  // A browser that keeps no session: every event finds it gone, even after a new one was started.
+  // The click says it was not sent, and the page is not loaded again and again.
+  async nosession(context) {
+    const page = await openPage(context);
+    await page.evaluate(() => { window.samePage = true; });
+    await page.route("**/event", (route) =>
+      route.fulfill({ status: 410, contentType: "application/json", body: "{\"expired\":true}" }));
+    await page.click("#btn7");
+    await idle(page);
+    await waitForMemoTop(page, "Not Sent");
+    if (!(await page.evaluate(() => window.samePage === true))) fail("the page was loaded again");
+  },
+
+  // Three phones on the remote; the remote program goes away under them (the console closes it once
+  // the first phone's set has arrived) and comes back as a new program that knows none of their
+  // sessions. While it is gone a click says "No Response"; once it is back, each phone's first click
+  // reaches the console.
+  async comeback(context) {
+    const browser = context.browser();
+    const phones = [await openPage(context)];
+    for (let i = 1; i < 3; i++) phones.push(await openPage(await browser.newContext({ viewport: { width: 400, height: 560 } })));
+    try {
+      for (const id of ["btn1", "btn2", "btnFull"]) await phones[0].click(`#${id}`);
+      await waitForMemoTop(phones[0], "Sent set 12@100");
+      await waitFor("the remote to be gone", async () => !(await listening(url)) || "still listening", 20000);
+      await phones[0].click("#btnminus10");
+      await idle(phones[0]);
+      await waitForMemoTop(phones[0], "No Response");
+      await waitFor("the remote to be back", async () => (await listening(url)) || "not listening", 30000);
+      // The new program's first answer may take its pipe's connection time.
+      await phones[0].click("#btnminus10");
+      await idle(phones[0]);
+      await waitForMemoTop(phones[0], "Sent set 12@90");
+      await phones[1].click("#btn3");
+      await phones[1].click("#btnOut");
+      await idle(phones[1]);
+      await waitForMemoTop(phones[1], "Sent set 3@0");
+      await phones[2].fill("#IWEdit1", "7@40");
+      await phones[2].click("#btnSend");
+      await idle(phones[2]);
+      await waitForMemoTop(phones[2], "Sent set 7@40");
+    } finally {
+      for (const p of phones.slice(1)) await p.context().close().catch(() => {});
+    }
   },
 
   // The whole pair: a set from the keypad, then a read of the same channel answered by the console.

@@ -171,7 +171,7 @@ TEST(ArtNetInterop, OladReceivesBothUniversesAndItsReplyReachesTheNodeList) {
       runIn(net.inConsole(),
             {"bash", "-c",
              "for i in $(seq 50); do exec 3<>/dev/tcp/127.0.0.1/5200 && break; sleep 0.2; done; "
-             "sleep 2; printf 'goto 1\\r\\nplay\\r\\n' >&3; sleep 1"},
+             "sleep 2; printf 'goto 1\\r\\nplay 1\\r\\n' >&3; sleep 1"},
             30000);
   EXPECT_EQ(play.code, 0) << play.out.toStdString() << console.dialogs().join('\n').toStdString();
   // The recorder writes what it has when it is told to end.

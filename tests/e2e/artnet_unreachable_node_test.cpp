@@ -104,12 +104,12 @@ TEST(ArtNetUnreachableNode, UniverseOneKeepsArrivingAfterUniverseTwoFails) {
   ASSERT_TRUE(ConsoleProcess::waitFor([&] { return node.received > 0; }));
   ASSERT_TRUE(console.waitForDialog("Error"));
 
-  command("goto 1\r\nplay\r\n");
+  command("goto 1\r\nplay 1\r\n");
   ASSERT_TRUE(done());
   EXPECT_TRUE(ConsoleProcess::waitFor([&] { return node.level(1) == 255; }, 10000))
       << "universe 1 after universe 2 failed: " << node.level(1);
   replies.clear();
-  command("goto 2\r\nplay\r\n");
+  command("goto 2\r\nplay 2\r\n");
   ASSERT_TRUE(done());
   EXPECT_TRUE(ConsoleProcess::waitFor([&] { return node.level(1) == 128; }, 10000)) << node.level(1);
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPoint>
+#include <csignal>
 
 #include "console/engine/cue_record.h"
 #include "console/patch/fixture_channel_table.h"
@@ -184,7 +185,7 @@ struct OneKeyOneAction : ::testing::TestWithParam<bool> {
 }  // namespace
 
 TEST_P(OneKeyOneAction, F3AndF4ActOnceWhereverTheFocusIs) {
-  d.send("goto 1\r\nplay\r\n");
+  d.send("goto 1\r\nplay 1\r\n");
   ASSERT_TRUE(d.waitForReply("done"));
   const int clicks = autoButtonClick();
   ASSERT_GE(clicks, 1) << "the tool button \"Auto\" was not found";
@@ -333,6 +334,38 @@ TEST_P(OneKeyOneAction, TheCueEditorSavesTheCueItWasOpenedOnWhileRemoteCommandsW
   EXPECT_EQ(uint8_t(two.levels[6]), 0) << "the remote's level did not reach cue 2";
   EXPECT_EQ(five.cueNumber, 500) << "cue 5 was saved over";
   EXPECT_EQ(uint8_t(five.levels[6]), 84) << "the held record went to cue 5, after the editor";
+}
+
+// A signal while the cue editor holds the remote commands: they are dropped, as behind a question,
+// and the log says how many.
+TEST_P(OneKeyOneAction, ASignalWithTheCueEditorOpenDropsTheCommandsItHoldsAndSaysHowMany) {
+  const QString show = d.console.path("show.lcue");
+  auto cueFive = [&] {
+    QFile f(show);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().mid(4 * kCueRecordSize, kCueRecordSize) : QByteArray();
+  };
+  const QByteArray before = cueFive();
+  x.xdotool({"mousemove", "--window", window, "230", "169", "click", "3"});  // cue 2's row
+  ASSERT_TRUE(ConsoleProcess::waitFor([&] {
+    for (const QString& w : x.windowsOf(d.console.process().processId()))
+      if (x.xdotool({"getwindowname", w}) == "Edit existing Cue") return true;
+    return false;
+  })) << "the cue editor did not open";
+  clearReplies();
+  d.send("goto 5\r\nset 7@33\r\nrecord\r\nread 7\r\n");
+  ConsoleProcess::settle(1000);
+
+  d.console.signal(SIGTERM);
+  ASSERT_TRUE(ConsoleProcess::waitFor([&] {
+    d.received += d.client.readAll();
+    return !d.console.running();
+  }));
+  d.received += d.client.readAll();
+  EXPECT_FALSE(d.received.contains("read")) << d.received.toStdString();
+  EXPECT_EQ(cueFive(), before) << "the held record reached cue 5";
+  QFile log(d.console.path("LogFile.txt"));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(log.readAll().contains("Remote commands dropped at close: 4"));
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManager, OneKeyOneAction, ::testing::Values(false, true),

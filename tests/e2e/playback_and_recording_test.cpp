@@ -47,7 +47,7 @@ TEST_F(PlayingConsole, AFollowSpotCueSendsEveryStepOfItsShortFadeToTheWire) {
   send("goto 2\r\n");
   ConsoleProcess::settle(300);
   const std::size_t from = widget.frames().size();
-  send("play\r\n");
+  send("play 2\r\n");
   ASSERT_TRUE(waitForLevel(1, 21));
   ConsoleProcess::settle(300);
   // Steps of a 3 s fade, cut to the two-tick fade of a follow-spot cue: the last step before the

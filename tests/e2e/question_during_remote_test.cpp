@@ -61,7 +61,7 @@ TEST_F(QuestionConsole, RemoteCommandsWaitForTheOpenQuestionAndRunAfterItInOrder
 
   // While it is open: the asker leaves, and the first client sends what crashed the console before.
   asker.abort();
-  send("goto 1\r\nplay\r\nset 5@20\r\nrecord\r\nplay next\r\n");
+  send("goto 1\r\nplay 1\r\nset 5@20\r\nrecord\r\nplay next\r\n");
   send("read 5\r\n");
   // "No" replays the cue without the changes; then the commands run, the last one answering.
   ASSERT_TRUE(waitForReply("read")) << received.toStdString();
@@ -199,12 +199,12 @@ TEST(QuestionOnScreen, NextFromThePipeWhileCommandsArriveAndThePipeCloses) {
   ASSERT_TRUE(pumpUntil([&] { return unrecordedAsked == 1; }, 5000)) << "the question did not appear";
 
   // While it is open: more from the pipe, a TCP client's commands, and the pipe goes away.
-  pipe.write(pipeMessage("goto 1") + pipeMessage("play") + pipeMessage("play next"));
+  pipe.write(pipeMessage("goto 1") + pipeMessage("play 1") + pipeMessage("play next"));
   pipe.flush();
   QTcpSocket client;
   client.connectToHost(QHostAddress::LocalHost, w.form->remote()->remotePort());
   ASSERT_TRUE(client.waitForConnected(2000));
-  client.write("goto 1\r\nplay\r\nset 5@20\r\nread 5\r\nrecord\r\nplay next\r\nread 1\r\n");
+  client.write("goto 1\r\nplay 1\r\nset 5@20\r\nread 5\r\nrecord\r\nplay next\r\nread 1\r\n");
   client.flush();
   pipe.abort();
   QByteArray replies;

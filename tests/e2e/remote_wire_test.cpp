@@ -36,7 +36,7 @@ TEST_F(WiredConsole, SetReachesTheAddressThroughTheOneToOnePatchAndReadAnswers) 
 
 TEST_F(WiredConsole, GotoAndPlayRunACueWhoseFadeArrivesOnTheWire) {
   send("goto 3\r\n");
-  send("play\r\n");
+  send("play 3\r\n");
   // Cue 3 brings channels 1-8 to 70 % after a one second delay over two seconds.
   EXPECT_TRUE(waitForLevel(5, 178));
   EXPECT_TRUE(waitForReply("done"));

@@ -63,7 +63,7 @@ TEST_F(RepliesAndWire, DoneFollowsTheWireAndReadAnswersTheEntryThroughGotoPlaySe
   send("goto 1\r\n");
   expectReads("goto 1", {100, 0, 0, 0});
 
-  command("play", "done");
+  command("play 1", "done");
   ASSERT_TRUE(waitForLevel(1, 255));
   EXPECT_EQ(wire(), (std::vector<int>{255, 0, 0, 0, 0}));
   // Cue 2 is selected now: channel 5 shows its 20 while the wire has 0 there.

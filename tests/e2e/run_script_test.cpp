@@ -214,7 +214,7 @@ TEST(RunScript, WithoutAnInterfaceTheSimulatorTakesTheFramesAndCtrlCEndsEverythi
   ASSERT_TRUE(ConsoleProcess::waitFor([&] { return dmxFrames(frames) >= 2; }));
   const int before = dmxFrames(frames);
 
-  ASSERT_TRUE(client.send("goto 3\r\nplay\r\n", "done\r\n")) << script.output.toStdString();
+  ASSERT_TRUE(client.send("goto 3\r\nplay 3\r\n", "done\r\n")) << script.output.toStdString();
   EXPECT_TRUE(ConsoleProcess::waitFor([&] { return dmxFrames(frames) > before; }));
 
   // What the script started, and what it said about it.
@@ -280,7 +280,7 @@ TEST(RunScript, AConfiguredInterfaceIsUsed) {
   };
   ASSERT_TRUE(ConsoleProcess::waitFor([&] { return blackouts() >= 2; }));
   const int before = blackouts();
-  ASSERT_TRUE(client.send("goto 3\r\nplay\r\n", "done\r\n")) << script.output.toStdString();
+  ASSERT_TRUE(client.send("goto 3\r\nplay 3\r\n", "done\r\n")) << script.output.toStdString();
   EXPECT_TRUE(ConsoleProcess::waitFor([&] { return blackouts() > before; }));
   EXPECT_EQ(names(descendants(script.pid())), (QStringList{"Xvfb", "vqlighting"}));
   EXPECT_FALSE(QFile::exists(script.runFolder() + "/frames.txt"));

@@ -90,7 +90,7 @@ TEST(ShowOpening, OldShowIsConvertedAndItsCuesPlay) {
     for (const auto& f : widget.frames()) blackouts += f.label == 6;
     return blackouts >= 2;
   }));
-  client.write("goto 3\r\nplay\r\n");
+  client.write("goto 3\r\nplay 3\r\n");
   EXPECT_TRUE(ConsoleProcess::waitFor([&] { return wireLevel(widget, 1) == 255; }));
   EXPECT_TRUE(console.stop());
 }

@@ -73,7 +73,7 @@ TEST_F(LoopStrip, TheDemoShowAsLoopFilePlaysEveryStepSmoothlyOnceAndHoldsItsLast
   const std::size_t first = widget.frames().size();
   // Cue 2 raises the fader to 100 at once: the loop starts.
   send("goto 2\r\n");
-  send("play\r\n");
+  send("play 2\r\n");
   // The last step (the demo's black-out) is reached once everything has been lit and gone dark.
   bool lit = false;
   ASSERT_TRUE(ConsoleProcess::waitFor(

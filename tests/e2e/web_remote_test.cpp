@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QLocalSocket>
@@ -120,6 +121,38 @@ TEST_F(WebRemoteConsole, ABrowserClickMovesALevelOnTheWire) {
   // 1, 2, Full: channel 12 at full on the wire; then Read: the console's answer in the level box.
   EXPECT_EQ(runBrowserScenario("console", port), "ok");
   EXPECT_TRUE(waitForLevel(12, 255));
+}
+
+// The console closes the remote under three phones and starts it again: a new program that knows
+// none of their sessions. Each phone's first click after that still reaches the console.
+TEST_F(WebRemoteConsole, TheFirstClickAfterTheRemoteIsStartedAgainReachesTheConsole) {
+  if (!chromiumInstalled()) GTEST_SKIP() << "chromium is not installed";
+  ASSERT_EQ(browserDriverProblem(), "");
+  startRemote();
+  // Once the first phone's set is on the wire the remote is closed; a while after it has gone it is
+  // started again (the phones try a click in between).
+  enum { Serving, Closing, Gone, Started } stage = Serving;
+  QElapsedTimer goneFor;
+  QTimer director;
+  QObject::connect(&director, &QTimer::timeout, [&] {
+    if (stage == Serving && wireLevel(12) == 255) {
+      stage = Closing;
+      w.form->menWeb->trigger();
+    } else if (stage == Closing && !windowExists(kCaption)) {
+      stage = Gone;
+      goneFor.start();
+    } else if (stage == Gone && goneFor.elapsed() > 3000) {
+      stage = Started;
+      w.form->menWeb->trigger();
+    }
+  });
+  director.start(50);
+  EXPECT_EQ(runBrowserScenario("comeback", port), "ok");
+  director.stop();
+  EXPECT_EQ(stage, Started);
+  EXPECT_TRUE(waitForLevel(12, 229));
+  EXPECT_TRUE(waitForLevel(3, 0));
+  EXPECT_TRUE(waitForLevel(7, 102));
 }
 
 // A stand-in for the remote program that notes the folder it was started in.

@@ -38,7 +38,7 @@ TEST(WidgetWithLiveInput, IsFoundAndCarriesACueToTheWire) {
   if (HasFatalFailure()) return;
 
   d.send("goto 2\r\n");
-  d.send("play\r\n");
+  d.send("play 2\r\n");
   EXPECT_TRUE(d.waitForLevel(7, 200));
   EXPECT_EQ(d.console.dialogCount("Warning"), 0) << d.console.dialogs().join('\n').toStdString();
   EXPECT_TRUE(d.console.dialogs().isEmpty()) << d.console.dialogs().join('\n').toStdString();

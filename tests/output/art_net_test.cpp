@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QUdpSocket>
 
 #include "console/output/art_net_link.h"
@@ -242,6 +243,44 @@ TEST(ArtNetLink, DestinationsAndFailures) {
   f.socket->failSends = true;
   EXPECT_FALSE(f.link->SendArtDMX("10.0.0.7", 0, 0, spanOf(levels)));
   EXPECT_EQ(f.socket->sent.size(), 1u);
+}
+
+// A node given by name is looked up without holding a frame: until the answer, its frames are not
+// sent (the tool log says so once, and that is no failure of the link); then they go to the address
+// found; a name without an address is sent nothing.
+TEST(ArtNetLink, ANodeNameIsLookedUpWithoutHoldingAFrame) {
+  FakeLink f;
+  struct Asked {
+    QString name;
+    QPointer<QObject> context;
+    HostLookupAnswer answer;
+  };
+  std::vector<Asked> asked;
+  f.link->setHostLookup([&asked](const QString& name, QObject* context, HostLookupAnswer answer) {
+    asked.push_back({name, context, std::move(answer)});
+  });
+  const QByteArray levels(512, '\x40');
+  EXPECT_TRUE(f.link->SendArtDMX(" node-a ", 0, 0, spanOf(levels)));
+  EXPECT_TRUE(f.link->SendArtDMX("node-a", 0, 1, spanOf(levels)));
+  EXPECT_TRUE(f.link->SendArtDMX("node-b", 0, 0, spanOf(levels)));
+  ASSERT_EQ(asked.size(), 2u) << "one question per name";
+  EXPECT_EQ(asked[0].name, "node-a");
+  EXPECT_TRUE(f.socket->sent.empty());
+  EXPECT_EQ(
+      f.log,
+      (QStringList{"Art-Net node node-a: looking up its address; nothing is sent to it until it is known",
+                   "Art-Net node node-b: looking up its address; nothing is sent to it until it is known"}));
+
+  asked[0].answer({QHostAddress("::1"), QHostAddress("127.0.0.1")}, {});
+  asked[1].answer({}, "Host not found");
+  EXPECT_EQ(f.log.mid(2), (QStringList{"Art-Net node node-a is 127.0.0.1",
+                                       "Art-Net node node-b: no address found: Host not found"}));
+  EXPECT_TRUE(f.link->SendArtDMX("node-a", 0, 0, spanOf(levels)));
+  ASSERT_EQ(f.socket->sent.size(), 1u);
+  EXPECT_EQ(f.socket->sent[0].address, "127.0.0.1");
+  EXPECT_FALSE(f.link->SendArtDMX("node-b", 0, 0, spanOf(levels)));
+  EXPECT_EQ(asked.size(), 2u) << "an answer is kept";
+  EXPECT_EQ(f.log.size(), 4);
 }
 
 TEST(ArtNetLink, ASocketThatCannotBeSetUpIsAnErrorToTheCreator) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QObject>
@@ -26,6 +27,7 @@ class RealBoxes : public ::testing::Test {
     qunsetenv("VQ_DIALOG_DELAY_MS");
     qunsetenv("VQ_DIALOG_ANSWERS");
     setDialogPresenter({});
+    setNoticePresenter({});
   }
   static int visibleBoxes() {
     int n = 0;
@@ -101,4 +103,45 @@ TEST_F(RealBoxes, ClosingForTheEndAnswersCancelOrTheDefault) {
     EXPECT_EQ(showMessage(question(c.buttons)), c.closedWith) << buttonsText(c.buttons).toStdString();
     EXPECT_EQ(visibleBoxes(), 0);
   }
+}
+
+// A notice (nothing to choose) is shown without a modal loop: the caller goes on at once and no
+// question counts as open. One is on screen at a time; the others are logged, the first few in
+// full, and counted when it closes.
+TEST_F(RealBoxes, ANoticeIsShownWithoutWaitingOneAtATimeAndTheOthersAreCounted) {
+  QStringList log;
+  DialogOperator op;
+  op.setLog([&log](const QString& line) { log << line; });
+  const MessageSpec first = messageSpec(
+      "OSC message error", "OSC message \"hello\"\n\rcould not be recognized.", DialogIcon::Information);
+  const MessageSpec other =
+      messageSpec("Remote problem", "The Remote reports: x", DialogIcon::Error, DialogButtons::Cancel);
+  EXPECT_TRUE(op.tell(first));
+  EXPECT_EQ(visibleBoxes(), 1);
+  EXPECT_TRUE(noticeOpen());
+  EXPECT_FALSE(op.questionOpen());
+  EXPECT_EQ(openQuestionCount(), 0);
+  for (int i = 0; i < 7; ++i) EXPECT_FALSE(op.tell(other));
+  EXPECT_EQ(visibleBoxes(), 1);
+  ASSERT_EQ(log.size(), DialogOperator::kNoticesLoggedInFull);
+  EXPECT_EQ(log[0], "Notice not shown: Remote problem: The Remote reports: x");
+
+  // The operator clicks OK: the count goes to the log, and the next notice is shown.
+  QMessageBox* box = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+  ASSERT_TRUE(box);
+  EXPECT_FALSE(box->isModal());
+  ASSERT_EQ(box->buttons().size(), 1);
+  box->buttons().first()->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(noticeOpen());
+  EXPECT_EQ(log.last(), "Notices not shown while one was on screen: 7");
+  EXPECT_TRUE(op.tell(other));
+  EXPECT_EQ(visibleBoxes(), 1);
+  // Closing for the end closes notices too.
+  closeOpenMessageBoxes();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(visibleBoxes(), 0);
+  EXPECT_FALSE(noticeOpen());
 }

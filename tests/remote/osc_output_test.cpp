@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -79,15 +80,84 @@ TEST(OscCueOutput, SendsToThePreparedDestination) {
   EXPECT_EQ(message->TypeTags(), ",s");
 }
 
+// A name server that answers when the test says so.
+struct ScriptedLookup {
+  struct Asked {
+    QString name;
+    QPointer<QObject> context;
+    HostLookupAnswer answer;
+  };
+  std::vector<Asked> asked;
+  HostLookup lookup() {
+    return [this](const QString& name, QObject* context, HostLookupAnswer answer) {
+      asked.push_back({name, context, std::move(answer)});
+    };
+  }
+  void answer(std::size_t i, const QList<QHostAddress>& addresses, const QString& error = {}) {
+    if (asked[i].context) asked[i].answer(addresses, error);
+  }
+};
+
 TEST(OscCueOutput, SelectingAnotherCueMovesTheDestination) {
   Receiver first;
   Receiver second;
+  ScriptedLookup names;
   OscCueOutput output;
+  output.setHostLookup(names.lookup());
   ASSERT_TRUE(output.prepare("127.0.0.1", first.port()));
   ASSERT_TRUE(output.prepare("localhost", second.port()));  // a name resolves too
+  names.answer(0, {QHostAddress(QHostAddress::LocalHost)});
   ASSERT_TRUE(output.SendOSCMessage("/a", "b"));
   EXPECT_EQ(second.next().size(), 32);  // 16-byte head, 4-byte length, 12-byte message
   EXPECT_FALSE(first.socket.hasPendingDatagrams());
+}
+
+// A host name is looked up without waiting: until its answer, the cue runs without its message, and
+// says why; an answer already had is used at once the next time.
+TEST(OscCueOutput, AHostNameIsSentToOnceItsAnswerHasCome) {
+  Receiver receiver;
+  ScriptedLookup names;
+  OscCueOutput output;
+  output.setHostLookup(names.lookup());
+  ASSERT_TRUE(output.prepare("lighting-desk", receiver.port()));
+  ASSERT_EQ(names.asked.size(), 1u);
+  EXPECT_EQ(names.asked[0].name, "lighting-desk");
+  EXPECT_TRUE(output.lookingUp());
+  EXPECT_FALSE(output.SendOSCMessage("/a", "b"));
+  EXPECT_EQ(output.lastError(), "the address of lighting-desk is not known yet: nothing sent");
+  names.answer(0, {QHostAddress("::1"), QHostAddress(QHostAddress::LocalHost)});
+  EXPECT_FALSE(output.lookingUp());
+  EXPECT_EQ(output.destination(), QHostAddress(QHostAddress::LocalHost)) << "IPv4 first";
+  ASSERT_TRUE(output.SendOSCMessage("/a", "b"));
+  EXPECT_EQ(receiver.next().size(), 32);
+  // Selected again: no second question to the name server.
+  ASSERT_TRUE(output.prepare("lighting-desk", receiver.port()));
+  EXPECT_EQ(names.asked.size(), 1u);
+  EXPECT_TRUE(output.SendOSCMessage("/a", "b"));
+}
+
+TEST(OscCueOutput, ANameWithoutAnAddressSendsNothingAndAnOldAnswerIsIgnored) {
+  Receiver receiver;
+  ScriptedLookup names;
+  OscCueOutput output;
+  output.setHostLookup(names.lookup());
+  ASSERT_TRUE(output.prepare("nowhere.invalid", receiver.port()));
+  names.answer(0, {}, "Host not found");
+  EXPECT_FALSE(output.lookingUp());
+  EXPECT_FALSE(output.SendOSCMessage("/a", "b"));
+  EXPECT_EQ(output.lastError(), "no address found for nowhere.invalid: Host not found");
+  // The answer for a cue no longer selected does not move the destination.
+  ASSERT_TRUE(output.prepare("first-host", receiver.port()));
+  ASSERT_TRUE(output.prepare("127.0.0.1", receiver.port()));
+  names.answer(1, {QHostAddress("10.9.9.9")});
+  EXPECT_EQ(output.destination(), QHostAddress(QHostAddress::LocalHost));
+  // An output that has gone gets no answer.
+  {
+    OscCueOutput gone;
+    gone.setHostLookup(names.lookup());
+    gone.prepare("late-host", receiver.port());
+  }
+  names.answer(2, {QHostAddress(QHostAddress::LocalHost)});
 }
 
 TEST(OscCueOutput, NothingIsSentWithoutADestination) {

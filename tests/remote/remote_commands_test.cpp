@@ -43,7 +43,12 @@ const CommandCase kCommandTable[] = {
     {"Play 5", "setCurrentCue 5; chooseCue 5 1; SendCue", ""},
     {"play 7", "SendCue", ""},
     {"play", "SendCue", ""},
-    {"play\r\n", "SendCue", ""},
+    // A line end after the word is an empty argument, as a blank is; after a cue it is not part of it.
+    {"play\r\n", "", "errorProblem with Cue syntax."},
+    {"play\r", "", "errorProblem with Cue syntax."},
+    {"play ", "", "errorProblem with Cue syntax."},
+    {"play 7\r\n", "SendCue", ""},
+    {"play next\r\n", "btnPlayClick", ""},
     {"play x", "", "errorProblem with Cue syntax."},
     {"playback", "", "errorProblem with Cue syntax."},
     {"stop", "btnstoploopClick", ""},
@@ -238,6 +243,34 @@ TEST_F(FollowSpotPiecesTest, OneMessageGivesAtMostItsBoundOfPieces) {
   EXPECT_TRUE(host.toolLines[0].startsWith("Follow-spot message cut after 64 commands: "));
   EXPECT_LE(host.toolLines[0].size(), 200);
   EXPECT_EQ(clock.now, RemoteCommands::kMaxPiecesPerMessage * RemoteCommands::kPieceSpacingMs);
+  // The sender is told how many commands were left out: 3936 "stop" and the "end".
+  EXPECT_EQ(replies.sent, QStringList{"errorToo many commands: 3937 not run"});
+}
+
+TEST_F(FollowSpotPiecesTest, AMessageCutAfterItsBoundCountsOnlyTheCommandsLeftOut) {
+  const struct {
+    const char* tail;  // after the bound's pieces
+    QStringList replies;
+  } cases[] = {
+      {"", {}},          // nothing left out
+      {"\x1e\x1e", {}},  // empty pieces are no commands
+      {"end", {}},       // the remainder after the last separator runs
+      {"end\x1e", {"errorToo many commands: 1 not run"}},
+      {"end\x1e\x1e"
+       "end\x1e",
+       {"errorToo many commands: 2 not run"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tail);
+    QString message;
+    for (int i = 0; i < RemoteCommands::kMaxPiecesPerMessage; ++i) message += "stop" + rs();
+    message += QString::fromLatin1(c.tail);
+    replies.sent.clear();
+    commands.ParseMsg(message);
+    runAll();
+    QStringList errors = replies.sent.filter("errorToo many");
+    EXPECT_EQ(errors, c.replies);
+  }
 }
 
 TEST_F(FollowSpotPiecesTest, AMessageArrivingWhilePiecesAreDueRunsAfterThem) {

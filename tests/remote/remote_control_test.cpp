@@ -410,11 +410,11 @@ TEST_F(RemoteControlTest, PipeIsInactiveUntilTheWebRemoteStarts) {
   pipe.flush();
   drain(pipe);
   EXPECT_TRUE(host.edits.empty());
-  pipe.write(message.mid(5) + utf16le("PLAY\r\n"));
+  pipe.write(message.mid(5) + utf16le("PLAY 3\r\n"));
   ASSERT_TRUE(pumpUntil([&] { return host.calls.contains("SendCue"); }));
   EXPECT_EQ(host.edits[12], "50");
   EXPECT_TRUE(host.toolLines.contains("Rcvd: set 12@50"));
-  EXPECT_TRUE(host.toolLines.contains("Rcvd: PLAY"));
+  EXPECT_TRUE(host.toolLines.contains("Rcvd: PLAY 3"));
 
   control->setWebRemoteActive(false);
   ASSERT_TRUE(pumpUntil([&] { return pipe.state() == QLocalSocket::UnconnectedState; }));
@@ -491,3 +491,34 @@ TEST(RemoteReplyFile, ExactBytesAndAFailureForTheErrorHandler) {
 }
 
 }  // namespace
+
+// A dialog raised by input from outside with nothing to choose is told (shown without anything
+// waiting for it); one that asks is asked. A notice the operator did not show counts as not shown.
+TEST(InputDialogs, NoticesAreToldAndQuestionsAsked) {
+  struct SeeingOperator : Operator {
+    using Operator::ask;
+    DialogResult ask(const MessageSpec& spec) override {
+      seen << "ask " + spec.title;
+      return DialogResult::Yes;
+    }
+    bool tell(const MessageSpec& spec) override {
+      seen << "tell " + spec.title;
+      return shows;
+    }
+    QStringList seen;
+    bool shows = true;
+  } op;
+  InputDialogs dialogs(op, [](const QString&) {});
+  EXPECT_TRUE(
+      dialogs.show("osc", messageSpec("OSC message error", "x", DialogIcon::Information), dialogs.arrived()));
+  EXPECT_TRUE(dialogs.show("remote",
+                           messageSpec("Remote problem", "y", DialogIcon::Error, DialogButtons::Cancel),
+                           dialogs.arrived()));
+  EXPECT_TRUE(dialogs.show("question",
+                           messageSpec("Question", "z", DialogIcon::Confirmation, DialogButtons::YesNo),
+                           dialogs.arrived()));
+  EXPECT_EQ(op.seen, (QStringList{"tell OSC message error", "tell Remote problem", "ask Question"}));
+  op.shows = false;
+  EXPECT_FALSE(
+      dialogs.show("osc", messageSpec("OSC message error", "x", DialogIcon::Information), dialogs.arrived()));
+}

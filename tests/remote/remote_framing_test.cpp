@@ -20,7 +20,8 @@ QStringList framed(RemoteFramer& framer, const QByteArray& stream, qsizetype at)
 
 TEST(RemoteFraming, AnsiLinesAtEverySplit) {
   const QByteArray stream = "goto 3\r\nplay\rstop\nset 1@50\r\n\r\nread 2";
-  const QStringList expected{"goto 3", "play", "stop", "set 1@50", "read 2"};
+  // Each line keeps the CR or LF that ended it; the last one, flushed without an end, has none.
+  const QStringList expected{"goto 3\r", "play\r", "stop\n", "set 1@50\r", "read 2"};
   for (qsizetype at = 0; at <= stream.size(); ++at) {
     SCOPED_TRACE(at);
     AnsiLineFramer framer;
@@ -30,7 +31,7 @@ TEST(RemoteFraming, AnsiLinesAtEverySplit) {
 
 TEST(RemoteFraming, AnsiLinesKeepWindows1252Text) {
   AnsiLineFramer framer;
-  EXPECT_EQ(framer.feed("caf\xe9\r\n"), QStringList{QString::fromUtf8("café")});
+  EXPECT_EQ(framer.feed("caf\xe9\r\n"), QStringList{QString::fromUtf8("café\r")});
   EXPECT_FALSE(framer.hasPending());
   EXPECT_TRUE(framer.feed("sto").isEmpty());
   EXPECT_TRUE(framer.hasPending());
@@ -40,11 +41,45 @@ TEST(RemoteFraming, AnsiLinesKeepWindows1252Text) {
 TEST(RemoteFraming, PipeMessagesAtEverySplitIncludingOddBytes) {
   const QString text = QString::fromUtf8("set 12@50\r\nplay 3\r\n\r\ngoto 1€\r\n");
   const QByteArray stream = utf16le(text);
-  const QStringList expected{"set 12@50", "play 3", QString::fromUtf8("goto 1€")};
+  const QStringList expected{"set 12@50\r\n", "play 3\r\n", QString::fromUtf8("goto 1€\r\n")};
   for (qsizetype at = 0; at <= stream.size(); ++at) {
     SCOPED_TRACE(at);
     Utf16LineFramer framer;
     EXPECT_EQ(framed(framer, stream, at), expected);
+  }
+}
+
+// A pause inside a character flushes nothing: the byte held waits for the rest of its character,
+// and the stream stays in step. When the stream ends, the part of a character is dropped.
+TEST(RemoteFraming, AFlushInsideACharacterKeepsItsFirstByte) {
+  const QString rs{QChar(kRecordSeparator)};
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<RemoteFramer>()> make;
+    QString text;
+    QStringList expected;
+  };
+  const Case cases[] = {
+      {"follow spot", [] { return std::make_unique<Utf16RecordFramer>(); }, "read 12" + rs, {"read 12" + rs}},
+      {"pipe", [] { return std::make_unique<Utf16LineFramer>(); }, "read 12\r\n", {"read 12\r\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray stream = utf16le(c.text);
+    for (qsizetype at = 1; at < stream.size(); at += 2) {
+      SCOPED_TRACE(at);
+      auto framer = c.make();
+      QStringList got = framer->feed(stream.left(at));
+      EXPECT_TRUE(framer->flush().isEmpty());
+      EXPECT_TRUE(framer->hasPending());
+      got += framer->feed(stream.mid(at));
+      EXPECT_EQ(got, c.expected);
+      EXPECT_FALSE(framer->hasPending());
+    }
+    auto framer = c.make();
+    EXPECT_TRUE(framer->feed(utf16le("stop") + QByteArray("x", 1)).isEmpty());
+    EXPECT_EQ(framer->finish(), "stop");
+    EXPECT_FALSE(framer->hasPending());
   }
 }
 
@@ -115,11 +150,11 @@ TEST(RemoteFraming, ALineTooLongIsDroppedAndReportedOnceAtEverySplit) {
       {"ansi",
        [] { return std::make_unique<AnsiLineFramer>(); },
        "play\r\n" + longLine + "\r\nstop\r\n",
-       {"play", "stop"}},
+       {"play\r", "stop\r"}},
       {"pipe",
        [] { return std::make_unique<Utf16LineFramer>(); },
        utf16le("play\r\n" + QString::fromLatin1(longLine) + "\r\nstop\r\n"),
-       {"play", "stop"}},
+       {"play\r\n", "stop\r\n"}},
       {"follow spot",
        [] { return std::make_unique<Utf16RecordFramer>(); },
        utf16le("play\x1e" + QString::fromLatin1(longLine) + "\x1estop\x1e"),

@@ -66,13 +66,19 @@ TEST_F(BrowserPage, ReadShowsTheConsolesAnswer) {
   EXPECT_EQ(console.messages(), QStringList{"read 7"});
 }
 
-TEST_F(BrowserPage, AnEndedSessionLoadsThePageAfresh) {
+TEST_F(BrowserPage, AnEndedSessionTakesTheNextClickIntoANewOne) {
   // Ten minutes pass once "record" has arrived.
   console.onBytes = [this](const QByteArray&) {
     if (console.messages() == QStringList{"record"}) clock.now += 10 * 60 * 1000;
   };
   EXPECT_EQ(run("expired"), "ok");
   EXPECT_EQ(server->sessions().count(), 1);
+  EXPECT_EQ(console.messages(), (QStringList{"record", "set 45@100"}));
+}
+
+TEST_F(BrowserPage, ABrowserThatKeepsNoSessionIsToldTheClickWasNotSent) {
+  EXPECT_EQ(run("nosession"), "ok");
+  EXPECT_TRUE(console.messages().isEmpty());
 }
 
 TEST_F(BrowserPage, AGoneRemoteShowsNoResponse) {
