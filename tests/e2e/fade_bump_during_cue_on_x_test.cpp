@@ -58,8 +58,7 @@ TEST_F(FadeBumpDuringCue, TheChannelFallsBackFromTheBumpWithoutFlickerAndEndsAtT
   const QString window = x.mainWindow(d.console);
   ASSERT_FALSE(window.isEmpty()) << "the main window was not mapped";
   ConsoleProcess::settle(500);
-  d.send("goto 1\r\n");
-  d.send("play\r\n");
+  d.send("play 1\r\n");
   ASSERT_TRUE(d.waitForLevel(kChannel, 255));
   d.send("goto 2\r\n");
   ConsoleProcess::settle(500);
@@ -69,7 +68,7 @@ TEST_F(FadeBumpDuringCue, TheChannelFallsBackFromTheBumpWithoutFlickerAndEndsAtT
   x.xdotool({"keydown", "F6"});
   ConsoleProcess::settle(200);
   const std::size_t from = d.widget.frames().size();
-  d.send("play\r\n");
+  d.send("play 2\r\n");
   QProcess key;
   x.xdotoolAsync(key, {"sleep", "1.8", "keyup", "F6"});
   ASSERT_TRUE(ConsoleProcess::waitFor([&] { return key.state() == QProcess::NotRunning; }, 15000));

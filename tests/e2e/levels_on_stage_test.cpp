@@ -91,7 +91,7 @@ TEST_F(StoppedFade, TheRemoteStopHoldsAFadeWhereItStands) {
   start();
   send("goto 2\r\n");
   ConsoleProcess::settle(300);
-  send("play\r\n");
+  send("play 2\r\n");
   ASSERT_TRUE(ConsoleProcess::waitFor([&] { return wireLevel(10) > 0; }));
   ConsoleProcess::settle(1500);
   send("stop\r\n");
@@ -127,15 +127,16 @@ TEST_F(StoppedFade, TheRemoteStopStillEndsALoop) {
     send(command);
     return waitForReply("done");
   };
-  ASSERT_TRUE(play("goto 1\r\nplay\r\n"));
+  ASSERT_TRUE(play("goto 1\r\nplay 1\r\n"));
   EXPECT_EQ(wireLevel(11), 26);
-  ASSERT_TRUE(play("play\r\n"));
+  // A bare "play" (no line end) runs the cue that is selected.
+  ASSERT_TRUE(play("play"));
   EXPECT_EQ(wireLevel(11), 255);
-  ASSERT_TRUE(play("play\r\n"));  // the loop cue: back to cue 1, which plays
+  ASSERT_TRUE(play("play"));  // the loop cue: back to cue 1, which plays
   EXPECT_EQ(wireLevel(11), 26);
   send("stop\r\n");
   ConsoleProcess::settle(500);
-  send("play\r\n");  // the cue after the loop cue
+  send("play");  // the cue after the loop cue
   EXPECT_TRUE(waitForLevel(4, 255));
   EXPECT_TRUE(console.stop());
 }
@@ -232,7 +233,7 @@ TEST_F(LevelsOnX, ThePauseKeyAndTheStopButtonHoldAFadeWhereItStands) {
     ASSERT_EQ(d.wireLevel(10), 0);
     d.send("goto 2\r\n");
     ConsoleProcess::settle(300);
-    d.send("play\r\n");
+    d.send("play 2\r\n");
     ASSERT_TRUE(ConsoleProcess::waitFor([&] { return d.wireLevel(10) > 0; }));
     ConsoleProcess::settle(1500);
     if (byKey)
@@ -267,7 +268,7 @@ TEST_F(LevelsOnX, ATypedLevelOnAPatchedChannelGoesBackToTheCueLevel) {
   };
   for (const Case& c : {Case{2, "50", 11, 127, 0, 0, 26}, Case{3, "100", 3, 255, 40, 128, 0}}) {
     SCOPED_TRACE("channel " + std::to_string(c.channel));
-    d.send("goto 1\r\nplay\r\n");
+    d.send("goto 1\r\nplay 1\r\n");
     ASSERT_TRUE(d.waitForLevel(11, 26));
     ASSERT_TRUE(d.waitForLevel(c.address, c.cueLevel));
     ConsoleProcess::settle(500);
@@ -280,7 +281,7 @@ TEST_F(LevelsOnX, ATypedLevelOnAPatchedChannelGoesBackToTheCueLevel) {
     // Back to cue 1: the changes are dropped (No) and cue 1 replays; then GO.
     d.send("goto 1\r\n");
     ASSERT_TRUE(d.console.waitForDialog("Unrecorded Changes"));
-    d.send("play\r\n");
+    d.send("play 1\r\n");
     EXPECT_TRUE(d.waitForLevel(c.address, c.cueLevel)) << "the typed level stayed on stage";
     if (c.otherAddress) {
       EXPECT_TRUE(d.waitForLevel(c.otherAddress, 0));
@@ -300,7 +301,7 @@ TEST(LockedShow, ARefusedLevelIsNeitherShownNorRecorded) {
   d.console.writeFile("vqlighting.spch", stagePatch());
   d.console.writeFile("show.lcue", first.encode() + stageCue(200, 0, {}).encode());
   d.startOn("show.lcue", 64);
-  d.send("goto 1\r\nplay\r\n");
+  d.send("goto 1\r\nplay 1\r\n");
   ASSERT_TRUE(d.waitForLevel(5, 51));
   ASSERT_TRUE(d.waitForReply("done"));
   d.send("goto 1\r\n");

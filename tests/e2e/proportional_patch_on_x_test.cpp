@@ -105,11 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Path{"TypedLevel",
                            [](DrivenConsole& d, XDisplay&, QProcess&) { d.send("set 5@100\r\n"); }},
                       // Cue 2 raises submaster 1's fader to 100.
-                      Path{"Submaster",
-                           [](DrivenConsole& d, XDisplay&, QProcess&) {
-                             d.send("goto 2\r\n");
-                             d.send("play\r\n");
-                           }},
+                      Path{"Submaster", [](DrivenConsole& d, XDisplay&, QProcess&) { d.send("play 2\r\n"); }},
                       Path{"Bump",
                            [](DrivenConsole&, XDisplay& x, QProcess& key) {
                              x.xdotoolAsync(key, {"keydown", "F5", "sleep", "5", "keyup", "F5"});

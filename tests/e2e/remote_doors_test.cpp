@@ -170,8 +170,8 @@ TEST_F(RemoteDoors, AnOscFloodWhileAQuestionIsOpenCostsBoundedMemoryAndOneLogLin
   ConsoleProcess::settle(500);
   ASSERT_TRUE(console.running());
   const long during = residentKiB(console.process().processId());
-  std::cout << "[ measured ] resident memory " << before << " KiB before, " << during << " KiB after "
-            << sent << " datagrams in " << flood.elapsed() << " ms\n";
+  std::cout << "[ measured ] resident memory " << before << " KiB before, " << during << " KiB after " << sent
+            << " datagrams in " << flood.elapsed() << " ms\n";
   EXPECT_LT(during - before, 12 * 1024) << "KiB grown";
 
   // The commands that were kept run once the question is answered; the console answers again.
