@@ -1,6 +1,9 @@
 #include "platform/ui/file_chooser.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QTimer>
 
 #include "platform/file_dialog.h"
@@ -9,8 +12,47 @@
 
 namespace {
 
+// A chooser whose folders may be made as they are chosen: the line shows the whole path of the folder
+// the chooser is in, so that "/" and a new name added to it name a new folder there.
+class FolderMaker : public QFileDialog {
+ public:
+  FolderMaker(QWidget* parent, const QString& title, const QString& directory, const QString& filter,
+              bool createFolder)
+      : QFileDialog(parent, title, directory, filter), createFolder_(createFolder) {
+    if (!createFolder_) return;
+    connect(this, &QFileDialog::directoryEntered, this, [this](const QString& folder) { showPath(folder); });
+  }
+
+  void accept() override {
+    auto* line = findChild<QLineEdit*>("fileNameEdit");
+    if (createFolder_ && line && !line->text().trimmed().isEmpty()) {
+      const QString typed = line->text().trimmed();
+      const QString path = QDir::cleanPath(QDir::isAbsolutePath(typed) ? typed : directory().filePath(typed));
+      if (!QFileInfo::exists(path) && QFileInfo(QFileInfo(path).absolutePath()).isDir()) QDir().mkdir(path);
+    }
+    QFileDialog::accept();
+  }
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QFileDialog::showEvent(event);
+    if (createFolder_) showPath(directory().absolutePath());
+  }
+
+ private:
+  // After the chooser's own handling of the folder change, which empties the line.
+  void showPath(const QString& folder) {
+    QTimer::singleShot(0, this, [this, folder] {
+      if (auto* line = findChild<QLineEdit*>("fileNameEdit")) line->setText(QDir::cleanPath(folder));
+    });
+  }
+
+  bool createFolder_;
+};
+
 QString showFileDialog(const FileDialogSpec& spec) {
-  QFileDialog dialog(spec.parent, spec.title, spec.directory, spec.filter);
+  FolderMaker dialog(spec.parent, spec.title, spec.directory, spec.filter,
+                     spec.createFolder && spec.kind == FileDialogSpec::Kind::Folder);
   openAbove(dialog, dialogOwner(spec.parent));
   switch (spec.kind) {
     case FileDialogSpec::Kind::Open:
