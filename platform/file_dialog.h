@@ -15,6 +15,9 @@ struct FileDialogSpec {
   QString defaultSuffix;  // without the dot
   QString directory;      // where the chooser starts
   QString fileName;       // the name it proposes
+  // A folder chooser in which a new folder may be made: its line holds the folder shown as a whole
+  // path, and a folder typed there that does not exist yet is made when it is chosen.
+  bool createFolder = false;
   QWidget* parent = nullptr;
 };
 

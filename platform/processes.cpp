@@ -13,6 +13,29 @@ bool startProgram(const QString& name, const QStringList& arguments) {
   return QProcess::startDetached(path, arguments);
 }
 
+namespace {
+constexpr const char* kStartShowVariable = "VQ_START_SHOW";
+constexpr const char* kMinimisedNoActivate = "minimised-noactivate";
+}  // namespace
+
+bool startProgramShown(const QString& path, const QString& folder, StartShow show) {
+  QProcess process;
+  process.setProgram(path);
+  process.setWorkingDirectory(folder);
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  if (show == StartShow::MinimisedNoActivate)
+    environment.insert(kStartShowVariable, kMinimisedNoActivate);
+  else
+    environment.remove(kStartShowVariable);
+  process.setProcessEnvironment(environment);
+  return process.startDetached();
+}
+
+StartShow startShow() {
+  return qEnvironmentVariable(kStartShowVariable) == kMinimisedNoActivate ? StartShow::MinimisedNoActivate
+                                                                          : StartShow::Normal;
+}
+
 QString windowEndpointName(const QString& caption) {
   // Captions may hold any character; the socket name must not.
   return "vqwin-" +

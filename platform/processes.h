@@ -10,6 +10,14 @@ class QLocalServer;
 // Starts a program of the program folder, detached, with no working directory of its own.
 bool startProgram(const QString& name, const QStringList& arguments = {});
 
+// How a started program is to show its window. The start carries it in the program's environment,
+// out of its command line; a program started otherwise shows its window as usual.
+enum class StartShow { Normal, MinimisedNoActivate };
+// Starts `path` detached in `folder` with no arguments, its window shown as `show` says.
+bool startProgramShown(const QString& path, const QString& folder, StartShow show);
+// How this program was asked to show its window when it was started.
+StartShow startShow();
+
 // Windows of other processes are found and closed through local sockets: a findable window
 // listens on a local server named after its caption, and closing it is a "close" line sent there.
 QString windowEndpointName(const QString& caption);

@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <cstdio>
 
+#include "platform/processes.h"
 #include "webremote/remote_http_server.h"
 #include "webremote/remote_window.h"
 
@@ -29,6 +30,13 @@ int main(int argc, char** argv) {
     window.setStatus(error);
     std::fprintf(stderr, "%s\n", qPrintable(error));
   }
-  window.show();
+  // Started from the console's menu, the window stays out of the operator's way: minimised, and the
+  // console keeps the keyboard.
+  if (startShow() == StartShow::MinimisedNoActivate) {
+    window.setAttribute(Qt::WA_ShowWithoutActivating);
+    window.showMinimized();
+  } else {
+    window.show();
+  }
   return app.exec();
 }

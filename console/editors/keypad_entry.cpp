@@ -146,6 +146,12 @@ bool TKeyEntry::eventFilter(QObject* watched, QEvent* event) {
       submit(KeyEdit1->currentText());
       return true;
     }
+    // F4 is the console's live/blind key, here too: the line does not open its history on it, and
+    // the key goes on to the window, whose function keys reach the main window.
+    if (key->key() == Qt::Key_F4 && watched == KeyEdit1) {
+      event->ignore();
+      return true;
+    }
     // With Alt held the digits come from the releases below; the presses type nothing.
     if (alt) return true;
     if (key->text() == "-" && KeyEdit1->currentText().isEmpty()) return true;

@@ -117,7 +117,7 @@ void TMagical::showEvent(QShowEvent* event) {
 }
 
 void TMagical::closeEvent(QCloseEvent* event) {
-  if (SaveMagic()) {
+  if (consoleClosing_ || SaveMagic()) {
     // A button held while the window closes gets no release: its lamp goes off here.
     if (!FDragging && qobject_cast<QPushButton*>(pressed_)) lampOff();
     pressed_ = nullptr;

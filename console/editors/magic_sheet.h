@@ -54,6 +54,9 @@ class TMagical : public QWidget {
 
   // Writes the layout and the [Magic] keys; false means closing is to stop.
   bool SaveMagic();
+  // The console closes and its close query has saved the sheet: the close of this window that the
+  // program's end brings saves nothing and asks nothing again.
+  void consoleClosing() { consoleClosing_ = true; }
   // A new group at 10, 50 captioned "New Group"; it becomes the current group.
   QGroupBox* MakeGroup(int width, int height);
   // A new button captioned "0" at 10, 1 in the current group; it becomes the current button.
@@ -135,4 +138,5 @@ class TMagical : public QWidget {
   QWidget* pressed_ = nullptr;
   QGroupBox* menuGroup_ = nullptr;
   QPushButton* menuButton_ = nullptr;
+  bool consoleClosing_ = false;
 };

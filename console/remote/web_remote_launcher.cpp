@@ -1,7 +1,6 @@
 #include "console/remote/web_remote_launcher.h"
 
 #include <QDir>
-#include <QProcess>
 
 #include "console/remote/remote_control.h"
 #include "platform/processes.h"
@@ -18,7 +17,9 @@ void WebRemoteLauncher::apply(bool checked) {
   const QString folder = QDir::currentPath();
   const QString program =
       findFileNoCase(programFolder_.isEmpty() ? ::programFolder() : programFolder_, kProgram);
-  if (QProcess::startDetached(program, {}, folder)) {
+  // Minimised without activation: the remote's window must not stand over the console's menus and
+  // buttons or take its keys.
+  if (startProgramShown(program, folder, StartShow::MinimisedNoActivate)) {
     remoteFolder_ = folder;
     remote_.setReplyFolder(folder);
   }

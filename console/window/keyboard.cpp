@@ -82,6 +82,17 @@ int keyFromQt(const QKeyEvent& event) {
 
 namespace {
 
+// A key that changes the text of the line edit it is typed into: a printable character, the
+// deleting keys, and cutting, pasting and undoing.
+bool changesEditText(const QKeyEvent& event) {
+  if (event.key() == Qt::Key_Backspace || event.key() == Qt::Key_Delete) return true;
+  if (event.matches(QKeySequence::Paste) || event.matches(QKeySequence::Cut) ||
+      event.matches(QKeySequence::Undo) || event.matches(QKeySequence::Redo))
+    return true;
+  const QString text = event.text();
+  return !text.isEmpty() && text.at(0).isPrint();
+}
+
 KeyModifiers modifiersOf(const QKeyEvent& event) {
   const Qt::KeyboardModifiers m = event.modifiers();
   return {bool(m & Qt::ControlModifier), bool(m & Qt::AltModifier), bool(m & Qt::ShiftModifier)};
@@ -231,7 +242,13 @@ bool Tform1::FormKeyDown(const QKeyEvent& event, QWidget* target) {
     LastKey = key;
     if (tools) tools->showKey(key);
   }
-  if (!Keys.KeyHeld && key != 0) levels_->keyPressed(ctx.focusedTag, ctx.focusIsLevelEdit);
+  // Only a key that changes an edit's text is typing: a function key, an arrow or a modifier
+  // pressed in a level edit leaves a level set meanwhile (a remote command) to be committed at once,
+  // and leaves a level typed there before waiting for its pause as it was.
+  const bool typing = ctx.focusIsLevelEdit && changesEditText(event);
+  if (!Keys.KeyHeld && key != 0 &&
+      (typing || !ctx.focusIsLevelEdit || ctx.focusedTag != levels_->typedIndex()))
+    levels_->keyPressed(ctx.focusedTag, typing);
   const KeyOutcome outcome = ::FormKeyDown(Keys, key, modifiersOf(event), ctx);
   if (repeat && key >= vk::F5 && key <= vk::F12) return true;  // a held bump stays on
   for (const KeyAction& a : outcome.actions) runKeyAction(a);

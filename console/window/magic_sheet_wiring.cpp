@@ -56,7 +56,12 @@ void Tform1::createMagicSheet() {
       Magical->show();
     }
   };
-  magicSheetVeto_ = [this] { return Magical->SaveMagic(); };
+  // Asked once, before anything of the shut-down runs: after a yes the closing goes through.
+  magicSheetVeto_ = [this] {
+    if (!Magical->SaveMagic()) return false;
+    Magical->consoleClosing();
+    return true;
+  };
 
   showBulkChange_ = [this] { channelChange().exec(); };
   const SettingsFile ini(S.MainIniFile);

@@ -18,6 +18,7 @@
 #include "console/editors/preferences_window.h"
 #include "console/editors/select_user_window.h"
 #include "console/editors/soft_patch_window.h"
+#include "console/editors/window_placement.h"
 #include "console/engine/console_colours.h"
 #include "console/engine/show_files.h"
 #include "console/remote/osc_input_socket.h"
@@ -122,7 +123,9 @@ TPreferences& Tform1::preferences() {
 
 void Tform1::btnPrefsClick() {
   TPreferences& window = preferences();
+  // Centred on the main window by its client area: a move() would place the window manager's frame
+  // there, and each showing would stand one title bar lower than the last.
   window.show();
+  placeWindow(window, QRect(geometry().center() - window.rect().center(), window.size()), this);
   window.raise();
-  window.move(geometry().center() - window.rect().center());
 }

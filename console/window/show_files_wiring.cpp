@@ -98,6 +98,7 @@ void Tform1::btnNewClick() {
     FileDialogSpec folder;
     folder.kind = FileDialogSpec::Kind::Folder;
     folder.directory = programFolder() + "/Shows";
+    folder.createFolder = true;
     folder.parent = this;
     const QString chosenFolder = chooseFile(folder);
     if (chosenFolder.isEmpty()) return;

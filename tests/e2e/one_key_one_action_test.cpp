@@ -238,6 +238,20 @@ TEST_P(OneKeyOneAction, F2OpensTheKeypadOnceFromALevelEdit) {
   EXPECT_EQ(changes(from, 12), (QList<int>{102}));
 }
 
+// A function key pressed in a level edit is no typing: a level a remote command sets meanwhile goes
+// out at once, ahead of the black-out that Esc sends after the command has run.
+TEST_P(OneKeyOneAction, AFunctionKeyInALevelEditHoldsNoRemoteLevelBack) {
+  click(editSpot(12));
+  key("F4");
+  key("F4");  // blind, then live again
+  const size_t from = d.widget.frames().size();
+  d.send("set 1@20\r\nno such command\r\n");
+  ASSERT_TRUE(d.waitForReply("errorUnknown"));  // the set before it has run
+  key("Escape");
+  ConsoleProcess::waitFor([&] { return changes(from, 1).size() >= 2; }, 5000);
+  EXPECT_EQ(changes(from, 1), (QList<int>{51, 0}));
+}
+
 // Levels typed at an operator's pace into two channels within the commit pause: each channel takes
 // its own level, once; no frame carries a level that was not typed.
 TEST_P(OneKeyOneAction, TypedLevelsLandEachOnItsOwnChannelFrameByFrame) {

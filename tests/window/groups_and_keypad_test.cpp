@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include "console/editors/group_window.h"
 #include "console/editors/keypad_entry.h"
@@ -239,4 +241,27 @@ TEST(Keypad, ClosedByEscOrItsCloseControlItKeepsItsPlace) {
     EXPECT_EQ(k.geometry().topLeft() - w.form->geometry().topLeft(), QPoint(200, 150)) << "reopened";
     k.close();
   }
+}
+
+// F4 in the keypad's line is the console's live/blind key, as everywhere: it switches once, and the
+// line's history does not open on it.
+TEST(Keypad, F4InTheLineSwitchesLiveAndBlindAndLeavesTheHistoryClosed) {
+  ConsoleWindow w;
+  w.writeShow({ConsoleWindow::cue(100, {})});
+  w.start();
+  w.form->show();
+  w.form->showKeypad();
+  TKeyEntry& k = w.form->keyEntry();
+  ASSERT_TRUE(k.isVisible());
+  k.KeyEdit1->addItem("1@50");  // a history the key could open
+  k.KeyEdit1->setEditText(QString());
+  QTest::keyClick(k.KeyEdit1->lineEdit(), Qt::Key_F4);
+  EXPECT_EQ(w.form->btnLive->toolTip(), "Blind mode - F4");
+  EXPECT_FALSE(w.S.LiveMode);
+  EXPECT_FALSE(k.KeyEdit1->view()->isVisible()) << "the history opened";
+  QTest::keyClick(k.KeyEdit1->lineEdit(), Qt::Key_F4);
+  EXPECT_EQ(w.form->btnLive->toolTip(), "Live mode - F4");
+  EXPECT_TRUE(w.S.LiveMode);
+  EXPECT_FALSE(k.KeyEdit1->view()->isVisible()) << "the history opened";
+  k.close();
 }
