@@ -7,8 +7,15 @@
 #include "console/output/art_net_link.h"
 #include "console/output/output_host.h"
 #include "console/output/widget_port.h"
+#include "console/remote/midi_control.h"
+#include "console/remote/midi_input.h"
+#include "console/remote/osc_input.h"
+#include "console/remote/osc_input_socket.h"
+#include "console/remote/osc_output.h"
 #include "console/remote/remote_dispatcher.h"
+#include "console/remote/web_remote_launcher.h"
 #include "platform/program_folder.h"
+#include "platform/timer_list.h"
 
 // The output's view of the cue fade: the cue player's timer (none before the player is made).
 class ConsoleCore::PlayerFade : public OutputFade {
@@ -111,8 +118,55 @@ BumpEngine& ConsoleCore::createBumps(BumpEngine::Hooks hooks) {
 }
 
 RemoteControl& ConsoleCore::createRemote(RemoteHost& host, const RemoteSettings& settings) {
+  webRemote_.reset();
   remote_ = std::make_unique<RemoteControl>(host, operator_, settings, &clock_);
+  webRemote_ = std::make_unique<WebRemoteLauncher>(*remote_);
+  // OSC and MIDI commands take their turn with the other remote commands.
+  if (osc_) osc_->setDispatcher(&remote_->dispatcher());
+  if (midiMap_) midiMap_->setDispatcher(&remote_->dispatcher());
   return *remote_;
+}
+
+OscInput& ConsoleCore::createOsc(OscHost& host) {
+  oscListener_.reset();
+  osc_ = std::make_unique<OscInput>(host, operator_);
+  if (remote_) osc_->setDispatcher(&remote_->dispatcher());
+  oscListener_ = std::make_unique<OscListener>(*osc_);
+  oscOut_ = std::make_unique<OscCueOutput>();
+  return *osc_;
+}
+
+MidiControlMap& ConsoleCore::createMidi(MidiHost& host) {
+  replaceMidiPort(makeSystemMidiPort());
+  midiMap_ = std::make_unique<MidiControlMap>(S, host);
+  if (remote_) midiMap_->setDispatcher(&remote_->dispatcher());
+  return *midiMap_;
+}
+
+TMidiInput& ConsoleCore::replaceMidiPort(std::unique_ptr<MidiPort> port) {
+  if (midiIn_) midiIn_->StopAndClose();
+  midiIn_ = std::make_unique<TMidiInput>(std::move(port));
+  return *midiIn_;
+}
+
+TimerList& ConsoleCore::createTimers() {
+  timers_ = std::make_unique<TimerList>(clock_);
+  return *timers_;
+}
+
+KeyRepeatFilter& ConsoleCore::createKeyRepeats(
+    std::function<void(const KeyRepeatFilter::Release&)> released) {
+  keyRepeats_ = std::make_unique<KeyRepeatFilter>(clock_, std::move(released));
+  return *keyRepeats_;
+}
+
+void ConsoleCore::freeWindowParts() {
+  keyRepeats_.reset();
+  timers_.reset();
+  oscListener_.reset();
+  osc_.reset();
+  midiMap_.reset();
+  midiIn_.reset();
 }
 
 TMArtnetDecoder& ConsoleCore::createArtNet(std::function<void(const QString&)> log) {

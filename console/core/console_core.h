@@ -16,9 +16,11 @@
 #include "console/engine/bump_engine.h"
 #include "console/engine/channel_levels.h"
 #include "console/engine/console_state.h"
+#include "console/engine/cue_backup.h"
 #include "console/engine/cue_player.h"
 #include "console/engine/cue_selection.h"
 #include "console/engine/dimmer_check.h"
+#include "console/engine/key_repeat_filter.h"
 #include "console/engine/loops.h"
 #include "console/engine/playback.h"
 #include "console/engine/submasters.h"
@@ -28,10 +30,20 @@
 #include "platform/clock.h"
 #include "platform/operator.h"
 
+class MidiControlMap;
+class MidiHost;
+class MidiPort;
+class OscCueOutput;
+class OscHost;
+class OscInput;
+class OscListener;
 class OutputHost;
 class RemoteDispatcher;
 class RemoteHost;
 class TMArtnetDecoder;
+class TMidiInput;
+class TimerList;
+class WebRemoteLauncher;
 
 class ConsoleCore {
  public:
@@ -71,8 +83,23 @@ class ConsoleCore {
   DimmerCheck& createDimmerCheck(DimmerCheck::Events events);
   // The bump keys. Their output, the scene file and the log are wired here; `hooks` is the rest.
   BumpEngine& createBumps(BumpEngine::Hooks hooks);
-  // The remote commands (TCP, follow-spot, companion link, pipe) and their dispatcher.
+  // The remote commands (TCP, follow-spot, companion link, pipe), their dispatcher and the web
+  // remote's launcher. OSC and MIDI commands made before them take their turn with them.
   RemoteControl& createRemote(RemoteHost& host, const RemoteSettings& settings);
+  // The OSC input over `host` (commands, time code, sound-to-light levels), its listener and the
+  // sender of OSC cues.
+  OscInput& createOsc(OscHost& host);
+  // MIDI input from the system's MIDI and its control map over `host`.
+  MidiControlMap& createMidi(MidiHost& host);
+  // Another MIDI system in place of the input's (tests: a fake one); the old input is closed first.
+  TMidiInput& replaceMidiPort(std::unique_ptr<MidiPort> port);
+  // The timer list; its maker declares the events.
+  TimerList& createTimers();
+  // The filter of a held key's auto-repeats; `released` gets each key really let go.
+  KeyRepeatFilter& createKeyRepeats(std::function<void(const KeyRepeatFilter::Release&)> released);
+  // The parts made over a window's host or handlers (OSC input, MIDI, timer list, key repeats) go
+  // with that window: nothing they do afterwards reaches it.
+  void freeWindowParts();
 
   // The Art-Net link on S.ArtNetPort, made when first needed and handed to the output; throws
   // std::runtime_error when the port is taken. `log` gets its lines for the inspection tool.
@@ -89,6 +116,16 @@ class ConsoleCore {
   BumpEngine* bumps() { return bumps_.get(); }
   RemoteControl* remote() { return remote_.get(); }
   RemoteDispatcher* dispatcher();
+  WebRemoteLauncher* webRemote() { return webRemote_.get(); }
+  OscInput* osc() { return osc_.get(); }
+  OscListener* oscListener() { return oscListener_.get(); }
+  OscCueOutput* oscOut() { return oscOut_.get(); }
+  TMidiInput* midiInput() { return midiIn_.get(); }
+  MidiControlMap* midiMap() { return midiMap_.get(); }
+  TimerList* timers() { return timers_.get(); }
+  KeyRepeatFilter* keyRepeats() { return keyRepeats_.get(); }
+  // The timed cue-file backup's counter and the closing backup's wait.
+  CueBackupState& backup() { return backup_; }
 
   // The output buffer goes to the open interface (nothing before the output is made).
   void send();
@@ -131,4 +168,13 @@ class ConsoleCore {
   std::unique_ptr<RemoteControl> remote_;
   std::unique_ptr<Submasters> submasters_;
   std::unique_ptr<BumpEngine> bumps_;
+  std::unique_ptr<WebRemoteLauncher> webRemote_;  // before remote_ goes
+  std::unique_ptr<OscInput> osc_;
+  std::unique_ptr<OscListener> oscListener_;  // before osc_ goes
+  std::unique_ptr<OscCueOutput> oscOut_;
+  std::unique_ptr<TMidiInput> midiIn_;
+  std::unique_ptr<MidiControlMap> midiMap_;
+  std::unique_ptr<TimerList> timers_;
+  std::unique_ptr<KeyRepeatFilter> keyRepeats_;
+  CueBackupState backup_;
 };

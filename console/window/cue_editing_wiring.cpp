@@ -108,6 +108,7 @@ TEditCue& Tform1::cueEditor() {
 
 void Tform1::timedBackup() {
   BackupHostAdapter host(*this);
-  Backup.BackupPending = true;
-  dobackup(S.CueFileName, cueFile_, Backup, S.ForcedBackup, S.StartMemory, host, operator_);
+  CueBackupState& backup = core_.backup();
+  backup.BackupPending = true;
+  dobackup(S.CueFileName, cueFile_, backup, S.ForcedBackup, S.StartMemory, host, operator_);
 }

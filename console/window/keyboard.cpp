@@ -203,8 +203,8 @@ void Tform1::createKeyboard() {
   qApp->installEventFilter(new MainWindowKeyFilter(*this));
   // X marks a held key's repeats unreliably; elsewhere the toolkit marks them itself.
   if (QGuiApplication::platformName() == "xcb")
-    keyRepeats_ = std::make_unique<KeyRepeatFilter>(
-        clock_, [this](const KeyRepeatFilter::Release& r) { keyReleased(r.key, r.mods, r.timestamp); });
+    keyRepeats_ = &core_.createKeyRepeats(
+        [this](const KeyRepeatFilter::Release& r) { keyReleased(r.key, r.mods, r.timestamp); });
 }
 
 KeyContext Tform1::keyContext(QWidget* target) const {

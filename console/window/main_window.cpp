@@ -64,7 +64,7 @@ Tform1::Tform1(ConsoleCore& core, const QStringList& arguments, TForm6* splash, 
       selection_(&core.selection()),
       arguments_(arguments),
       Form6(splash),
-      TimerList1(std::make_unique<TimerList>(clock_)) {
+      TimerList1(&core.createTimers()) {
   setObjectName("form1");
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     setScreenDensity(qRound(screen->logicalDotsPerInch()));
@@ -109,6 +109,7 @@ Tform1::~Tform1() {
   if (levels_) levels_->detachView();
   core_.setPatchReading({});
   if (Submasters* strips = core_.submasters()) strips->setHooks({});
+  core_.freeWindowParts();
   setLogOperator(nullptr);
 }
 

@@ -291,16 +291,15 @@ class Tform1 : public QMainWindow {
   CueListEditing& cueListEditing() { return *editing_; }
   // The cue editor, built the first time cue list editing (or a test) asks for it.
   TEditCue& cueEditor();
-  // The timed cue-file backup (a copy on every fifth request).
+  // The timed cue-file backup (a copy on every fifth request); its state is the core's.
   void timedBackup();
-  CueBackupState Backup;
   // The remote text commands, their servers and links.
   RemoteControl* remote() { return remote_; }
   // "Start Web Remote" (menWeb): the pipe server and the web remote program follow its check.
   WebRemoteLauncher& webRemote() { return *webRemote_; }
   QAction* menWeb = nullptr;
   QString ToolSendCaption;
-  OscInput* osc() { return osc_.get(); }
+  OscInput* osc() { return osc_; }
   bool recordInto(int row, bool setLock);
   bool RemoteEdited = false;
   std::function<bool()> remoteSaveRequest_;
@@ -557,7 +556,7 @@ class Tform1 : public QMainWindow {
   quint64 keyQueueEmptiedAt_ = 0;
   // A key let go for real (not one of a held key's repeats).
   bool keyReleased(int key, KeyModifiers mods, quint64 timestamp);
-  std::unique_ptr<KeyRepeatFilter> keyRepeats_;
+  KeyRepeatFilter* keyRepeats_ = nullptr;  // the core's; none where the toolkit marks repeats itself
   ClockTimer* clockTimer_ = nullptr;
   void layoutCells(bool onScreen);
   class ShowHost;
@@ -616,23 +615,23 @@ class Tform1 : public QMainWindow {
   FixtureIntensity fixtureIntensity_;
   QStringList arguments_;
   TForm6* Form6;
-  std::unique_ptr<TimerList> TimerList1;
+  TimerList* TimerList1;  // the core's
   QString helpFile_;
   bool shownOnce_ = false;
   ChannelGrid* grid_ = nullptr;
   std::unique_ptr<OutputHost> outputHost_;
   DmxInterface* dmx_ = nullptr;
-  std::unique_ptr<TMidiInput> MidiInput1;
+  TMidiInput* MidiInput1 = nullptr;  // the core's
   std::unique_ptr<MidiHost> midiHost_;
-  std::unique_ptr<MidiControlMap> midiMap_;
+  MidiControlMap* midiMap_ = nullptr;  // the core's
   QActionGroup* MidiItems = nullptr;
   std::unique_ptr<RemoteHost> remoteHost_;
   RemoteControl* remote_ = nullptr;
-  std::unique_ptr<WebRemoteLauncher> webRemote_;
+  WebRemoteLauncher* webRemote_ = nullptr;  // the core's
   std::unique_ptr<OscHost> oscHost_;
-  std::unique_ptr<OscInput> osc_;
-  std::unique_ptr<OscListener> oscListener_;
-  std::unique_ptr<OscCueOutput> oscOut_;
+  OscInput* osc_ = nullptr;  // the core's, with the two below
+  OscListener* oscListener_ = nullptr;
+  OscCueOutput* oscOut_ = nullptr;
   std::unique_ptr<CueEditorHost> cueHost_;
   std::unique_ptr<TEditCue> EditCue_;
   std::unique_ptr<CueListEditing> editing_;

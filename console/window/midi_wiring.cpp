@@ -30,10 +30,10 @@ QString withoutAmpersands(QString text) { return text.remove('&'); }
 }  // namespace
 
 void Tform1::createMidi() {
-  MidiInput1 = std::make_unique<TMidiInput>(makeSystemMidiPort());
-  connect(MidiInput1.get(), &TMidiInput::MidiInput, this, &Tform1::MidiInput1MidiInput);
   midiHost_ = std::make_unique<MidiHostAdapter>(*this);
-  midiMap_ = std::make_unique<MidiControlMap>(S, *midiHost_);
+  midiMap_ = &core_.createMidi(*midiHost_);
+  MidiInput1 = core_.midiInput();
+  connect(MidiInput1, &TMidiInput::MidiInput, this, &Tform1::MidiInput1MidiInput);
 }
 
 void Tform1::buildMidiMenu(QMenu* options) {
@@ -46,9 +46,8 @@ void Tform1::buildMidiMenu(QMenu* options) {
 }
 
 void Tform1::setMidiPort(std::unique_ptr<MidiPort> port) {
-  MidiInput1->StopAndClose();
-  MidiInput1 = std::make_unique<TMidiInput>(std::move(port));
-  connect(MidiInput1.get(), &TMidiInput::MidiInput, this, &Tform1::MidiInput1MidiInput);
+  MidiInput1 = &core_.replaceMidiPort(std::move(port));
+  connect(MidiInput1, &TMidiInput::MidiInput, this, &Tform1::MidiInput1MidiInput);
   GetMidi();
 }
 

@@ -39,9 +39,9 @@ class Tform1::OscHostAdapter : public OscHost {
 
 void Tform1::createOsc() {
   oscHost_ = std::make_unique<OscHostAdapter>(*this);
-  osc_ = std::make_unique<OscInput>(*oscHost_, operator_);
-  oscListener_ = std::make_unique<OscListener>(*osc_);
-  oscOut_ = std::make_unique<OscCueOutput>();
+  osc_ = &core_.createOsc(*oscHost_);
+  oscListener_ = core_.oscListener();
+  oscOut_ = core_.oscOut();
   oscCuePreparer_ = [this](const QString& host, quint16 port) { return oscOut_->prepare(host, port); };
   oscCueSender_ = [this](int) {
     // A cue whose host name has not been answered yet (or has no address) runs without its message;

@@ -45,7 +45,9 @@ class Tform1::RemoteHostAdapter : public RemoteHost {
   bool isRawChannel(int channel) const override { return f.S.RawChannels[channel]; }
   // What the channel's entry shows, a level still being typed included.
   QString channelLevel(int channel) const override { return f.levels_->text(channel - 1); }
-  void setChannelLevel(int channel, const QString& text) override { f.levels_->setCommanded(channel - 1, text); }
+  void setChannelLevel(int channel, const QString& text) override {
+    f.levels_->setCommanded(channel - 1, text);
+  }
   void setCurrentLevel(int channel, float level) override { f.levels_->setLiveLevel(channel, level); }
   void sendDMX() override { f.sendDMX(); }
   void setRemoteEdited(bool edited) override { f.RemoteEdited = edited; }
@@ -69,16 +71,13 @@ void Tform1::createRemote() {
   settings.peerAddress = S.PeerAddress;
   settings.pipeName = S.RemotePipeName;
   remote_ = &core_.createRemote(*remoteHost_, settings);
-  // OSC and MIDI commands take their turn with the other remote commands.
-  if (osc_) osc_->setDispatcher(&remote_->dispatcher());
-  if (midiMap_) midiMap_->setDispatcher(&remote_->dispatcher());
   connect(remote_, &RemoteControl::connectingChanged, this, [](bool connecting) {
     if (connecting)
       QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     else
       QGuiApplication::restoreOverrideCursor();
   });
-  webRemote_ = std::make_unique<WebRemoteLauncher>(*remote_);
+  webRemote_ = core_.webRemote();
   peerSender_ = [this](const QString& text) { remote_->sendToCompanion(text); };
   followSpotSender_ = [this](int) { remote_->SendFScue(); };
   replySender_ = [this](const QString&) { remote_->replyDone(); };

@@ -91,16 +91,16 @@ void Tform1::FormClose() {
   }
   if (Form6) Form6->close();
 
-  Backup.BackupCounter = 5;
+  core_.backup().BackupCounter = 5;
   if (!S.CueFileName.isEmpty()) {
     const qint64 limit = clock_.nowMs() + 3000;
     try {
       timedBackup();
     } catch (...) {
       // A backup that fails must not keep the console from closing.
-      Backup.BackupPending = false;
+      core_.backup().BackupPending = false;
     }
-    while (Backup.BackupPending && clock_.nowMs() < limit) delayPumped(10);
+    while (core_.backup().BackupPending && clock_.nowMs() < limit) delayPumped(10);
   }
   closeLog("finished backup");
 
