@@ -37,17 +37,6 @@ DialogResult askBeside(QWidget* window, const QString& title, const QString& tex
 
 int bgrOf(unsigned rgb) { return int((rgb & 0xff) << 16 | (rgb & 0xff00) | (rgb >> 16 & 0xff)); }
 
-// Sets fields as a load does: no change flags, no "changed by hand" marks.
-class UpdatingEdits {
- public:
-  explicit UpdatingEdits(ConsoleState& s) : s_(s), was_(s.UpdatingEdits) { s_.UpdatingEdits = true; }
-  ~UpdatingEdits() { s_.UpdatingEdits = was_; }
-
- private:
-  ConsoleState& s_;
-  bool was_;
-};
-
 }  // namespace
 
 TColorPick::TColorPick(Tfixtures& fixtures) : QDialog(&fixtures, Qt::Tool), fixtures_(fixtures) {
@@ -300,7 +289,8 @@ void TColorPick::paletteClick(QPoint at) {
   const PaletteColour c = paletteColour(gelfiles::path(folder(), gelfiles::kPaletteColourTable), rgb);
   fixtures_.filternum->clear();
   {
-    UpdatingEdits updating(fixtures_.host().state());
+    // Sets fields as a load does: no change flags, no "changed by hand" marks.
+    const ChannelLevels::EditsUpdate updating = fixtures_.host().updateLevelEdits();
     fixtures_.fred->setText(c.levels[0]);
     fixtures_.fgreen->setText(c.levels[1]);
     fixtures_.fblue->setText(c.levels[2]);
@@ -316,7 +306,8 @@ void TColorPick::paletteClick(QPoint at) {
 void TColorPick::loadLevels(const ColourString& colour) {
   const GelFields f = gelFields(colour, fixtures_.threecolor->isChecked(), fixtures_.fAmber->isEnabled(),
                                 fixtures_.fWhite->isEnabled());
-  UpdatingEdits updating(fixtures_.host().state());
+  // Sets fields as a load does: no change flags, no "changed by hand" marks.
+  const ChannelLevels::EditsUpdate updating = fixtures_.host().updateLevelEdits();
   fixtures_.fred->setText(f.red);
   fixtures_.fgreen->setText(f.green);
   fixtures_.fblue->setText(f.blue);
@@ -478,7 +469,8 @@ void TColorPick::followOnWheel(unsigned rgb) {
 void TColorPick::applyPicked(unsigned rgb) {
   const int r = int(rgb >> 16 & 0xff), g = int(rgb >> 8 & 0xff), b = int(rgb & 0xff);
   {
-    UpdatingEdits updating(fixtures_.host().state());
+    // Sets fields as a load does: no change flags, no "changed by hand" marks.
+    const ChannelLevels::EditsUpdate updating = fixtures_.host().updateLevelEdits();
     fixtures_.fred->setText(QString::number(r));
     fixtures_.fgreen->setText(QString::number(g));
     fixtures_.fblue->setText(QString::number(b));

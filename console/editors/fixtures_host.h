@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 
+#include "console/engine/channel_levels.h"
 #include "console/patch/patch_context.h"
 
 struct ConsoleState;
@@ -31,8 +32,13 @@ class FixturesHost {
   virtual QString levelEditText(int index) = 0;
   // An ordinary edit: the level path takes it as the operator's change.
   virtual void setLevelEditText(int index, const QString& text) = 0;
-  // Shown with UpdatingEdits set: not taken as a change.
+  // Shown only: never taken as a change (the caller holds updateLevelEdits()).
   virtual void setLevelEditTextQuietly(int index, const QString& text) = 0;
+  // A span of the program's own writes of the level edits, from the levels that own them: while the
+  // returned guard lives, an ordinary edit (setLevelEditText) is not the operator's change.
+  virtual ChannelLevels::EditsUpdate updateLevelEdits() = 0;
+  // Such a span is open (the fields being loaded are not changed by hand either).
+  virtual bool updatingLevelEdits() = 0;
   // The 0-based edit index of the intensity channel of the fixture at a start address (-1 none).
   virtual int ledintens(int start) = 0;
 

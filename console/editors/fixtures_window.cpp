@@ -628,9 +628,8 @@ void Tfixtures::preview() {
       const int owner =
           intensity < int(S.Patch.IntensityOwner.size()) ? S.Patch.IntensityOwner[size_t(intensity)] : 0;
       if (owner > 0 && owner <= host_.levelEditCount()) {
-        S.UpdatingEdits = true;
+        const ChannelLevels::EditsUpdate updating = host_.updateLevelEdits();
         host_.setLevelEditTextQuietly(owner - 1, value->text());
-        S.UpdatingEdits = false;
       }
     }
   }
@@ -655,7 +654,7 @@ void Tfixtures::colourFieldChanged(int number) {
   SaveGelPending = !gel.isEmpty() && !gel.contains(u'R');
   // Only a level that changed is a change to the cue colours: "3 Color" putting 0 into an empty
   // amber or white field changes nothing the exit would need to ask about.
-  if (!host_.state().UpdatingEdits && colourFieldLevels_[size_t(number - 1)] != before)
+  if (!host_.updatingLevelEdits() && colourFieldLevels_[size_t(number - 1)] != before)
     CueColourChanged = true;
 }
 

@@ -214,18 +214,19 @@ void TForm7::btnclick() {
       host_.sceneFileError(error);
       return;
     }
-    S.UpdatingEdits = true;
-    for (int c = 1; c <= S.MaxChannels; ++c) {
-      const int s = scene->level(c);
-      const int v = c - 1 < S.CueLevels.size() ? uint8_t(S.CueLevels[c - 1]) : 0;
-      if (s == 0 && v == 0) {
-        host_.setLevelEditText(c, "0");
-        continue;
+    {
+      const ChannelLevels::EditsUpdate updating = host_.updateLevelEdits();
+      for (int c = 1; c <= S.MaxChannels; ++c) {
+        const int s = scene->level(c);
+        const int v = c - 1 < S.CueLevels.size() ? uint8_t(S.CueLevels[c - 1]) : 0;
+        if (s == 0 && v == 0) {
+          host_.setLevelEditText(c, "0");
+          continue;
+        }
+        host_.setLevelEditColour(c, s == v ? kUnchanged : v < s ? kRising : kFalling);
+        if (!SceneAddMode || v == 0) host_.setLevelEditText(c, QString::number(s));
       }
-      host_.setLevelEditColour(c, s == v ? kUnchanged : v < s ? kRising : kFalling);
-      if (!SceneAddMode || v == 0) host_.setLevelEditText(c, QString::number(s));
     }
-    S.UpdatingEdits = false;
     S.Unrecorded = true;
     accept();
     return;

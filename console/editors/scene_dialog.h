@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "console/engine/channel_levels.h"
 #include "console/engine/scene_file.h"
 
 struct ConsoleState;
@@ -24,9 +25,12 @@ class SceneHost {
  public:
   virtual ~SceneHost() = default;
   virtual ConsoleState& state() = 0;
-  // The text of channel ch's level edit (1-based), and writing it (the caller sets UpdatingEdits).
+  // The text of channel ch's level edit (1-based), and writing it (an operator's change unless the
+  // caller holds updateLevelEdits()).
   virtual QString levelEditText(int ch) = 0;
   virtual void setLevelEditText(int ch, const QString& text) = 0;
+  // A span of the program's own writes of the level edits, from the levels that own them.
+  virtual ChannelLevels::EditsUpdate updateLevelEdits() = 0;
   virtual void setLevelEditColour(int ch, int bgr) = 0;
   // The program's own path (the rep scene file is the program's path with ".scne").
   virtual QString programPath() = 0;

@@ -80,7 +80,7 @@ void ChannelLevels::setColour(int index, int bgr) {
 
 // A cell's text changed: typed, it waits for the pause; set from elsewhere it is committed now.
 void ChannelLevels::changed(int index, const QString& before) {
-  if (S.UpdatingEdits) return;
+  if (updatingEdits()) return;
   if (!S.CueChangesAllowed) {
     // A locked show takes no level: the cell goes on showing the level on stage, and nothing is
     // left to record.
@@ -164,7 +164,7 @@ void ChannelLevels::commitTyped(int k) {
 }
 
 void ChannelLevels::applyChanged() {
-  if (commitPending() || !S.CueChangesAllowed || S.UpdatingEdits) return;
+  if (commitPending() || !S.CueChangesAllowed || updatingEdits()) return;
   const int c = changedIndex_;
   const int ch = c + 1;
   if (c < 0 || c >= count()) return;

@@ -46,8 +46,8 @@ class ChannelLevels {
     std::function<void()> reportNoChannel;                 // a direct level without a channel to take it
   };
 
-  // It takes the whole console state: besides the engine state it reads the log level and reads and
-  // writes the session's UpdatingEdits, Unrecorded and ScrollerChanged.
+  // It takes the whole console state: besides the engine state it reads the log level and writes the
+  // session's Unrecorded and ScrollerChanged.
   ChannelLevels(ConsoleState& state, Clock& clock, View& view, Hooks hooks);
   ~ChannelLevels();
   // The view's window is going and the levels outlive it: from now on nothing is painted, no cell
@@ -55,6 +55,25 @@ class ChannelLevels {
   void detachView();
   ChannelLevels(const ChannelLevels&) = delete;
   ChannelLevels& operator=(const ChannelLevels&) = delete;
+
+  // ---- The program's own writes ----
+  // While one of these lives, the program is writing the level edits: a text set meanwhile is the
+  // program's own and not an operator's change, so it is shown and never committed. Spans nest: the
+  // edits are being updated until the last one ends. Levels are made with no span open.
+  class [[nodiscard]] EditsUpdate {
+   public:
+    explicit EditsUpdate(ChannelLevels& levels) : levels_(levels) { ++levels_.editsUpdates_; }
+    ~EditsUpdate() { --levels_.editsUpdates_; }
+    EditsUpdate(const EditsUpdate&) = delete;
+    EditsUpdate& operator=(const EditsUpdate&) = delete;
+
+   private:
+    ChannelLevels& levels_;
+  };
+  // Opens a span of the program's own writes, closed when the returned guard ends.
+  [[nodiscard]] EditsUpdate updateEdits() { return EditsUpdate(*this); }
+  // A span of the program's own writes is open: a change of a text now is not the operator's.
+  bool updatingEdits() const { return editsUpdates_ > 0; }
 
   // ---- The levels ----
   // `count` channels, every one with an empty text (a new grid).
@@ -67,8 +86,8 @@ class ChannelLevels {
   QString committed(int index) const;
   // Shown, not committed: the output is left as it is.
   void show(int index, const QString& text);
-  // Set as if entered in the cell: committed by the typing rules unless edits are being updated
-  // (UpdatingEdits). A text equal to the one kept changes nothing.
+  // Set as if entered in the cell: committed by the typing rules unless the edits are being updated
+  // (updatingEdits()). A text equal to the one kept changes nothing.
   void set(int index, const QString& text);
   // The operator changed the cell's text (typing into it): the same as set().
   void edited(int index, const QString& text) { set(index, text); }
@@ -155,4 +174,5 @@ class ChannelLevels {
   QString typedText_;     // what was typed there since its last commit
   int changedIndex_ = 0;  // the cell whose change applyChanged() commits
   QString beforeTyping_;  // the committed level of the cell typed into, while its pause runs
+  int editsUpdates_ = 0;  // the spans of the program's own writes open now (EditsUpdate)
 };

@@ -175,7 +175,6 @@ struct SessionState {
   bool StartingUp = true;
   bool FirstActivation = true;
   bool Unrecorded = false;
-  bool UpdatingEdits = true;
   bool ScrollerChanged = false;
   bool CueListByMouse = false;
   bool PeerConnected = false;

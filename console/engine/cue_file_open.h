@@ -24,7 +24,7 @@ class CueOpenHost {
   // Close the fixture-map and scene files (errors ignored) before the cue file is opened.
   virtual void closeSideFiles() {}
   // After the "Loading Cue File error" box: close the splash window, rebuild the grid (`Redraw`),
-  // set every level edit to "0" with `UpdatingEdits` set around it.
+  // every level edit shows "0" (the program's own write, not committed).
   virtual void cueFileMissing() {}
   // Let pending window messages run.
   virtual void processMessages() {}

@@ -50,8 +50,7 @@ FadeLength startCue(EngineState& S, const CueTiming& cue, bool followSpotAlert) 
   return {S.UpTicks + cue.upDelayTicks, S.DownTicks + cue.downDelayTicks};
 }
 
-void setValues(ConsoleState& S) {
-  S.UpdatingEdits = true;
+void setValues(EngineState& S) {
   for (int ch = 1; ch <= S.MaxChannels; ++ch) {
     float& step = S.LevelSteps[ch];
     if (step == 0 || S.Patch.ChannelFixture[ch] > 0 || S.ChannelLocked[ch - 1]) continue;
@@ -73,10 +72,9 @@ void setValues(ConsoleState& S) {
     S.CurrentLevels.set(ch, v);
     dmxout::writeChannel(S, dmxout::Writer::FadeStep, ch, clampDmx(roundEven(v)));
   }
-  S.UpdatingEdits = false;
 }
 
-Tick tick(ConsoleState& S, const std::function<void()>& sendStep) {
+Tick tick(EngineState& S, const std::function<void()>& sendStep) {
   if (S.MasterFadeActive) {
     --S.MasterFadeDelay;
     return Tick::MasterWait;

@@ -1,9 +1,9 @@
 #pragma once
 
 // The per-tick arithmetic of cue playback, over the engine state: arming a fade, computing a cue's
-// targets and steps, one step for every moving channel, and the master fade. Only the stepping
-// (setValues, tick) takes the whole console state, as it holds the session's UpdatingEdits while it
-// writes the levels. The main window drives it from its fade timer and does the sending and the
+// targets and steps, one step for every moving channel, and the master fade. A step writes the
+// output and the fade's own levels, never a level edit: the fading levels reach the edits only as
+// shown (DisplayValues). The main window drives it from its fade timer and does the sending and the
 // end-of-cue work.
 
 #include <QByteArray>
@@ -45,7 +45,7 @@ FadeLength startCue(EngineState& S, const CueTiming& cue, bool followSpotAlert);
 
 // One step for every moving channel (Setvalues): levels move by their steps once their delays have
 // run out, land exactly on their targets, and are written to every patched address.
-void setValues(ConsoleState& S);
+void setValues(EngineState& S);
 
 enum class Tick {
   Stepped,    // a step was made; the fade goes on
@@ -56,7 +56,7 @@ enum class Tick {
 // The caller sends the buffer after Stepped and Ended. The ending tick makes two steps, the tick's
 // own and the closing one: `sendStep` (when given) is called between them, so the output of the
 // first reaches the wire before the closing step overwrites it.
-Tick tick(ConsoleState& S, const std::function<void()>& sendStep = {});
+Tick tick(EngineState& S, const std::function<void()>& sendStep = {});
 
 // One master-fade step: scales every patched channel's current level by the falling factor.
 // True when the factor has reached 0 (the master fade is over).

@@ -91,7 +91,6 @@ void SubmasterMixer::SlideSet(int v, int j) {
         S.SubFlags[size_t(ch)] = false;
       }
       if (h_.send) h_.send();
-      session_.UpdatingEdits = false;
       strip.lastValue = 0;
       session_.Unrecorded = false;
       S.SubLoopActive = false;
@@ -139,7 +138,6 @@ void SubmasterMixer::SlideSet(int v, int j) {
     session_.Unrecorded = false;
   }
   if (wrote && h_.send) h_.send();
-  session_.UpdatingEdits = false;
   session_.Unrecorded = false;
   strip.lastValue = v;
 }
@@ -246,7 +244,6 @@ void SubmasterMixer::setupsub(int j, const std::function<void(int ch, bool shown
   if (strip.isFree() || strip.values.empty()) return;
   resize();
   takeReference();
-  session_.UpdatingEdits = true;  // left set for the caller
   for (int ch = 1; ch <= S.MaxChannels; ++ch) {
     if (!SubMembers[size_t(ch)][size_t(j)] && !InhibitMembers[size_t(ch)][size_t(j)]) continue;
     const float x = float(strip.value(ch)) * float(S.SubSliders[size_t(j)]) / 100.0f;

@@ -43,8 +43,8 @@ class SubmasterMixer {
     std::function<void()> loopStopped;
   };
 
-  // It mixes on the engine state; of the session it writes only the flags UpdatingEdits, Unrecorded
-  // and CueChanging.
+  // It mixes on the engine state; of the session it writes only the flags Unrecorded and CueChanging.
+  // The level edits it writes are only shown (showLevel), never an operator's change.
   SubmasterMixer(EngineState& state, SessionState& session, Hooks hooks);
 
   std::array<SubmasterStrip, kSubmasterCount> strips;

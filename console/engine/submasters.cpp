@@ -148,7 +148,6 @@ void Submasters::SubDone(int strip) {
     showMarker(strip, false);
     mixer_.released(strip);
   }
-  S.UpdatingEdits = false;
   st_.SubBusy = false;
   if (h_.focusCueList) h_.focusCueList();
 }
@@ -248,7 +247,7 @@ bool Submasters::showNeedsWindow(const SubmasterFileSetup& setup) const {
 void Submasters::recordsub(int strip) {
   st_.SubRecording = true;
   st_.CurrentSub = strip;
-  if (S.UpdatingEdits) setFader(strip, 100);
+  if (h_.levels && h_.levels->updatingEdits()) setFader(strip, 100);
   st_.SubRecordSetup = false;
   if (!mixer_.strips[size_t(strip)].isFree()) {
     SaveSub(strip);
@@ -334,7 +333,6 @@ void Submasters::picksubval(int strip) {
   hideAllMarkers();
   st_.CurrentSub = strip;
   Setupsub(strip);
-  S.UpdatingEdits = false;
   if (h_.focusValue) h_.focusValue(strip);
   showMarker(strip, true);
   if (st_.SubRightClick) {

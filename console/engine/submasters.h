@@ -74,7 +74,8 @@ class Submasters {
   };
 
   // It takes the whole console state: besides the engine state it reads the show's file name,
-  // FileSource, WarmUp and Wheel, and reads and writes the session's UpdatingEdits.
+  // FileSource, WarmUp and Wheel; of the levels (Hooks::levels) it reads whether the program is
+  // updating the edits.
   Submasters(ConsoleState& state, Operator& op, Hooks hooks);
   // The strips' window, made after the strips, attaches what it paints and asks (and detaches with
   // an empty set). The output, the levels, the patch reload and the loop-file hooks stay as the

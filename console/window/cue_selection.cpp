@@ -93,7 +93,7 @@ void Tform1::showSelected(const CuePlayer::Selected& sel, int row, bool presets)
                   DialogIcon::Warning, DialogButtons::Retry);
   }
 
-  S.UpdatingEdits = true;
+  const ChannelLevels::EditsUpdate updating = levels_->updateEdits();
   for (int ch = 1; ch <= S.MaxChannels; ++ch) {
     const Selection::Shown shown = selection_->levelShown(ch, sel.previous);
     if (shown.atWarmUp) {
@@ -109,5 +109,4 @@ void Tform1::showSelected(const CuePlayer::Selected& sel, int row, bool presets)
     if (preset.wrote) sendDMX();
     ch = preset.last;
   }
-  S.UpdatingEdits = false;
 }

@@ -29,6 +29,8 @@ class Tform1::FixturesHostAdapter : public FixturesHost {
   QString levelEditText(int index) override { return f.levels_->text(index); }
   void setLevelEditText(int index, const QString& text) override { f.levels_->set(index, text); }
   void setLevelEditTextQuietly(int index, const QString& text) override { f.levels_->show(index, text); }
+  ChannelLevels::EditsUpdate updateLevelEdits() override { return f.levels_->updateEdits(); }
+  bool updatingLevelEdits() override { return f.levels_->updatingEdits(); }
   int ledintens(int start) override { return f.ledintens(start); }
 
   void sendDMX() override { f.sendDMX(); }

@@ -67,6 +67,8 @@ void Tform1::makeChannelLevels() {
   h.loadColours = [this](int startAddress, const QString& code) { loadcolors(startAddress, code); };
   h.showTimerRunning = [this] { return displayTimer && displayTimer->isActive(); };
   levels_ = &core_.createLevels(*levelCells_, std::move(h));
+  // Until start-up is over (the first activation), whatever sets an edit is the program filling it.
+  startUpEdits_.emplace(*levels_);
 }
 
 void Tform1::ChangeDmx(LevelEdit* sender) {
@@ -105,10 +107,13 @@ void Tform1::playscreen() {
 void Tform1::applyWarmUpLevels(bool showInEdits) { levels_->applyWarmUp(showInEdits); }
 
 void Tform1::btnBlackClick() {
+  // With the interface open the black-out writes every edit, and the faders' return to rest shows
+  // theirs: the program's own writes until the black-out is done.
+  std::optional<ChannelLevels::EditsUpdate> updating;
   if (player_->blackOut()) {
     showLiveMode();
     displayTimer->stop();
-    S.UpdatingEdits = true;
+    updating.emplace(*levels_);
     for (int ch = 1; ch <= S.MaxChannels; ++ch) ChannelMarks[ch - 1]->hide();
     levels_->blackOut();
     if (S.LogLevel > 0)
@@ -119,7 +124,6 @@ void Tform1::btnBlackClick() {
   restSubmasterFaders(S);
   syncSubmasterFaders();
   S.Unrecorded = false;
-  S.UpdatingEdits = false;
   // The black-out is on its way: the window may paint now.
   if (paintHold_) paintHold_->release();
 }

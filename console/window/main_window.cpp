@@ -408,7 +408,6 @@ void Tform1::FormCreate() {
   Cuesize();
 
   S.Unrecorded = false;
-  S.UpdatingEdits = true;
   S.ScrollerChanged = false;
   S.CueListByMouse = false;
   S.ForcedBackup = false;
@@ -478,7 +477,7 @@ void Tform1::FormActivate() {
     firstActivationWork();
   }
   S.StartingUp = false;
-  S.UpdatingEdits = false;
+  startUpEdits_.reset();
   cuelist->setFocus();
 }
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "console/core/console_core.h"
@@ -610,6 +611,10 @@ class Tform1 : public QMainWindow {
   std::unique_ptr<ChannelLevels::View> levelCells_;  // the grid as the levels' view
   bool showingLevel_ = false;                        // a cell is being given the levels' text
   ChannelLevels* levels_ = nullptr;                  // the core's
+  // The program's own writes of the edits that span more than one handler: start-up's (ended by
+  // the first activation) and the closing's (held until the end).
+  std::optional<ChannelLevels::EditsUpdate> startUpEdits_;
+  std::optional<ChannelLevels::EditsUpdate> closingEdits_;
   Loops* loops_ = nullptr;
   Selection* selection_;
   FixtureIntensity fixtureIntensity_;

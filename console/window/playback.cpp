@@ -155,6 +155,7 @@ void Tform1::DisplayValues() {
   }
   if (!S.ShowProgress) return;
   // The fading levels are shown, not committed.
+  const ChannelLevels::EditsUpdate updating = levels_->updateEdits();
   for (int ch = 1; ch <= S.MaxChannels; ++ch) {
     const int level = roundEven(S.CurrentLevels[ch]);
     levels_->show(ch - 1, QString::number(S.RawChannels[ch] ? level : dmxToPercent(level)));
@@ -163,5 +164,4 @@ void Tform1::DisplayValues() {
       if (intensity >= 0 && intensity < levels_->count()) levels_->show(ch - 1, levels_->text(intensity));
     }
   }
-  S.UpdatingEdits = false;  // a shown fade step ends any update of the edits under way
 }

@@ -104,7 +104,9 @@ void Tform1::FormClose() {
   }
   closeLog("finished backup");
 
-  S.UpdatingEdits = true;
+  // From here on, what the events that run during the closing waits set in an edit is not the
+  // operator's change.
+  closingEdits_.emplace(*levels_);
   S.SubSliders.fill(0);
   applyWarmUpLevels(false);
   closing::sendLive(S, [this] { sendDMX(); });

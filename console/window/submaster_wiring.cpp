@@ -26,6 +26,7 @@ class Tform1::SubmasterHostAdapter : public SubmasterHost, public SceneHost {
   ConsoleState& state() override { return f.S; }
   QString levelEditText(int ch) override { return f.levels_->text(ch - 1); }
   void setLevelEditText(int ch, const QString& text) override { f.levels_->set(ch - 1, text); }
+  ChannelLevels::EditsUpdate updateLevelEdits() override { return f.levels_->updateEdits(); }
   void setSubmasterMark(int ch, bool visible) override {
     if (ch < 1 || ch > int(f.ChannelMarks.size())) return;
     // The painted grid has one mark; the submaster marker shows as that mark.

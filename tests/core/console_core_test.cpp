@@ -175,7 +175,6 @@ TEST_F(CoreWithoutWindow, ATypedLevelReachesTheWireThroughTheCoresLevels) {
   // The levels are the core's: a level entered in channel 2 is committed by the typing rules and sent
   // through the core's output, and its text is painted on the attached view.
   S.OneToOnePatch = true;
-  S.UpdatingEdits = false;  // the show is open
   core.levels()->set(1, "99");
   EXPECT_EQ(grid.edits[2], "99");
   clock.advance(ChannelLevels::kCommitPauseMs);

@@ -31,6 +31,7 @@
 #include "platform/program_folder.h"
 #include "tests/support/dialog_recorder.h"
 #include "tests/support/test_clock.h"
+#include "tests/support/unseen_levels.h"
 
 namespace {
 
@@ -42,7 +43,6 @@ class FakeFixturesHost : public FixturesHost {
     folder = dir.path();
     QDir(folder).mkdir("lcsv");
     S.MaxChannels = 256;
-    S.UpdatingEdits = false;
     S.FixtureLibraryFile = folder + "/vqlighting.lfix";
     S.FixtureMapFile = folder + "/show.fmap";
     S.SoftPatchFile = folder + "/show.spch";
@@ -97,9 +97,11 @@ class FakeFixturesHost : public FixturesHost {
     ordinaryEdits.push_back({index, text});
   }
   void setLevelEditTextQuietly(int index, const QString& text) override {
-    EXPECT_TRUE(S.UpdatingEdits);
+    EXPECT_TRUE(levels.updatingEdits());
     edits.at(size_t(index)) = text;
   }
+  ChannelLevels::EditsUpdate updateLevelEdits() override { return levels.updateEdits(); }
+  bool updatingLevelEdits() override { return levels.updatingEdits(); }
   int ledintens(int start) override {
     FixtureMap records;
     FixtureLibrary library;
@@ -124,6 +126,8 @@ class FakeFixturesHost : public FixturesHost {
   QTemporaryDir dir;
   QString folder;
   ConsoleState S;
+  UnseenLevels unseen;
+  ChannelLevels& levels = unseen.levels;
   PatchGrid grid;
   std::vector<QString> edits;
   std::vector<std::pair<int, QString>> ordinaryEdits;
@@ -387,9 +391,11 @@ TEST_F(FixturesWindowTest, ExitAsksAboutCueColoursOnlyWhenALevelChanged) {
     TColorPick& picker = installColourPicker(*window);
     window->FixturesFirstShow = false;
     window->show();
-    host.S.UpdatingEdits = true;  // as showcolors loads a fixture's levels
-    window->fAmber->setText(c.amber);
-    host.S.UpdatingEdits = false;
+    {
+      const ChannelLevels::EditsUpdate loading =
+          host.levels.updateEdits();  // as showcolors loads a fixture's levels
+      window->fAmber->setText(c.amber);
+    }
     window->threecolor->click();
     EXPECT_EQ(window->fAmber->text(), "0");
     window->btncolor->click();

@@ -14,6 +14,7 @@
 #include "console/engine/console_state.h"
 #include "console/engine/scene_file.h"
 #include "tests/support/dialog_recorder.h"
+#include "tests/support/unseen_levels.h"
 
 namespace {
 class FakeHost : public SceneHost {
@@ -29,14 +30,16 @@ class FakeHost : public SceneHost {
   QString levelEditText(int ch) override { return edits[ch]; }
   void setLevelEditText(int ch, const QString& text) override {
     edits[ch] = text;
-    committed += S.UpdatingEdits ? 0 : 1;
+    committed += unseen.levels.updatingEdits() ? 0 : 1;
   }
+  ChannelLevels::EditsUpdate updateLevelEdits() override { return unseen.levels.updateEdits(); }
   void setLevelEditColour(int ch, int bgr) override { colours[ch] = bgr; }
   QString programPath() override { return dir.filePath("vqlighting"); }
   void sceneFileError(const QString& message) override { errors << message; }
 
   QTemporaryDir dir;
   ConsoleState S;
+  UnseenLevels unseen;
   std::map<int, QString> edits;
   std::map<int, int> colours;
   int committed = 0;

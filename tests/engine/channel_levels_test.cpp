@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "console/engine/level_math.h"
@@ -14,7 +15,7 @@ constexpr int kChannels = 16;
 
 // Sixteen channels, each committed as it is set (the typing rules apply).
 struct Levels : LevelsFixture {
-  Levels() : LevelsFixture(kChannels) { S.UpdatingEdits = false; }
+  Levels() : LevelsFixture(kChannels) {}
 
   // A click on a cell commits what was typed elsewhere; the cell's editor then has its whole text
   // selected, so the first key replaces it.
@@ -172,9 +173,10 @@ TEST(ChannelLevels, TheCommittedLevelIsTheOneBeforeTheTyping) {
 TEST(ChannelLevels, ShownLevelsAndUpdatesAreNotCommitted) {
   Levels t;
   t.levels->show(0, "80");
-  t.S.UpdatingEdits = true;
-  t.levels->set(1, "90");
-  t.S.UpdatingEdits = false;
+  {
+    const ChannelLevels::EditsUpdate updating = t.levels->updateEdits();
+    t.levels->set(1, "90");
+  }
   EXPECT_EQ(t.shown[0], "80");
   EXPECT_EQ(t.shown[1], "90");
   EXPECT_TRUE(t.frames.empty());
@@ -186,6 +188,58 @@ TEST(ChannelLevels, ShownLevelsAndUpdatesAreNotCommitted) {
 }
 
 }  // namespace
+
+TEST(ChannelLevels, TheProgramsOwnWritesAreNotTheOperatorsChangesUntilTheLastSpanEnds) {
+  Levels t;
+  EXPECT_FALSE(t.levels->updatingEdits()) << "levels are made with no span open";
+  {
+    const ChannelLevels::EditsUpdate outer = t.levels->updateEdits();
+    EXPECT_TRUE(t.levels->updatingEdits());
+    {
+      const ChannelLevels::EditsUpdate inner = t.levels->updateEdits();
+      t.levels->set(1, "90");
+    }
+    EXPECT_TRUE(t.levels->updatingEdits()) << "the inner span's end leaves the outer one open";
+    t.levels->set(2, "70");
+    t.levels->recommit(2);
+  }
+  EXPECT_FALSE(t.levels->updatingEdits());
+  EXPECT_EQ(t.shown[1], "90");
+  EXPECT_EQ(t.shown[2], "70");
+  EXPECT_TRUE(t.frames.empty()) << "nothing written under a span is committed";
+  EXPECT_FALSE(t.S.Unrecorded) << "nor left to record";
+
+  // Spans held across handlers may end in another order than they began.
+  auto first = std::make_optional<ChannelLevels::EditsUpdate>(*t.levels);
+  {
+    const ChannelLevels::EditsUpdate second = t.levels->updateEdits();
+    first.reset();
+    t.levels->set(3, "60");
+    EXPECT_TRUE(t.levels->updatingEdits());
+  }
+  EXPECT_FALSE(t.levels->updatingEdits());
+  EXPECT_TRUE(t.frames.empty());
+
+  // Once every span has ended, the same kind of write is the operator's change again.
+  t.levels->set(4, "40");
+  EXPECT_EQ(t.wire(5), percent(40));
+  EXPECT_TRUE(t.S.Unrecorded);
+}
+
+TEST(ChannelLevels, ALevelTypedBeforeASpanIsCommittedWhenItsPauseEndsAfterIt) {
+  // The typing rules are the operator's: a span of the program's writes holds back nothing typed
+  // before it, only what is written while it is open.
+  Levels t;
+  t.type(0, "5");
+  {
+    const ChannelLevels::EditsUpdate updating = t.levels->updateEdits();
+    t.levels->set(6, "30");
+    EXPECT_TRUE(t.levels->commitPending());
+  }
+  t.clock.advance(ChannelLevels::kCommitPauseMs);
+  EXPECT_EQ(t.wire(1), percent(5));
+  EXPECT_EQ(t.wire(7), 0) << "the program's write was only shown";
+}
 
 TEST(ChannelLevels, ACommandedLevelReachesTheOutputEvenWhenTheCellShowsItAlready) {
   Levels t;

@@ -18,9 +18,10 @@ using Result = ChannelSelection::GroupApplied::Result;
 struct Cells : LevelsFixture {
   std::map<int, Mark> marks;
 
-  Cells() : LevelsFixture(kChannels) {
-    S.UpdatingEdits = true;  // levels shown here are not sent anywhere
-  }
+  // Levels shown here are not sent anywhere.
+  ChannelLevels::EditsUpdate quiet{*levels};
+
+  Cells() : LevelsFixture(kChannels) {}
 
   ChannelSelection selection() {
     return ChannelSelection(S, kChannels, [this](int i, Mark m) { marks[i] = m; });

@@ -10,7 +10,7 @@ constexpr int kChannels = 8;
 
 // Eight channels, each committed as it is set; the output buffer is the wire.
 struct Levels : LevelsFixture {
-  Levels() : LevelsFixture(kChannels) { S.UpdatingEdits = false; }
+  Levels() : LevelsFixture(kChannels) {}
 
   void select(std::initializer_list<int> indices) {
     for (int i : indices) S.ChannelSelected[size_t(i)] = true;

@@ -6,7 +6,8 @@
 // view keeps each cell's text and colour (0-based, as the levels count cells) and counts as marked
 // the cells in `marked`; every send is counted and its first `count` addresses kept, so a test sees
 // each level that ever reached the output. A colour code for a fixture is kept in `colourCodes`.
-// Levels set while S.UpdatingEdits holds (the state's default) are shown, not committed.
+// Levels set while a span of the program's own writes is open (levels->updateEdits()) are shown, not
+// committed; the levels start with none open.
 
 #include <QString>
 #include <memory>
