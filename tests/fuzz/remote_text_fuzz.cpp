@@ -8,6 +8,7 @@
 #include "console/remote/remote_commands.h"
 #include "console/remote/remote_framing.h"
 #include "platform/message_dialog.h"
+#include "tests/fuzz/fuzz_support.h"
 #include "tests/remote/remote_test_support.h"
 
 namespace {
@@ -31,15 +32,7 @@ class Replies : public RemoteReplies {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static int argc = 1;
-  static char name[] = "fuzz";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
-  static const bool quiet = [] {
-    setDialogHandler([](const MessageSpec& spec) { return defaultAnswer(spec); });
-    return true;
-  }();
-  (void)quiet;
+  fuzz::setUp();
   if (size < 2) return 0;
   FakeRemoteHost host;
   InstantClock clock;
