@@ -56,10 +56,7 @@ struct ConsoleWindowsOnX : ::testing::TestWithParam<bool> {
     x.xdotool({"windowfocus", "--sync", window});
     ConsoleProcess::settle(200);
   }
-  void key(const QString& name) {
-    x.xdotool({"key", "--delay", "80", name});
-    ConsoleProcess::settle(150);
-  }
+  void key(const QString& name) { x.press(name); }
   // The console's window titled `title` (visible or not), empty when there is none.
   QString windowTitled(const QString& title, bool onlyVisible = true) {
     QStringList arguments{"search"};

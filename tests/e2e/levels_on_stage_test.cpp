@@ -171,15 +171,8 @@ struct LevelsOnX : ::testing::Test {
     }
   }
 
-  void click(QPoint at) {
-    x.xdotool(
-        {"mousemove", "--window", window, QString::number(at.x()), QString::number(at.y()), "click", "1"});
-    ConsoleProcess::settle(150);
-  }
-  void key(const QString& name) {
-    x.xdotool({"key", "--delay", "80", name});
-    ConsoleProcess::settle(150);
-  }
+  void click(QPoint at) { x.click(window, at); }
+  void key(const QString& name) { x.press(name); }
   // The channel a click at `at` selects: Home puts the selected channels at full; Esc blacks out.
   int channelAt(QPoint at) {
     click(at);

@@ -73,15 +73,8 @@ struct OneKeyOneAction : ::testing::TestWithParam<bool> {
     d.console.writeFile("vqlighting.spch", patch);
   }
 
-  void click(QPoint at) {
-    x.xdotool(
-        {"mousemove", "--window", window, QString::number(at.x()), QString::number(at.y()), "click", "1"});
-    ConsoleProcess::settle(150);
-  }
-  void key(const QString& name) {
-    x.xdotool({"key", "--delay", "80", name});
-    ConsoleProcess::settle(150);
-  }
+  void click(QPoint at) { x.click(window, at); }
+  void key(const QString& name) { x.press(name); }
   // The channel a click at `at` selects: Home puts the selected channels at full; Esc blacks out again.
   int channelAt(QPoint at) {
     click(at);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QStandardPaths>
@@ -90,6 +91,17 @@ class XDisplay {
     if (!p.waitForStarted(5000)) return {};
     ConsoleProcess::waitFor([&] { return p.state() == QProcess::NotRunning; }, timeoutMs);
     return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+  }
+  // A left click at `at` in `window`, then a moment for the console to take it.
+  void click(const QString& window, QPoint at) const {
+    xdotool(
+        {"mousemove", "--window", window, QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    ConsoleProcess::settle(150);
+  }
+  // A key pressed as a person does (80 ms between the keys of a chord), then a moment.
+  void press(const QString& key) const {
+    xdotool({"key", "--delay", "80", key});
+    ConsoleProcess::settle(150);
   }
   // Starts xdotool without waiting for it (the test goes on reading the wire meanwhile).
   void xdotoolAsync(QProcess& p, const QStringList& arguments) const {
