@@ -647,6 +647,9 @@ class Tform1 : public QMainWindow {
   qint64 CueStartTime_ = 0;  // on the window's clock
   bool inStage2_ = false;
   bool closePending_ = false;
+  // A level edit given the focus while another window was active (a magic-sheet pick): the window is
+  // activated, and the edit takes the focus back once the activation has handed it to the cue list.
+  int editFocusAfterActivation_ = -1;
   // The window's painting waits while the second stage makes the first black-out (paint_hold.h).
   std::unique_ptr<PaintHold> paintHold_;
   bool remoteDropped_ = false;
