@@ -441,6 +441,8 @@ class Tform1 : public QMainWindow {
   void menlockClick();
   void menAboutClick();
   void Clock1SecondChange();
+  // The page tabs end before the clock or show timer that stands over their row.
+  void keepTabsClearOfClock();
   void Exit1Click();
   void Restore1Click();
   void CheckforUpdate1Click();
