@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
 #include "console/engine/console_colours.h"
 #include "console/engine/tavro_utils.h"
@@ -147,7 +148,9 @@ void Tform1::placeHeaderControls() {
   pDisplay->setFixedSize(Clock1->width(), pDisplay->height());
   const int clockLeft = area->width() - Clock1->width() - 20;
   Clock1->move(clockLeft, 4);
-  pDisplay->move(clockLeft - pDisplay->width() - DpiScale(8), 4);
+  // The show timer takes the clock's place when it stands in for the clock, and stands beside it
+  // when both are shown.
+  pDisplay->move(Clock1->isHidden() ? clockLeft : clockLeft - pDisplay->width() - DpiScale(8), 4);
   bumpkey->adjustSize();
   bumpkey->move(pDisplay->x() - bumpkey->width() - DpiScale(8), 4);
   // The "Recorded" indicator stands in the status row above the cue list, at the right end of the
@@ -162,6 +165,43 @@ void Tform1::placeHeaderControls() {
   netconn->move(iconsLeft, 4);
   vqlremote->move(iconsLeft + DpiScale(20), 4);
   fsconn->move(iconsLeft + DpiScale(40), 4);
+  keepTabsClearOfClock();
+}
+
+namespace {
+// The room kept free at the right end of the page tabs' row: the tab widget lays its tab bar out by
+// the size its corner widget asks for.
+class ClockCorner : public QWidget {
+ public:
+  using QWidget::QWidget;
+  QSize sizeHint() const override { return minimumSize(); }
+};
+}  // namespace
+
+void Tform1::keepTabsClearOfClock() {
+  // The clock (or the show timer) stands over the right end of the page tabs' row. The tab bar ends
+  // before it, with scroll arrows when the tabs do not fit, so that every tab stays readable and can
+  // be clicked however small the window is.
+  auto* corner = dimpages->cornerWidget(Qt::TopRightCorner);
+  if (!corner) {
+    corner = new ClockCorner(dimpages);
+    corner->setObjectName("clockCorner");
+    corner->setAttribute(Qt::WA_TransparentForMouseEvents);
+    dimpages->setCornerWidget(corner, Qt::TopRightCorner);
+    dimpages->setUsesScrollButtons(true);
+    dimpages->setElideMode(Qt::ElideNone);
+  }
+  int left = dimpages->x() + dimpages->width();
+  for (const QLabel* l : {Clock1, pDisplay})
+    if (!l->isHidden()) left = std::min(left, l->x());
+  const int reserve =
+      std::clamp(dimpages->x() + dimpages->width() - left + DpiScale(4), 0, dimpages->width());
+  if (corner->width() == reserve && corner->isVisible() == (reserve > 0)) return;
+  corner->setFixedSize(reserve, 1);
+  corner->setVisible(reserve > 0);
+  // The tab widget lays its tab bar out again for the corner's new width.
+  QEvent relayout(QEvent::LayoutRequest);
+  QApplication::sendEvent(dimpages, &relayout);
 }
 
 void Tform1::Redraw(bool withHints) {
@@ -193,6 +233,7 @@ void Tform1::Cuesize() {
   QWidget* area = dimpages->parentWidget();
   dimpages->setGeometry(gridLeft, dimpages->y(), qMax(100, area->width() - gridLeft - DpiScale(10)),
                         qMax(100, area->height() - dimpages->y() - DpiScale(4)));
+  keepTabsClearOfClock();
 }
 
 void Tform1::Small1Click() {

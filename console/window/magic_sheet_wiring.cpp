@@ -43,6 +43,12 @@ void Tform1::createMagicSheet() {
     dimpages->setCurrentIndex(page);
     selectChannel(n - 1);
     ChannelEdits[size_t(n - 1)]->setFocus();
+    // The pick hands the keyboard to the channel: the main window becomes the active window, and
+    // the level edit takes back the focus that the activation gives to the cue list. Also when the
+    // main window is still the active one: the click's own activation of the sheet may yet be on
+    // its way from the window system.
+    editFocusAfterActivation_ = n - 1;
+    activateWindow();
     return true;
   };
   magic.sendDMX = [this] { sendDMX(); };

@@ -27,6 +27,7 @@
 #include <QUrl>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "console/core/start_up.h"
 #include "console/editors/fixtures_host.h"
@@ -462,6 +463,8 @@ void Tform1::changeEvent(QEvent* event) {
     if (isActiveWindow()) {
       ApplicationEvents1Activate();
       FormActivate();
+      const int edit = std::exchange(editFocusAfterActivation_, -1);
+      if (edit >= 0 && edit < int(ChannelEdits.size())) ChannelEdits[size_t(edit)]->setFocus();
     } else {
       ApplicationEvents1Deactivate();
     }

@@ -441,6 +441,8 @@ class Tform1 : public QMainWindow {
   void menlockClick();
   void menAboutClick();
   void Clock1SecondChange();
+  // The page tabs end before the clock or show timer that stands over their row.
+  void keepTabsClearOfClock();
   void Exit1Click();
   void Restore1Click();
   void CheckforUpdate1Click();
@@ -651,6 +653,9 @@ class Tform1 : public QMainWindow {
   qint64 CueStartTime_ = 0;  // on the window's clock
   bool inStage2_ = false;
   bool closePending_ = false;
+  // A level edit given the focus while another window was active (a magic-sheet pick): the window is
+  // activated, and the edit takes the focus back once the activation has handed it to the cue list.
+  int editFocusAfterActivation_ = -1;
   // The window's painting waits while the second stage makes the first black-out (paint_hold.h).
   std::unique_ptr<PaintHold> paintHold_;
   bool remoteDropped_ = false;

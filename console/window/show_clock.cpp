@@ -38,8 +38,8 @@ class OpaqueBackground : public QObject {
     const QRect text = label->contentsRect().adjusted(margin, margin, -margin, -margin);
     label->style()->drawItemText(
         &p, text,
-        int(QStyle::visualAlignment(Qt::LeftToRight, label->alignment())) | Qt::TextForceLeftToRight,
-        palette, label->isEnabled(), label->text(), label->foregroundRole());
+        int(QStyle::visualAlignment(Qt::LeftToRight, label->alignment())) | Qt::TextForceLeftToRight, palette,
+        label->isEnabled(), label->text(), label->foregroundRole());
     return true;
   }
 };
@@ -97,6 +97,7 @@ void Tform1::Clock1SecondChange() {
 void Tform1::WallClock1Click() {
   pDisplay->hide();
   Clock1->show();
+  placeHeaderControls();
 }
 
 void Tform1::Starttimer1Click() {
@@ -104,6 +105,7 @@ void Tform1::Starttimer1Click() {
   Clock1->hide();
   pDisplay->show();
   ShowTimerRunning = true;
+  placeHeaderControls();
 }
 
 void Tform1::PauseTimer1Click() { ShowTimerRunning = false; }
@@ -113,4 +115,5 @@ void Tform1::ResumeTimer1Click() { ShowTimerRunning = true; }
 void Tform1::ShowTimer1Click() {
   pDisplay->show();
   Clock1->hide();
+  placeHeaderControls();
 }

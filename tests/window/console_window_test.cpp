@@ -227,6 +227,44 @@ TEST(WindowLook, TheRecordedIndicatorIsNotCoveredByThePageTabs) {
   }
 }
 
+// A small window with many pages: every page tab can be brought into view, where it is drawn whole
+// and clear of the clock or the show timer that stands over the right end of the tabs' row.
+TEST(WindowLook, ThePageTabsStayClearOfTheClockInASmallWindow) {
+  for (bool showTimer : {false, true}) {
+    SCOPED_TRACE(showTimer ? "show timer" : "wall clock");
+    ConsoleWindow w;
+    w.writeShow({ConsoleWindow::cue(100, {})}, 512);
+    w.start({}, 512);
+    w.dialogs.answerDefaults = true;  // the small window may hold fewer channels
+    w.form->show();
+    w.form->resize(700, 320);
+    QApplication::processEvents();
+    w.form->Redraw();
+    if (showTimer) w.form->Starttimer1Click();
+    QApplication::processEvents();
+    QWidget* area = w.form->centralWidget();
+    QLabel* clock = showTimer ? w.form->pDisplay : w.form->Clock1;
+    ASSERT_TRUE(clock->isVisible());
+    QTabBar* tabs = w.form->dimpages->tabBar();
+    const QRect bar(tabs->mapTo(area, QPoint(0, 0)), tabs->size());
+    EXPECT_FALSE(bar.intersects(clock->geometry()));
+    int shown = 0;
+    for (int t = 0; t < tabs->count(); ++t) {
+      if (!tabs->isTabVisible(t)) continue;
+      ++shown;
+      w.form->dimpages->setCurrentIndex(t);
+      QApplication::processEvents();
+      const QRect r = tabs->tabRect(t);
+      const QRect tab(tabs->mapTo(area, r.topLeft()), r.size());
+      SCOPED_TRACE(tabs->tabText(t).toStdString());
+      EXPECT_TRUE(bar.contains(tab));
+      EXPECT_FALSE(tab.intersects(clock->geometry()));
+      EXPECT_GE(r.width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(t)));
+    }
+    EXPECT_GT(shown, 1);
+  }
+}
+
 TEST(WindowLook, ChoosingAStyleRestylesTheWindowAndIsKept) {
   ConsoleWindow w;
   w.writeShow({ConsoleWindow::cue(100, {})});
