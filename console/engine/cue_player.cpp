@@ -36,11 +36,6 @@ bool CuePlayer::validRow(int row) const {
 }
 
 void CuePlayer::send() {
-  if (holdSend_) {
-    sendHeld_ = true;
-    return;
-  }
-  sendHeld_ = false;
   if (ev_.send) ev_.send();
 }
 
@@ -59,9 +54,10 @@ void CuePlayer::startTimer() {
 void CuePlayer::timerFired() {
   // The fade's ticks fall due one interval apart from the timer's start. The timer does not make up
   // for a tick it fires late (a busy machine): the next comes an interval after the late one. So
-  // a tick that comes half an interval or more late runs the ticks missed as well, their steps
-  // going out in one frame, and the fade ends on time; a tick a little late or early runs alone,
-  // as it always did. A tick already run that way is not run again when the timer comes for it.
+  // a tick that comes half an interval or more late runs the ticks missed as well, each sending its
+  // frame as it would have (every step reaches the wire), and the fade ends on time; a tick a little
+  // late or early runs alone, as it always did. A tick already run that way is not run again when
+  // the timer comes for it.
   const qint64 interval = std::max(1, timer_->interval());
   const qint64 late = clock_.nowMs() - nextTickDue_;
   if (late < -(3 * interval) / 4) return;
@@ -71,13 +67,9 @@ void CuePlayer::timerFired() {
   const quint64 starts = timerStarts_;
   for (int i = 0; i < count; ++i) {
     nextTickDue_ += interval;
-    // Only the last tick's levels go out; a fade that ends on an earlier one sends its end.
-    holdSend_ = i + 1 < count;
     tick();
-    holdSend_ = false;
     if (!timer_->isActive() || timerStarts_ != starts) break;
   }
-  if (sendHeld_) send();
 }
 
 void CuePlayer::stopTimer() { timer_->stop(); }
@@ -92,10 +84,7 @@ void CuePlayer::arm(int up, int down) {
 
 void CuePlayer::tick() {
   Ticked ticked;
-  switch (fade::tick(S, [this] {
-    holdSend_ = false;
-    send();
-  })) {
+  switch (fade::tick(S, [this] { send(); })) {
     case fade::Tick::MasterWait:
       if (S.MasterFadeDelay <= 0) masterFadeStep(ticked);
       break;
@@ -105,7 +94,6 @@ void CuePlayer::tick() {
       if (loops_) loops_->subLoopTick();
       break;
     case fade::Tick::Ended:
-      holdSend_ = false;
       send();
       ticked.stepped = true;
       if (loops_) loops_->subLoopTick();
@@ -126,7 +114,6 @@ void CuePlayer::tick() {
 
 void CuePlayer::masterFadeStep(Ticked& ticked) {
   const bool done = fade::masterFadeStep(S);
-  if (done) holdSend_ = false;
   send();
   if (!done) return;
   ticked.masterFadeEnded = true;

@@ -196,6 +196,4 @@ class CuePlayer {
   std::unique_ptr<ClockTimer> timer_;
   qint64 nextTickDue_ = 0;   // on the clock: when the next tick of the fade falls due
   quint64 timerStarts_ = 0;  // counts the timer's starts: a tick that restarts it ends a catching up
-  bool holdSend_ = false;    // a tick being caught up: its levels wait for the last one's frame
-  bool sendHeld_ = false;    // a frame was held back and not sent since
 };

@@ -165,11 +165,11 @@ TEST_F(CuePlayerTest, ATickThatComesLateRunsTheTicksMissedAndTheFadeEndsOnItsTic
       if (t >= c.at && t < c.at + c.late - 1) continue;  // in the stall: nothing ran yet
       EXPECT_EQ(samples[size_t(t)], oneByOne[size_t(t)]) << "after tick " << t + 1;
     }
-    // The ticks caught up go out in one frame (two where the fade ended among them: its last
-    // step and its closing one, as on any end).
+    // Every tick caught up sends the frames it sends ticked one by one: each step reaches the wire.
     const int jump = c.at + c.late - 1;
-    const bool endedInJump = jump >= 16 && c.at < 16;
-    EXPECT_EQ(frames[size_t(jump)], endedInJump ? 2 : 1);
+    int expected = 0;
+    for (int t = c.at; t <= jump; ++t) expected += framesOneByOne[size_t(t)];
+    EXPECT_EQ(frames[size_t(jump)], expected);
   }
 }
 
