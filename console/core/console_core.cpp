@@ -95,7 +95,9 @@ DmxInterface& ConsoleCore::createOutput(OutputHost& host, DmxInterface::Parts pa
   return *dmx_;
 }
 
-Submasters& ConsoleCore::createSubmasters() {
+Submasters& ConsoleCore::createSubmasters() { return createSubmasters(programFolder()); }
+
+Submasters& ConsoleCore::createSubmasters(const QString& programFolder) {
   Submasters::Hooks hooks;
   hooks.send = [this] { send(); };
   hooks.levels = levels_.get();
@@ -105,7 +107,7 @@ Submasters& ConsoleCore::createSubmasters() {
   hooks.setLoopScale = [this](double scale) { loops_->setSubLoopScale(scale); };
   hooks.loopStopped = [this] { loops_->submasterLoopStopped(); };
   hooks.reloadPatch = [this](const QString& patchFileName) { reloadPatch(patchFileName); };
-  submasters_ = std::make_unique<Submasters>(S, operator_, std::move(hooks));
+  submasters_ = std::make_unique<Submasters>(S, operator_, programFolder, std::move(hooks));
   return *submasters_;
 }
 

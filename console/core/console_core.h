@@ -77,8 +77,10 @@ class ConsoleCore {
   DmxInterface& createOutput(OutputHost& host, DmxInterface::Parts parts);
   // The submaster strips, after the loops; their window attaches its hooks (Submasters::setHooks).
   // Their output, the levels they record and show (made before them), their loop files (played by
-  // the loops) and the soft patch reload of the rep plot are wired here.
+  // the loops) and the soft patch reload of the rep plot are wired here. The rep plot's files are in
+  // `programFolder` (the program's folder when not given).
   Submasters& createSubmasters();
+  Submasters& createSubmasters(const QString& programFolder);
   // The dimmer check, reporting to `events` (made with the main window, before its start-up).
   DimmerCheck& createDimmerCheck(DimmerCheck::Events events);
   // The bump keys. Their output, the scene file and the log are wired here; `hooks` is the rest.

@@ -131,9 +131,6 @@ Submasters::Hooks mainWindowHooks(SubmasterHost& host) {
   Submasters::Hooks h;
   h.channelMarked = [&host](int ch, bool visible) { host.setSubmasterMark(ch, visible); };
   h.focusCueList = [&host] { host.focusCueList(); };
-  h.programFolder = [&host] { return host.programFolder(); };
-  h.midiActive = [&host] { return host.midiActive(); };
-  h.fileError = [&host](const QString& message) { host.fileError(message); };
   return h;
 }
 

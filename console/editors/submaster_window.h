@@ -31,20 +31,14 @@ class SubmasterHost {
   // Channel ch's grid mark shows the submaster marker (visible) or is hidden.
   virtual void setSubmasterMark(int ch, bool visible) = 0;
   virtual void focusCueList() {}
-  virtual QString programFolder() = 0;
-  // A MIDI input device is in use (`MidiSurface` >= 0): the faders are moved from it only.
-  virtual bool midiActive() { return false; }
   // [Settings] subTop, subLeft and UseRep.
   virtual void saveWindowSettings(int /*top*/, int /*left*/, bool /*useRep*/) {}
   virtual int savedTop() { return 0; }
   virtual int savedLeft() { return 0; }
-  // A file could not be written or copied: the application's error handler.
-  virtual void fileError(const QString& message) = 0;
 };
 
-// The strips' hooks into the main window (the grid's markers, the cue list's focus, the program
-// folder, the MIDI surface, file errors). The main window sets them with the strips, and the strips'
-// window sets them again with its own.
+// The strips' hooks into the main window (the grid's markers, the cue list's focus). The main
+// window sets them with the strips, and the strips' window sets them again with its own.
 Submasters::Hooks mainWindowHooks(SubmasterHost& host);
 
 class TForm3 : public QWidget {

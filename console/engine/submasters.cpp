@@ -28,8 +28,12 @@ void Submasters::setHooks(Hooks hooks) {
   h_ = std::move(hooks);
 }
 
-Submasters::Submasters(ConsoleState& state, Operator& op, Hooks hooks)
-    : S(state), operator_(op), h_(std::move(hooks)), mixer_(state, state, [this] {
+Submasters::Submasters(ConsoleState& state, Operator& op, QString programFolder, Hooks hooks)
+    : S(state),
+      operator_(op),
+      programFolder_(std::move(programFolder)),
+      h_(std::move(hooks)),
+      mixer_(state, state, [this] {
         SubmasterMixer::Hooks h;
         h.send = [this] {
           if (h_.send) h_.send();
@@ -63,12 +67,10 @@ Submasters::Submasters(ConsoleState& state, Operator& op, Hooks hooks)
 }
 
 QString Submasters::SubmasterFileName() const {
-  return submasterFileNameFor(S.CueFileName, S.UseRepPlot, h_.programFolder ? h_.programFolder() : QString());
+  return submasterFileNameFor(S.CueFileName, S.UseRepPlot, programFolder_);
 }
 
-QString Submasters::repPlotFile() const {
-  return QDir(h_.programFolder ? h_.programFolder() : QString()).filePath(kRepPlotFile);
-}
+QString Submasters::repPlotFile() const { return QDir(programFolder_).filePath(kRepPlotFile); }
 
 void Submasters::stripChanged(int strip) {
   if (h_.stripChanged) h_.stripChanged(strip);
@@ -89,11 +91,18 @@ void Submasters::hideAllMarkers() {
 }
 
 bool Submasters::midiRefused() {
-  if (!h_.midiActive || !h_.midiActive()) return false;
+  if (S.MidiSurface < 0) return false;
   operator_.ask("Midi device active",
                 QString("Please use your attached Midi surface instead") + "\n\r" + "of the screen.",
                 DialogIcon::Error, DialogButtons::Cancel);
   return true;
+}
+
+void Submasters::fileError(const QString& message) {
+  // Titled by what failed (a full disk while saving a strip shows as the submaster file's problem),
+  // not as an error of the program.
+  if (S.LogLevel > 0) WriteLog(message);
+  operator_.ask("Submaster file", message, DialogIcon::Error);
 }
 
 // ---- The faders ----
@@ -264,7 +273,7 @@ bool Submasters::SaveSub(int strip) {
       mixer_.recordLevels(strip, [this](int ch) { return h_.levels ? h_.levels->text(ch - 1) : QString(); });
   QString error;
   if (!saveSubmasterLevels(SubmasterFileName(), strip, text, &error)) {
-    if (h_.fileError) h_.fileError(error);
+    fileError(error);
     return false;
   }
   return true;
@@ -276,7 +285,7 @@ void Submasters::LoadSubs(const QString& path) {
     return;
   }
   const SubmasterFileSetup setup = readSubmasterFileSetup(path, S.MaxChannels, S.WarmUp);
-  if (!setup.error.isEmpty() && h_.fileError) h_.fileError(setup.error);
+  if (!setup.error.isEmpty()) fileError(setup.error);
   mixer_.applySetup(setup, S.WarmUp);
   for (int i = 0; i < kSubmasterCount; ++i) {
     stripChanged(i);
@@ -290,7 +299,7 @@ void Submasters::CopySubs() {
   if (QFileInfo::exists(showSubs)) {
     QString error;
     if (!copyFileAtomically(showSubs, repPlotFile(), &error)) {
-      if (h_.fileError) h_.fileError(error);
+      fileError(error);
       return;
     }
   }
@@ -374,7 +383,7 @@ bool Submasters::saveStripSetup(int strip, const SubmasterStripFields& fields) {
   const QString path = st_.UseRep ? repPlotFile() : changeFileExt(S.CueFileName, ".subs");
   QString error;
   if (!saveSubmasterStrip(path, strip, fields, freed, &error)) {
-    if (h_.fileError) h_.fileError(error);
+    fileError(error);
     return false;
   }
   if (freed) {
@@ -402,12 +411,11 @@ void Submasters::userepClick(bool ticked) {
   for (int ch = 1; ch <= S.MaxChannels; ++ch) S.SubChannelLevels[size_t(ch)] = S.Fixtures.WarmUpLevels[ch];
   S.UseRepPlot = ticked;
   LoadSubs(SubmasterFileName());
-  const QString folder = h_.programFolder ? h_.programFolder() : QString();
   QString patch;
   if (S.UseRepPlot)
-    patch = QDir(folder).filePath("rep_plot.spch");
+    patch = QDir(programFolder_).filePath("rep_plot.spch");
   else if (S.FileSource)
-    patch = QDir(folder).filePath(QFileInfo(programPath()).completeBaseName() + ".spch");
+    patch = QDir(programFolder_).filePath(QFileInfo(programPath()).completeBaseName() + ".spch");
   else
     patch = changeFileExt(S.CueFileName, ".spch");
   if (h_.reloadPatch) h_.reloadPatch(patch);

@@ -4,7 +4,7 @@
 // strip setup, the submaster file and the rep plot. This object owns the strips (through the
 // SubmasterMixer that drives the output) and the strip flags, and decides every rule; it reports
 // what the submaster window and the channel grid are to show through its hooks, which the window
-// fills in and paints from. Questions are put to the operator.
+// fills in and paints from. Questions and file errors are put to the operator.
 
 #include <QString>
 #include <array>
@@ -47,11 +47,6 @@ class Submasters {
     // ---- The main window ----
     std::function<void(int ch, bool visible)> channelMarked;  // the grid's submaster marker
     std::function<void()> focusCueList;
-    std::function<QString()> programFolder;
-    // A MIDI input device is in use: the faders are moved from it only.
-    std::function<bool()> midiActive;
-    // A file could not be read, written or copied: the application's error handler.
-    std::function<void(const QString& message)> fileError;
     // A loop-file strip: load its file, start it at a scale, rescale it, and it was stopped.
     std::function<void(int strip, const QString& path)> loadLoopFile;
     std::function<void(int strip, double scale)> startLoop;
@@ -74,9 +69,10 @@ class Submasters {
   };
 
   // It takes the whole console state: besides the engine state it reads the show's file name,
-  // FileSource, WarmUp and Wheel; of the levels (Hooks::levels) it reads whether the program is
-  // updating the edits.
-  Submasters(ConsoleState& state, Operator& op, Hooks hooks);
+  // FileSource, WarmUp, Wheel, LogLevel and MidiSurface (a MIDI input device in use moves the faders,
+  // the screen does not); of the levels (Hooks::levels) it reads whether the program is updating the
+  // edits. The rep plot's files are in `programFolder`.
+  Submasters(ConsoleState& state, Operator& op, QString programFolder, Hooks hooks);
   // The strips' window, made after the strips, attaches what it paints and asks (and detaches with
   // an empty set). The output, the levels, the patch reload and the loop-file hooks stay as the
   // owner wired them with the strips: they reach the core's parts, not a window.
@@ -167,12 +163,15 @@ class Submasters {
   void showMarker(int strip, bool visible);
   void hideAllMarkers();
   bool midiRefused();
+  // A file could not be read, written or copied.
+  void fileError(const QString& message);
   void stripChanged(int strip);
   void dropRepPlot();
   QString repPlotFile() const;
 
   ConsoleState& S;
   Operator& operator_;
+  const QString programFolder_;
   Hooks h_;
   SubmasterMixer mixer_;
   SubmasterState st_;

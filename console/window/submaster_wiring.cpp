@@ -34,7 +34,6 @@ class Tform1::SubmasterHostAdapter : public SubmasterHost, public SceneHost {
   }
   void setLevelEditColour(int ch, int bgr) override { f.levels_->setColour(ch - 1, bgr); }
   void focusCueList() override { f.cuelist->setFocus(); }
-  QString programFolder() override { return ::programFolder(); }
   QString programPath() override { return ::programPath(); }
   void saveWindowSettings(int top, int left, bool useRep) override {
     SettingsFile ini(f.S.MainIniFile);
@@ -45,17 +44,10 @@ class Tform1::SubmasterHostAdapter : public SubmasterHost, public SceneHost {
   }
   int savedTop() override { return SettingsFile(f.S.MainIniFile).readInteger("Settings", "subTop", 0); }
   int savedLeft() override { return SettingsFile(f.S.MainIniFile).readInteger("Settings", "subLeft", 0); }
-  void fileError(const QString& message) override {
-    // Titled by what failed (a full disk while saving a strip shows as the submaster file's
-    // problem), not as an error of the program.
-    if (f.S.LogLevel > 0) WriteLog(message);
-    showMessage("Submaster file", message, DialogIcon::Error);
-  }
   void sceneFileError(const QString& message) override {
     if (f.S.LogLevel > 0) WriteLog(message);
     showMessage("Scene file", message, DialogIcon::Error);
   }
-  bool midiActive() override { return f.S.MidiSurface >= 0; }
 
  private:
   Tform1& f;

@@ -36,11 +36,8 @@ struct RepPlotPatch : ::testing::Test {
     write(dir.filePath("rep_plot.spch"), "-1\nR1,9,,\nR2,10,,\nR3,11,,\nR4,12,,\n");
     core.createLevels(grid, {}).reset(S.MaxChannels);
     core.createLoops({}, {});
-    core.createSubmasters();
-    // Where the rep plot's files are (the program folder); nothing else of a window is attached.
-    Submasters::Hooks folder;
-    folder.programFolder = [this] { return dir.path(); };
-    core.submasters()->setHooks(std::move(folder));
+    // The rep plot's files are in the program folder; no window is attached.
+    core.createSubmasters(dir.path());
   }
   static void write(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -72,7 +69,7 @@ TEST_F(RepPlotPatch, TickingAndUntickingReloadsThePatchFromItsFileWithoutAWindow
 
 TEST_F(RepPlotPatch, TheReloadSurvivesTheStripsWindowAttachingAndLeaving) {
   Submasters::Hooks window;
-  window.programFolder = [this] { return dir.path(); };
+  window.focusCueList = [] {};
   core.submasters()->setHooks(std::move(window));
   core.submasters()->userepClick(true);
   EXPECT_EQ(dimmerOf(3), "11");
@@ -108,10 +105,7 @@ TEST_F(RepPlotPatch, TheWindowsErrorHandlerGetsTheSameText) {
   ConsoleCore::PatchReading reading;
   reading.failed = [&handled](const QString& message) { handled << message; };
   core2.setPatchReading(std::move(reading));
-  core2.createSubmasters();
-  Submasters::Hooks folder;
-  folder.programFolder = [this] { return dir.path(); };
-  core2.submasters()->setHooks(std::move(folder));
+  core2.createSubmasters(dir.path());
   write(dir.filePath("rep_plot.spch"), "garbage\n");
 
   core2.submasters()->userepClick(true);

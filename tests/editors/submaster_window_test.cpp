@@ -29,9 +29,6 @@ class FakeHost : public SubmasterHost {
   }
   ConsoleState& state() override { return S; }
   void setSubmasterMark(int ch, bool visible) override { marks[ch] = visible; }
-  QString programFolder() override { return dir.path(); }
-  void fileError(const QString& message) override { errors << message; }
-  bool midiActive() override { return midi; }
 
   QTemporaryDir dir;
   ConsoleState S;
@@ -39,8 +36,6 @@ class FakeHost : public SubmasterHost {
   std::map<int, QString>& edits = cells.edits;
   std::map<int, bool> marks;
   int sends = 0;
-  bool midi = false;
-  QStringList errors;
 };
 
 struct SubWindow : ::testing::Test {
@@ -53,7 +48,7 @@ struct SubWindow : ::testing::Test {
     Submasters::Hooks owner;
     owner.send = [this] { ++host.sends; };
     owner.levels = host.cells.levels.get();
-    engine = std::make_unique<Submasters>(host.state(), testOperator(), std::move(owner));
+    engine = std::make_unique<Submasters>(host.state(), testOperator(), host.dir.path(), std::move(owner));
     subs = std::make_unique<TForm3>(host, *engine, nullptr);
   }
   QString subsFile() const { return host.dir.filePath("show.subs"); }
@@ -172,7 +167,7 @@ TEST_F(SubWindow, ValueBoxKeys) {
 
 TEST_F(SubWindow, TypedValueWithAMidiDeviceIsRefused) {
   load("[Submasters]\r\nsubtitle0=Wash\r\n");
-  host.midi = true;
+  host.S.MidiSurface = 0;  // a MIDI input device is open
   dialogs.answer(DialogResult::Cancel);
   subs->SubValueEdits[0]->setText("40");
   EXPECT_EQ(dialogs.count("Midi device active"), 1);
@@ -195,8 +190,9 @@ TEST_F(SubWindow, AWriteThatFailsIsReportedAndChangesNothing) {
   subs->mixer().strips[0].title = "Wash";
   host.S.ChannelSelected[0] = true;
   host.cells.set({{1, "100"}});
+  dialogs.answer(DialogResult::Ok);
   EXPECT_FALSE(subs->SaveSub(0));
-  EXPECT_EQ(host.errors.size(), 1);
+  EXPECT_EQ(dialogs.count("Submaster file"), 1);
 }
 
 TEST_F(SubWindow, SetsubMarksTheMembersAboveTheirWarmUpLevel) {

@@ -34,8 +34,6 @@ struct SubmasterStrips : ::testing::Test {
   QStringList trace;
   std::map<int, int> faders;
   std::map<int, QString> values;
-  bool midi = false;
-  QStringList errors;
   QString patch;
   // The setup dialog: what Save writes, or nothing (cancelled).
   std::optional<SubmasterStripFields> setupAnswer;
@@ -51,10 +49,7 @@ struct SubmasterStrips : ::testing::Test {
     h.levels = cells.levels.get();
     h.channelMarked = [this](int ch, bool visible) { marks[ch] = visible; };
     h.focusCueList = [this] { trace << "focus cue list"; };
-    h.programFolder = [this] { return dir.path(); };
-    h.midiActive = [this] { return midi; };
     h.reloadPatch = [this](const QString& path) { patch = path; };
-    h.fileError = [this](const QString& message) { errors << message; };
     h.loadLoopFile = [this](int strip, const QString& path) {
       trace << QString("load loop %1 %2").arg(strip).arg(path);
     };
@@ -80,7 +75,7 @@ struct SubmasterStrips : ::testing::Test {
       trace << QString("setup %1%2").arg(strip).arg(besideTitle ? " beside title" : "");
       return setupAnswer && subs->saveStripSetup(strip, *setupAnswer);
     };
-    subs = std::make_unique<Submasters>(S, op, std::move(h));
+    subs = std::make_unique<Submasters>(S, op, dir.path(), std::move(h));
   }
 
   QString subsFile() const { return dir.filePath("show.subs"); }
@@ -181,7 +176,7 @@ TEST_F(SubmasterStrips, RecordWritesTheStripAndAFreeStripIsSetUpFirst) {
   ASSERT_TRUE(subs->saveStripSetup(5, f));
   EXPECT_TRUE(subs->strip(5).isFree());
   EXPECT_TRUE(readSubmasterFileSetup(subsFile(), 4, 0).strips[5].levels.isEmpty());
-  EXPECT_TRUE(errors.isEmpty());
+  EXPECT_TRUE(op.asked.empty()) << "no file error";
 }
 
 TEST_F(SubmasterStrips, AWriteThatFailsIsReported) {
@@ -190,7 +185,11 @@ TEST_F(SubmasterStrips, AWriteThatFailsIsReported) {
   S.ChannelSelected[0] = true;
   cells.set({{1, "100"}});
   EXPECT_FALSE(subs->SaveSub(0));
-  EXPECT_EQ(errors.size(), 1);
+  ASSERT_EQ(op.asked.size(), 1u);
+  EXPECT_EQ(op.asked[0].title, "Submaster file");
+  EXPECT_TRUE(op.asked[0].text.contains(dir.filePath("gone/show.subs"))) << op.asked[0].text.toStdString();
+  EXPECT_EQ(op.asked[0].icon, DialogIcon::Error);
+  EXPECT_EQ(op.asked[0].buttons, DialogButtons::Ok);
 }
 
 TEST_F(SubmasterStrips, TheRepPlotCopiesTheShowsStripsAndLoadsItsPatch) {
@@ -240,7 +239,7 @@ TEST_F(SubmasterStrips, MasterzeroPutsEveryFaderToZeroAndClearsTheLoopFlags) {
 
 TEST_F(SubmasterStrips, UnderAMidiDeviceTheScreenIsRefused) {
   load("[Submasters]\r\nsubtitle0=Wash\r\n");
-  midi = true;
+  S.MidiSurface = 0;  // a MIDI input device is open
   subs->Editval(0, "40");
   ASSERT_EQ(op.asked.size(), 1u);
   EXPECT_EQ(op.asked[0].title, "Midi device active");
