@@ -73,6 +73,14 @@ std::optional<SceneRecord> readScene(const QString& path, int index, QString* er
 }
 
 bool writeSceneFile(const QString& path, const std::vector<SceneRecord>& records, QString* error) {
+  // A file the reader would refuse is not written: the scenes it holds stay readable.
+  if (qint64(records.size()) * kSceneRecordSize > file_limit::kSceneFile) {
+    if (error)
+      *error = path + ": the scene file holds " + QString::number(records.size() - 1) +
+               " scenes, as many as it can (" + fileSizeText(file_limit::kSceneFile) +
+               "). A larger file could not be read again, so nothing was written.";
+    return false;
+  }
   QByteArray all;
   all.reserve(qsizetype(records.size()) * kSceneRecordSize);
   for (const SceneRecord& r : records) all += r.encode();

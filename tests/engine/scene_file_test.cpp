@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "platform/file_limits.h"
+
 namespace {
 QByteArray fileBytes(const QString& path) {
   QFile f(path);
@@ -105,6 +107,28 @@ TEST(SceneFile, AppendDeleteAndTrailingPartialRecord) {
   QString error;
   EXPECT_FALSE(readSceneFile(dir.filePath("missing.scne"), &error));
   EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(SceneFile, AFullFileTakesNoMoreScenesAndStaysReadable) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("show.scne");
+  const int most = int(file_limit::kSceneFile / kSceneRecordSize);
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QByteArray one = makeScene("s", {10}, -1).encode();
+    QByteArray all;
+    for (int i = 0; i < most; ++i) all += one;
+    ASSERT_EQ(f.write(all), all.size());
+  }
+  const QByteArray before = fileBytes(path);
+  QString error;
+  EXPECT_FALSE(appendScene(path, makeScene("one more", {20}, -1), &error));
+  EXPECT_TRUE(error.contains("as many as it can")) << error.toStdString();
+  EXPECT_EQ(fileBytes(path), before) << "the file is as it was";
+  const auto scenes = readSceneFile(path);
+  ASSERT_TRUE(scenes);
+  EXPECT_EQ(int(scenes->size()), most);
 }
 
 TEST(SceneFile, BumpSceneTableTakesKeysOfRecords) {
