@@ -98,6 +98,26 @@ DialogResult joinOpen(OpenBox& open) {
   return open.answer.value_or(open.cancelAnswer);
 }
 
+// The box a message is shown in: its title, text, icon and standard buttons.
+void dressBox(QMessageBox& box, const MessageSpec& spec) {
+  box.setWindowTitle(spec.title);
+  box.setText(spec.text);
+  box.setIcon(boxIcon(spec.icon));
+  box.setStandardButtons(standardButtons(spec.buttons));
+  if (spec.richText) box.setTextFormat(Qt::RichText);
+}
+
+// A box that names no window belongs to the one the operator is working in; either way it opens
+// above its window, where the message places it.
+void placeBox(QMessageBox& box, const MessageSpec& spec) {
+  openAbove(box, dialogOwner(spec.parent));
+  if (spec.place == MessageSpec::Place::Screen) {
+    box.move(spec.position);
+  } else if (spec.place == MessageSpec::Place::OffsetFromParent && spec.parent) {
+    box.move(spec.parent->window()->frameGeometry().topLeft() + spec.position);
+  }
+}
+
 // The notices on screen (one at a time; a list so that closing at the end finds whatever is there).
 std::list<QPointer<QMessageBox>>& openNotices() {
   static std::list<QPointer<QMessageBox>> notices;
@@ -110,11 +130,7 @@ void showNoticeBox(const MessageSpec& spec, std::function<void()> closed) {
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::NonModal);
   box->setModal(false);
-  box->setWindowTitle(spec.title);
-  box->setText(spec.text);
-  box->setIcon(boxIcon(spec.icon));
-  box->setStandardButtons(standardButtons(spec.buttons));
-  if (spec.richText) box->setTextFormat(Qt::RichText);
+  dressBox(*box, spec);
   for (const auto& [caption, result] : spec.customButtons) box->addButton(caption, QMessageBox::AcceptRole);
   openNotices().emplace_back(box);
   const auto entry = std::prev(openNotices().end());
@@ -123,12 +139,7 @@ void showNoticeBox(const MessageSpec& spec, std::function<void()> closed) {
     openNotices().erase(entry);
     if (closed) closed();
   });
-  openAbove(*box, dialogOwner(spec.parent));
-  if (spec.place == MessageSpec::Place::Screen) {
-    box->move(spec.position);
-  } else if (spec.place == MessageSpec::Place::OffsetFromParent && spec.parent) {
-    box->move(spec.parent->window()->frameGeometry().topLeft() + spec.position);
-  }
+  placeBox(*box, spec);
   if (const int delay = dialogAnswerDelayMs(); delay > 0) {
     logDialog(spec, scriptedAnswer(spec));
     QTimer::singleShot(delay, box, [box] {
@@ -146,11 +157,7 @@ DialogResult showMessageBox(const MessageSpec& spec) {
     if (open.title == spec.title && open.text == spec.text && !open.answer) return joinOpen(open);
 
   QMessageBox box(spec.parent);
-  box.setWindowTitle(spec.title);
-  box.setText(spec.text);
-  box.setIcon(boxIcon(spec.icon));
-  box.setStandardButtons(standardButtons(spec.buttons));
-  if (spec.richText) box.setTextFormat(Qt::RichText);
+  dressBox(box, spec);
 
   auto& open = openBoxes().emplace_back();
   const auto entry = std::prev(openBoxes().end());
@@ -179,15 +186,7 @@ DialogResult showMessageBox(const MessageSpec& spec) {
       if (button == clicked) open.answer = result;
   });
 
-  // A box that names no window belongs to the one the operator is working in; either way it opens
-  // above its window.
-  openAbove(box, dialogOwner(spec.parent));
-
-  if (spec.place == MessageSpec::Place::Screen) {
-    box.move(spec.position);
-  } else if (spec.place == MessageSpec::Place::OffsetFromParent && spec.parent) {
-    box.move(spec.parent->window()->frameGeometry().topLeft() + spec.position);
-  }
+  placeBox(box, spec);
   if (const int delay = dialogAnswerDelayMs(); delay > 0) {
     const DialogResult answer = scriptedAnswer(spec);
     logDialog(spec, answer);
