@@ -56,6 +56,10 @@ class ConsoleCore {
   ConsoleCore& operator=(const ConsoleCore&) = delete;
 
   ConsoleState& state() { return S; }
+  // The parts of the state a window or editor changes itself: the settings the operator chooses and
+  // this run's session flags. Engine state is changed only through the engine objects' operations.
+  ConsoleSettings& settings() { return S; }
+  SessionState& session() { return S; }
   Clock& clock() { return clock_; }
   // Whom the engine, the output and the remote side put their questions to: the message dialogs.
   DialogOperator& questions() { return operator_; }
