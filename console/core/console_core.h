@@ -14,6 +14,11 @@
 #include <memory>
 
 #include "console/engine/bump_engine.h"
+#include "console/engine/channel_hints.h"
+#include "console/engine/channel_selection.h"
+#include "console/engine/led_curve.h"
+#include "console/engine/show_lock.h"
+#include "console/engine/show_opening.h"
 #include "console/engine/channel_levels.h"
 #include "console/engine/console_state.h"
 #include "console/engine/cue_backup.h"
@@ -25,6 +30,7 @@
 #include "console/engine/playback.h"
 #include "console/engine/submasters.h"
 #include "console/output/dmx_interface.h"
+#include "console/output/interface_selection.h"
 #include "console/patch/soft_patch_file.h"
 #include "console/remote/remote_control.h"
 #include "platform/clock.h"
@@ -55,11 +61,60 @@ class ConsoleCore {
   ConsoleCore(const ConsoleCore&) = delete;
   ConsoleCore& operator=(const ConsoleCore&) = delete;
 
-  ConsoleState& state() { return S; }
-  // The parts of the state a window or editor changes itself: the settings the operator chooses and
-  // this run's session flags. Engine state is changed only through the engine objects' operations.
+  // What the windows and editors see of the state: all of it to read, and apart the two parts they
+  // change themselves, the settings the operator chooses and this run's session flags. Engine state
+  // is changed only by the engine objects and the operations below, so a write to it from a window
+  // does not compile.
+  const ConsoleState& state() const { return S; }
   ConsoleSettings& settings() { return S; }
   SessionState& session() { return S; }
+  // The editors still written over the whole state, until they too see it read-only.
+  ConsoleState& editableState() { return S; }
+
+  // ---- Operations the windows ask of the engine state ----
+  // Start-up: the settings taken as the run's bounds, the run's first state, the first activation's
+  // work (true the first time).
+  void takeSettings();
+  void beginRun();
+  bool firstActivation();
+  // The show: opened, read again, replaced by a new one, locked or unlocked, a cue recorded.
+  ShowOpening openShow(CueFile& file, CueOpenHost& host);
+  CueReadStatus readShow(CueFile& file, const QString& decimalSeparator, const QString& programFolder,
+                         CueReadHost& host, CueRowsFollow follow);
+  void newShowRows();
+  void newShowCues();
+  showlock::Stored lockShow(CueFile& file, bool locked);
+  void storeRecordedCue(CueFile& file, int row, CueRecord record, bool setLock);
+  // The soft patch and the fixture map of the show, read or made into the state's tables and the grid.
+  PatchFileResult loadPatch(PatchContext& ctx);
+  PatchFileResult newPatch(PatchContext& ctx);
+  PatchFileResult savePatch(PatchContext& ctx, const std::array<int, 8>& bumpScenes);
+  PatchFileResult loadSideFilesAtActivation(PatchContext& ctx, FixtureMapFile& mapFile);
+  PatchFileResult rewriteWarmUp(FixtureMapFile& mapFile, const QString& path, int warmUp);
+  bool reloadFixtureMap();
+  ChannelHints loadChannelHints(int cells, const QString& programFolder);
+  // The LED curve file and the LED channels of the fixture map.
+  LedCurveRead loadLedCurve(const QString& path);
+  void markLedChannels();
+  // The channel selection over `cells` level cells; `marked` paints a cell's mark.
+  ChannelSelection channelSelection(int cells, ChannelSelection::MarkChanged marked);
+  QString loadChannelGroups(const QString& path);
+  void useChannelGroups(const ChannelGroupTexts& groups);
+  // A level step or a wheel notch on every selected channel.
+  void stepSelectedLevels(int delta);
+  void wheelSelectedLevels(bool up);
+  // The submaster faders at rest, and no bump key plays a scene of the previous show.
+  void restSubmasterFaders();
+  void clearBumpScenes();
+  // A level a network source writes to an address.
+  void writeNetworkLevel(int address, uint8_t level);
+  // A chosen interface, connection or port stored for the restart.
+  void applyInterfaceChange(const InterfaceChange& change);
+  // Closing: fades, bumps and levels stopped; every submaster fader down; live mode for the last
+  // frame, which `send` sends.
+  void stopLevelsForClosing();
+  void submasterFadersDown();
+  void sendLiveForClosing(const std::function<void()>& send);
   Clock& clock() { return clock_; }
   // Whom the engine, the output and the remote side put their questions to: the message dialogs.
   DialogOperator& questions() { return operator_; }

@@ -237,21 +237,21 @@ void Tform1::Cuesize() {
 }
 
 void Tform1::Small1Click() {
-  S.CLwidth = DpiScale(350);
+  Settings.CLwidth = DpiScale(350);
   cuelist->setFixedWidth(S.CLwidth);
   Cuesize();
   Redraw();
 }
 
 void Tform1::Medium1Click() {
-  S.CLwidth = DpiScale(420);
+  Settings.CLwidth = DpiScale(420);
   cuelist->setFixedWidth(S.CLwidth);
   Cuesize();
   Redraw();
 }
 
 void Tform1::Large1Click() {
-  S.CLwidth = DpiScale(490);
+  Settings.CLwidth = DpiScale(490);
   cuelist->setFixedWidth(S.CLwidth);
   Cuesize();
   Redraw();

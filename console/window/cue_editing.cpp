@@ -24,7 +24,7 @@ bool Tform1::recordInto(int row, bool setLock) {
   CueRecord record = cueFile_.readRecord(row - 1);
   const QByteArray levels = recordLiveLevels(record.levels);
   record.levels = levels;
-  storeRecordedCue(S, cueFile_, row, record, setLock);
+  core_.storeRecordedCue(cueFile_, row, record, setLock);
   if (recordok) recordok->show();
   TimerList1->arm("showok");
   if (S.LogLevel > 0)
@@ -35,7 +35,7 @@ bool Tform1::recordInto(int row, bool setLock) {
 
 void Tform1::SaveDirty() {
   if (S.Cues.CueCount == 0 || S.Rows.CurrentCue == 0) {
-    S.Unrecorded = false;
+    Session.Unrecorded = false;
     return;
   }
   // Commands from outside that arrive while the question is open also wait for what the answer
@@ -68,7 +68,7 @@ void Tform1::SaveDirty() {
   } else if (answer == DialogResult::Ok) {
     RecordPending = true;
   }
-  S.Unrecorded = false;
+  Session.Unrecorded = false;
   if (RecordPending && addCue_) addCue_();
   if (S.ScrollerChanged && S.Scrollprompt) editing_->SaveScroller();
 }

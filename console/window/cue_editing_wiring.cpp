@@ -20,7 +20,7 @@ class Tform1::CueHostAdapter : public CueEditorHost, public CueListHost {
  public:
   explicit CueHostAdapter(Tform1& form) : f(form) {}
 
-  ConsoleState& state() override { return f.S; }
+  ConsoleState& state() override { return f.core_.editableState(); }
   CueFile& cueFile() override { return f.cueFile_; }
   Operator& questions() override { return f.operator_; }
 

@@ -19,7 +19,7 @@ class Tform1::FixturesHostAdapter : public FixturesHost {
  public:
   explicit FixturesHostAdapter(Tform1& form) : f(form) {}
 
-  ConsoleState& state() override { return f.S; }
+  ConsoleState& state() override { return f.core_.editableState(); }
   PatchContext patchContext() override { return f.patchContext(); }
   PatchGrid& patchGrid() override { return f.PatchGrid_; }
   QString programFolder() override { return ::programFolder(); }

@@ -40,8 +40,8 @@ class Tform1::KeypadHostAdapter : public KeypadHost {
   void focusCueList() override { f.cuelist->setFocus(); }
   QWidget* mainWindow() override { return &f; }
   void saveKeypadOffsets(int top, int left) override {
-    f.S.KeyEntryTop = top;
-    f.S.KeyEntryLeft = left;
+    f.Settings.KeyEntryTop = top;
+    f.Settings.KeyEntryLeft = left;
     SettingsFile ini(f.S.MainIniFile);
     writeKeypadOffsets(ini.values(), f.S);
     ini.save();
@@ -53,7 +53,7 @@ class Tform1::KeypadHostAdapter : public KeypadHost {
 };
 
 ChannelSelection Tform1::channelSelection() {
-  return ChannelSelection(S, int(ChannelMarks.size()), [this](int i, ChannelSelection::Mark mark) {
+  return core_.channelSelection(int(ChannelMarks.size()), [this](int i, ChannelSelection::Mark mark) {
     ChannelMark* cell = ChannelMarks[size_t(i)];
     if (mark == ChannelSelection::Mark::None) {
       cell->hide();
@@ -71,7 +71,7 @@ void Tform1::deselectChannel(int i) { channelSelection().deselect(i); }
 void Tform1::clearSelection() { channelSelection().clear(); }
 
 void Tform1::LoadGroups(const QString& path) {
-  const QString error = loadChannelGroups(S, path);
+  const QString error = core_.loadChannelGroups(path);
   if (!error.isEmpty()) showMessage("Channel Groups", error, DialogIcon::Warning);
 }
 
@@ -133,7 +133,7 @@ TForm4& Tform1::groupsWindow() {
   if (Form4) return *Form4;
   GroupWindowHost host;
   host.groups = [this]() -> const ChannelGroupTexts& { return S.ChannelGroups; };
-  host.useGroups = [this](const ChannelGroupTexts& groups) { useChannelGroups(S, groups); };
+  host.useGroups = [this](const ChannelGroupTexts& groups) { core_.useChannelGroups(groups); };
   host.groupFileName = [this] { return S.GroupFile; };
   host.cueFileName = [this] { return S.CueFileName; };
   host.programGroupFile = [] { return changeFileExt(programPath(), ".lgrp"); };

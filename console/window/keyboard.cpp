@@ -304,7 +304,7 @@ void Tform1::runKeyAction(const KeyAction& a) {
       GoBack();
       break;
     case K::AddCue:
-      S.Unrecorded = false;
+      Session.Unrecorded = false;
       editing_->btnAddClick();
       break;
     case K::Record:
@@ -377,6 +377,6 @@ void Tform1::runKeyAction(const KeyAction& a) {
 }
 
 void Tform1::levelStep(int delta) {
-  stepSelectedLevels(S, *levels_, delta);
+  core_.stepSelectedLevels(delta);
   sendDMX();
 }

@@ -88,7 +88,7 @@ int Tform1::ledintens(int which) {
 }
 
 void Tform1::Loadcurve() {
-  const LedCurveRead read = loadLedCurve(S, findFileNoCase(programFolder(), "led.txt"));
+  const LedCurveRead read = core_.loadLedCurve(findFileNoCase(programFolder(), "led.txt"));
   if (!read.ok)
     showMessage("Could not Load",
                 "Problem reading LED curve:\r\n\"" + read.line + "\" at line " + QString::number(read.lineNumber),
@@ -96,7 +96,7 @@ void Tform1::Loadcurve() {
   loadLedChannels();
 }
 
-void Tform1::loadLedChannels() { markLedChannels(S); }
+void Tform1::loadLedChannels() { core_.markLedChannels(); }
 
 void Tform1::playscreen() {
   for (int ch = 1; ch <= S.MaxChannels; ++ch) ChannelMarks[ch - 1]->hide();
@@ -121,9 +121,9 @@ void Tform1::btnBlackClick() {
                               reinterpret_cast<const char*>(S.DmxOutBuffer.data()), S.MaxChannels))));
     levels_->sendAsCueLevels();
   }
-  restSubmasterFaders(S);
+  core_.restSubmasterFaders();
   syncSubmasterFaders();
-  S.Unrecorded = false;
+  Session.Unrecorded = false;
   // The black-out is on its way: the window may paint now.
   if (paintHold_) paintHold_->release();
 }

@@ -23,7 +23,7 @@
 
 void Tform1::createMagicSheet() {
   MagicSheetHost magic;
-  magic.state = [&state = S]() -> ConsoleState& { return state; };
+  magic.state = [&state = core_.editableState()]() -> ConsoleState& { return state; };
   magic.settingsFile = [this] { return S.MainIniFile; };
   // Beside the settings file: the program's own path with the layout files' extensions.
   magic.groupFile = [this] { return changeFileExt(S.MainIniFile, ".mgrp"); };
@@ -96,7 +96,7 @@ void Tform1::MsheetClick() {
 Taddchannel& Tform1::channelChange() {
   if (addchannel) return *addchannel;
   ChannelChangeHost change;
-  change.state = [&state = S]() -> ConsoleState& { return state; };
+  change.state = [&state = core_.editableState()]() -> ConsoleState& { return state; };
   change.cueFile = [this]() -> CueFile& { return cueFile_; };
   change.keyend = [this] { keyend(); };
   change.showRecorded = [this] {
@@ -113,7 +113,7 @@ Taddchannel& Tform1::channelChange() {
 TSpreadsheet& Tform1::spreadsheet() {
   if (Spreadsheet) return *Spreadsheet;
   SpreadsheetHost sheet;
-  sheet.state = [&state = S]() -> ConsoleState& { return state; };
+  sheet.state = [&state = core_.editableState()]() -> ConsoleState& { return state; };
   sheet.settingsFile = [this] { return S.MainIniFile; };
   sheet.chooseSaveFile = [this](const QString& suffix) {
     QFileDialog dialog(Spreadsheet, "Save File Location");

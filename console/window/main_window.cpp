@@ -59,6 +59,8 @@ Tform1::Tform1(ConsoleCore& core, const QStringList& arguments, TForm6* splash, 
     : QMainWindow(parent),
       core_(core),
       S(core.state()),
+      Settings(core.settings()),
+      Session(core.session()),
       clock_(core.clock()),
       operator_(core.questions()),
       playback_(&core.playback()),
@@ -322,13 +324,13 @@ void Tform1::FormCreate() {
     styles->setCurrentText(activeStyleName());
     connect(styles, &QComboBox::textActivated, this, &Tform1::scComboBox1Change);
   }
-  S.StartingUp = true;
-  S.ShutdownDone = false;
-  S.WarnLostInterface = true;
-  S.DialogStyle = 15;
+  Session.StartingUp = true;
+  Session.ShutdownDone = false;
+  Session.WarnLostInterface = true;
+  Session.DialogStyle = 15;
   helpFile_ = findFileNoCase(programFolder(), "vqlightinghelp.html");
 
-  if (S.MainIniFile.isEmpty()) S.MainIniFile = MainIniPath();
+  if (Session.MainIniFile.isEmpty()) Session.MainIniFile = MainIniPath();
   removeStaleTempFile(S.MainIniFile);  // left by a save the console was killed in
   SettingsFile ini(S.MainIniFile);
   if (ini.refusedSize() > 0) {
@@ -339,24 +341,24 @@ void Tform1::FormCreate() {
         this, [text] { showMessage(fileTooLargeTitle(), text, DialogIcon::Warning); }, Qt::QueuedConnection);
   }
   // The cue list's own font stands for what the settings' font leaves out.
-  S.CueListFont = TFont();
-  S.CueListFont.Name = cuelist->font().family();
-  S.CueListFont.Size = qMax(1, cuelist->font().pointSize());
-  readSettings(ini.values(), S);
+  Settings.CueListFont = TFont();
+  Settings.CueListFont.Name = cuelist->font().family();
+  Settings.CueListFont.Size = qMax(1, cuelist->font().pointSize());
+  readSettings(ini.values(), Settings);
   // The log lies beside the settings, whatever folder a show is opened from.
   setLogFolder(QFileInfo(S.MainIniFile).absolutePath());
 
   placeWindow(*this, QRect(S.mainLeft, S.mainTop, S.mainWidth, S.mainHeight), nullptr);
   QString cueFile = S.CueFileName;
   if (arguments_.size() > 1) cueFile = arguments_[1];
-  S.CueFileName = ResolveCueFileName(cueFile);
+  Settings.CueFileName = ResolveCueFileName(cueFile);
 
   cuelist->setFixedWidth(qMax(50, S.CLwidth));
   Small1->setChecked(S.CLwidth == 350);
   Medium1->setChecked(S.CLwidth == 420);
   Large1->setChecked(S.CLwidth == 490);
 
-  startup::takeSettings(S);
+  core_.takeSettings();
   const QList<QAction*> interfaceActions = InterfaceItems->actions();
   if (S.DmxDeviceIndex >= 0 && S.DmxDeviceIndex < interfaceActions.size())
     interfaceActions[S.DmxDeviceIndex]->setChecked(true);
@@ -389,9 +391,9 @@ void Tform1::FormCreate() {
     showMessage(spec);
   }
 
-  startup::beginRun(S);
-  S.FirstActivation = true;
-  S.CueChanging = false;
+  core_.beginRun();
+  Session.FirstActivation = true;
+  Session.CueChanging = false;
 
   // The grid and the cue list's columns.
   LoadLights();
@@ -408,18 +410,18 @@ void Tform1::FormCreate() {
   currentcue1->setFixedWidth(cuelist->columnWidth(0));
   Cuesize();
 
-  S.Unrecorded = false;
-  S.ScrollerChanged = false;
-  S.CueListByMouse = false;
-  S.ForcedBackup = false;
-  S.PeerConnected = false;
+  Session.Unrecorded = false;
+  Session.ScrollerChanged = false;
+  Session.CueListByMouse = false;
+  Session.ForcedBackup = false;
+  Session.PeerConnected = false;
   SetColor();
 
   // Side files follow the program, or the show when FileSource is off.
   deriveSideFiles();
   Loadcurve();
   GetMidi();
-  S.MidiReady = false;
+  Session.MidiReady = false;
 }
 
 void Tform1::showEvent(QShowEvent* event) {
@@ -472,14 +474,14 @@ void Tform1::changeEvent(QEvent* event) {
 }
 
 void Tform1::FormActivate() {
-  if (startup::firstActivation(S)) {
+  if (core_.firstActivation()) {
     Redraw(false);  // the first activation's own work loads the hints once the side files exist
     CueListBackground = S.DarkColor == 2   ? 0
                         : S.DarkColor == 1 ? styleSkinColour(activeStyleName())
                                            : 0xF0F0F0;
     firstActivationWork();
   }
-  S.StartingUp = false;
+  Session.StartingUp = false;
   startUpEdits_.reset();
   cuelist->setFocus();
 }
@@ -530,7 +532,7 @@ void Tform1::Exit1Click() {
   close();
 }
 
-void Tform1::Restore1Click() { S.RestoreSounds = Restore1->isChecked(); }
+void Tform1::Restore1Click() { Settings.RestoreSounds = Restore1->isChecked(); }
 
 void Tform1::CheckforUpdate1Click() {
   // No update server is reachable from this console: the check ends as "file not found".

@@ -88,7 +88,7 @@ class Tform1 : public QMainWindow {
   Tform1(ConsoleCore& core, const QStringList& arguments, TForm6* splash, QWidget* parent = nullptr);
   ~Tform1() override;
 
-  ConsoleState& state() { return S; }
+  const ConsoleState& state() const { return S; }
   Clock& clock() { return clock_; }
   DimmerCheck& dimmerCheck() { return dimmerCheck_; }
   TimerList& timers() { return *TimerList1; }
@@ -593,7 +593,9 @@ class Tform1 : public QMainWindow {
   void paintRow(int row, int background, int text, bool numberCell);
 
   ConsoleCore& core_;
-  ConsoleState& S;
+  const ConsoleState& S;
+  ConsoleSettings& Settings;
+  SessionState& Session;
   Clock& clock_;
   // Whom the parts below the window put their questions to: the message dialogs.
   DialogOperator& operator_;

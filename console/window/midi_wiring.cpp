@@ -54,7 +54,7 @@ void Tform1::setMidiPort(std::unique_ptr<MidiPort> port) {
 void Tform1::setMidiSubmasters(MidiSubmasters* submasters) { midiMap_->setSubmasters(submasters); }
 
 void Tform1::GetMidi() {
-  S.MidiSurface = -1;
+  Session.MidiSurface = -1;
   NoMidi1->setChecked(true);
   // The list is built anew each time, so a device that has gone is not offered any more.
   for (QAction* item : MidiDeviceItems) {
@@ -64,7 +64,7 @@ void Tform1::GetMidi() {
   }
   MidiDeviceItems.clear();
   const QStringList devices = MidiInput1->deviceNames();
-  S.MidiInPort = withoutAmpersands(S.MidiInPort);
+  Settings.MidiInPort = withoutAmpersands(Settings.MidiInPort);
   for (int d = 0; d < devices.size(); ++d) {
     const QString name = devices[d];
     QAction* item = MIDIInput1->addAction(QString(name).replace('&', "&&"));
@@ -75,7 +75,7 @@ void Tform1::GetMidi() {
     connect(item, &QAction::triggered, this, [this, d, name] { MidiClick(d, name); });
     if (S.MidiSurface < 0 && withoutAmpersands(name) == S.MidiInPort) {
       item->setChecked(true);
-      S.MidiSurface = d;
+      Session.MidiSurface = d;
       OpenDevs();
     }
   }
@@ -84,8 +84,8 @@ void Tform1::GetMidi() {
 void Tform1::MidiClick(int index, const QString& name) {
   MidiInput1->StopAndClose();
   if (index >= 0 && index < MidiDeviceItems.size()) MidiDeviceItems[index]->setChecked(true);
-  S.MidiSurface = index;
-  S.MidiInPort = name;
+  Session.MidiSurface = index;
+  Settings.MidiInPort = name;
   OpenDevs();
 }
 
@@ -95,18 +95,18 @@ void Tform1::NoMidiClick() {
     return;
   }
   MidiInput1->StopAndClose();
-  S.MidiSurface = -1;
-  S.MidiInPort = "None";
+  Session.MidiSurface = -1;
+  Settings.MidiInPort = "None";
   NoMidi1->setChecked(true);
 }
 
 void Tform1::OpenDevs() {
   if (S.MidiSurface < 0) return;
-  S.MidiInPort = withoutAmpersands(S.MidiInPort);
+  Settings.MidiInPort = withoutAmpersands(Settings.MidiInPort);
   if (MidiInput1->OpenAndStart(S.MidiSurface)) return;
   // A device that cannot be opened leaves MIDI off, without a message.
-  S.MidiSurface = -1;
-  S.MidiInPort = "None";
+  Session.MidiSurface = -1;
+  Settings.MidiInPort = "None";
   NoMidi1->setChecked(true);
 }
 

@@ -265,7 +265,7 @@ void Tform1::FormMouseEnter() {
 
 void Tform1::FormMouseWheel(bool up) {
   if (editing_ && editing_->MouseInCueList) return;
-  wheelSelectedLevels(S, *levels_, up);
+  core_.wheelSelectedLevels(up);
   sendDMX();
 }
 

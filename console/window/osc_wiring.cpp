@@ -25,10 +25,10 @@ class Tform1::OscHostAdapter : public OscHost {
     return f.S.Patch.table(f.S.UseRepPlot).addresses(channel).span();
   }
   void setOutputLevel(int address, uint8_t level) override {
-    dmxout::writeAddress(f.S, dmxout::Writer::Network, address, level);
+    f.core_.writeNetworkLevel(address, level);
   }
   void sendDMX() override { f.sendDMX(); }
-  void setEosenabled(bool enabled) override { f.S.Eosenabled = enabled; }
+  void setEosenabled(bool enabled) override { f.Settings.Eosenabled = enabled; }
   void Readosc() override { f.osc_->bands().readMinimums(findFileNoCase(programFolder(), kS2LBandFileName)); }
   int LogLevel() const override { return f.S.LogLevel; }
   void writeLog(const QString& line) override { WriteLog(line); }

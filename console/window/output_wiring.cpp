@@ -74,7 +74,7 @@ void Tform1::openInterfaceAtStartup() {
 
 void Tform1::applyMenuChange(const InterfaceChange& change) {
   if (change.showInspectionTool && showInspectionTool_) showInspectionTool_();
-  applyInterfaceChange(change, S);
+  core_.applyInterfaceChange(change);
   SettingsFile ini(S.MainIniFile);
   writeInterfaceSettings(change, ini.values());
   ini.saveIfModified();

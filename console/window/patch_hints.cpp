@@ -50,7 +50,7 @@ void Tform1::fixhint(int Which, const FixtureLibrary& library) {
 }
 
 void Tform1::Loadhints() {
-  const ChannelHints hints = loadChannelHints(S, PatchGrid_, int(ChannelEdits.size()), programFolder());
+  const ChannelHints hints = core_.loadChannelHints(int(ChannelEdits.size()), programFolder());
   if (!hints.mapExists) return;
   const int count = int(hints.channels.size());
   for (int i = 0; i < count; ++i) {

@@ -42,7 +42,7 @@ TPreferences& Tform1::preferences() {
   PreferencesHost host;
   host.selectUser = [this] {
     // Modal to Preferences, which asked and stays on top: above it, not behind it.
-    Tusers users(S, programFolder(), Preferences);
+    Tusers users(core_.editableState(), programFolder(), Preferences);
     openAbove(users, Preferences);
     users.exec();
   };
@@ -73,7 +73,7 @@ TPreferences& Tform1::preferences() {
     waitPumped(250);
     const int level = latest->value();
     latest->reset();
-    const PatchFileResult r = rewriteWarmUp(mapFile_, S.FixtureMapFile, level, S.Fixtures);
+    const PatchFileResult r = core_.rewriteWarmUp(mapFile_, Session.FixtureMapFile, level);
     if (!r.ok()) MyExceptionHandler(r.error);
   };
   host.applyCueListLook = [this](int dark) { dark == 2 ? Blackbackground() : SetColor(); };
@@ -117,7 +117,7 @@ TPreferences& Tform1::preferences() {
     osc_->bands().setMinimum(band, minimum);
   };
   host.applyBandMinimum = [this](int band, int minimum) { osc_->bands().setMinimum(band, minimum); };
-  Preferences = new TPreferences(S, std::move(host), this);
+  Preferences = new TPreferences(core_.editableState(), std::move(host), this);
   return *Preferences;
 }
 

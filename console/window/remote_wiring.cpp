@@ -91,7 +91,7 @@ void Tform1::createRemote() {
     fsconn->setToolTip(shown ? "Connected to Follow Spot display" : "");
   });
   connect(remote_, &RemoteControl::netconnChanged, this, [this](bool shown) {
-    S.PeerConnected = shown;
+    Session.PeerConnected = shown;
     netconn->setText(shown ? "⇄" : "");
     netconn->setToolTip(shown ? "Connected to Stagora" : "");
   });

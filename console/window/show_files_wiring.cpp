@@ -46,7 +46,7 @@ void Tform1::rebuildRecentMenu() {
 }
 
 void Tform1::addRecentShow(const QString& path) {
-  S.MostRecentFiles1.AddFile(path);
+  Settings.MostRecentFiles1.AddFile(path);
   // Kept at once, so a show opened just before a crash is still in the list.
   SettingsFile ini(S.MainIniFile);
   S.MostRecentFiles1.write(ini.values());
@@ -62,7 +62,7 @@ void Tform1::MostRecentFiles1MenuClick(const QString& path) {
     return;
   }
   addRecentShow(path);
-  S.CueFileName = path;
+  Settings.CueFileName = path;
   OpenCueFile();
 }
 
@@ -77,7 +77,7 @@ void Tform1::btnLoadClick() {
   spec.parent = this;
   const QString chosen = chooseFile(spec);
   if (chosen.isEmpty()) return;
-  S.CueFileName = chosen;
+  Settings.CueFileName = chosen;
   addRecentShow(chosen);
   OpenCueFile();
 }
@@ -125,8 +125,8 @@ void Tform1::btnNewClick() {
   }
   created.close();
   cuelist->setRowCount(0);
-  S.CueFileName = name;
-  newShowRows(S);
+  Settings.CueFileName = name;
+  core_.newShowRows();
   deriveSideFiles();
   if (!S.FileSource &&
       showMessage("Softpatches, Scenes, and Fixtures",
@@ -143,7 +143,7 @@ void Tform1::btnNewClick() {
     if (!chosen.isEmpty()) {
       patch::copyOver(chosen, S.SoftPatchFile);
       const std::pair<const char*, QString*> sides[] = {
-          {".fmap", &S.FixtureMapFile}, {".scne", &S.SceneFile}, {".lgrp", &S.GroupFile}};
+          {".fmap", &Session.FixtureMapFile}, {".scne", &Session.SceneFile}, {".lgrp", &Session.GroupFile}};
       for (const auto& [ext, target] : sides) {
         const QString source = patch::changeFileExt(chosen, ext);
         if (QFileInfo::exists(source)) patch::copyOver(source, *target);
@@ -151,14 +151,14 @@ void Tform1::btnNewClick() {
       waitPumped(100);
     }
   }
-  newShowCues(S);
+  core_.newShowCues();
   PatchContext ctx = patchContext();
   if (QFileInfo::exists(S.SoftPatchFile)) {
-    const PatchFileResult loaded = Loadgrid(ctx, S.Patch, PatchGrid_);
+    const PatchFileResult loaded = core_.loadPatch(ctx);
     if (!loaded.ok()) MyExceptionHandler(loaded.error);
   }
   showOpenedScenes();  // the new show's scene list, not the previous show's
-  if (!QFileInfo::exists(S.SoftPatchFile)) NewPatch(ctx, S.Patch, &PatchGrid_);
+  if (!QFileInfo::exists(Session.SoftPatchFile)) core_.newPatch(ctx);
   if (!QFileInfo::exists(S.FixtureMapFile)) Newmapfile(ctx);
   if (!S.FileSource) {
     const QString scrollers = SettingsFile(S.MainIniFile).readString("Scrollers", "Last", QString());

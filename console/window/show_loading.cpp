@@ -59,7 +59,7 @@ class Tform1::ShowHost : public CueReadHost, public CueOpenHost {
     f.FormActivate();
   }
   void submastersRead(const SubmasterFileSetup& setup) override { f.submastersRead(setup); }
-  void readingFinished() override { f.S.MidiReady = true; }
+  void readingFinished() override { f.Session.MidiReady = true; }
 
   void closeSideFiles() override { f.mapFile_.close(); }
   void cueFileMissing() override {
@@ -97,11 +97,11 @@ void Tform1::deriveSideFiles() {
     const QFileInfo cue(S.CueFileName);
     return cue.absolutePath() + "/" + cue.completeBaseName() + ext;
   };
-  S.FixtureLibraryFile = sideFilePath(base + ".lfix");
-  S.FixtureMapFile = side(".fmap");
-  S.SoftPatchFile = side(".spch");
-  S.SceneFile = side(".scne");
-  S.GroupFile = side(".lgrp");
+  Session.FixtureLibraryFile = sideFilePath(base + ".lfix");
+  Session.FixtureMapFile = side(".fmap");
+  Session.SoftPatchFile = side(".spch");
+  Session.SceneFile = side(".scne");
+  Session.GroupFile = side(".lgrp");
 }
 
 void Tform1::fillCueList() {
@@ -148,7 +148,7 @@ QString Tform1::cueIconText(int icon) {
 bool Tform1::ReadCues(CueRowsFollow follow) {
   ShowHost host(*this);
   const CueReadStatus status =
-      readShow(S, cueFile_, QLocale::system().decimalPoint(), programFolder(), host, operator_, follow);
+      core_.readShow(cueFile_, QLocale::system().decimalPoint(), programFolder(), host, follow);
   if (status == CueReadStatus::Empty) fillCueList();
   return status == CueReadStatus::Loaded;
 }
@@ -156,10 +156,10 @@ bool Tform1::ReadCues(CueRowsFollow follow) {
 void Tform1::OpenCueFile() {
   deriveSideFiles();
   ShowHost host(*this);
-  const ShowOpening opening = openShow(S, cueFile_, host, operator_);
+  const ShowOpening opening = core_.openShow(cueFile_, host);
   if (opening.keptPrevious) {
     // The show that was open stays the show, with its own side files.
-    S.CueFileName = opening.previous;
+    Settings.CueFileName = opening.previous;
     deriveSideFiles();
     return;
   }
@@ -172,22 +172,22 @@ void Tform1::OpenCueFile() {
   }
   if (menlock) menlock->setChecked(result.Locked);
   PatchContext ctx = patchContext();
-  const PatchFileResult patch = Loadgrid(ctx, S.Patch, PatchGrid_);
+  const PatchFileResult patch = core_.loadPatch(ctx);
   if (!patch.ok() && QFileInfo::exists(S.SoftPatchFile)) MyExceptionHandler(patch.error);
   showOpenedScenes();
   ReadCues();
   LoadGroups(S.GroupFile);
   if (!QFileInfo::exists(S.FixtureMapFile)) Newmapfile(ctx);
-  if (!QFileInfo::exists(S.SoftPatchFile)) NewPatch(ctx, S.Patch, &PatchGrid_);
+  if (!QFileInfo::exists(Session.SoftPatchFile)) core_.newPatch(ctx);
   Loadhints();
   btnBlackClick();
 }
 
 void Tform1::firstActivationWork() {
   PatchContext ctx = patchContext();
-  const PatchFileResult r = loadSideFilesAtActivation(ctx, S.Patch, &PatchGrid_, mapFile_, S.Fixtures);
+  const PatchFileResult r = core_.loadSideFilesAtActivation(ctx, mapFile_);
   if (!r.ok()) MyExceptionHandler(r.error);
   Loadhints();
   btnBlackClick();
-  S.StartMemory = CurrentProcessMemory();
+  Session.StartMemory = CurrentProcessMemory();
 }

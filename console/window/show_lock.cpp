@@ -14,7 +14,7 @@
 void Tform1::menlockClick() {
   // The item's check has already toggled when the menu calls here.
   const bool locked = menlock->isChecked();
-  const showlock::Stored stored = showlock::set(S, cueFile_, locked);
+  const showlock::Stored stored = core_.lockShow(cueFile_, locked);
   if (locked && closeKeypad_) closeKeypad_();
   if (stored.how == showlock::Stored::How::NoCues)
     showMessage("Lock out Cue changes",

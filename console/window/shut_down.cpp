@@ -67,18 +67,18 @@ bool Tform1::FormCloseQuery() {
 void Tform1::stopEngineTimers() {
   displayTimer->stop();
   TimerList1->cancelAll();
-  closing::stopLevels(S, player_, bumps_);
+  core_.stopLevelsForClosing();
 }
 
 void Tform1::FormClose() {
   closeLog("begin Close");
   if (S.ShutdownDone) return;
-  S.ShutdownDone = true;
+  Session.ShutdownDone = true;
   // Nothing that runs while closing may move a level after the warm-up frame: neither the engine's
   // timers nor a remote command arriving during one of the waits below.
   stopEngineTimers();
   dropRemoteCommands();
-  S.ForcedBackup = true;
+  Session.ForcedBackup = true;
   if (S.Unrecorded) {
     SaveDirty();
     // "Save New" opens the cue editor: closing goes on once it is done. An editor that was open
@@ -107,9 +107,9 @@ void Tform1::FormClose() {
   // From here on, what the events that run during the closing waits set in an edit is not the
   // operator's change.
   closingEdits_.emplace(*levels_);
-  S.SubSliders.fill(0);
+  core_.submasterFadersDown();
   applyWarmUpLevels(false);
-  closing::sendLive(S, [this] { sendDMX(); });
+  core_.sendLiveForClosing([this] { sendDMX(); });
   // The closing waits are not cut short by a signal: the warm-up frame and the follow-spot's
   // "close" must still reach their wires.
   delayPumped(50);
@@ -167,20 +167,20 @@ void Tform1::writeSettingsBack() {
   SettingsFile ini(S.MainIniFile);
   closeLog("Recent files saved");
   // What the settings keep of the windows is taken from them as they are now.
-  S.mainWindowNormal = windowState() == Qt::WindowNoState;
+  Settings.mainWindowNormal = windowState() == Qt::WindowNoState;
   if (S.mainWindowNormal) {
     const QRect r = clientRect(*this);
-    S.mainTop = r.y();
-    S.mainLeft = r.x();
-    S.mainHeight = r.height();
-    S.mainWidth = r.width();
+    Settings.mainTop = r.y();
+    Settings.mainLeft = r.x();
+    Settings.mainHeight = r.height();
+    Settings.mainWidth = r.width();
   }
   const QFont font = cuelist->font();
-  S.CueListFont.Name = font.family();
-  S.CueListFont.Size = font.pointSize();
-  S.CueListFont.Style = (font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0) |
+  Settings.CueListFont.Name = font.family();
+  Settings.CueListFont.Size = font.pointSize();
+  Settings.CueListFont.Style = (font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0) |
                         (font.strikeOut() ? 8 : 0);
-  S.SplitPos = cuelist->height();
+  Settings.SplitPos = cuelist->height();
   writeSettings(ini.values(), S);
   // The submaster window and the keypad line left open reopen where they stand now.
   if (Form3_ && Form3_->isVisible()) {
@@ -193,8 +193,8 @@ void Tform1::writeSettingsBack() {
   }
   if (KeyEntry && KeyEntry->isVisible()) {
     const QPoint offsets = clientRect(*KeyEntry).topLeft() - clientRect(*this).topLeft();
-    S.KeyEntryTop = offsets.y();
-    S.KeyEntryLeft = offsets.x();
+    Settings.KeyEntryTop = offsets.y();
+    Settings.KeyEntryLeft = offsets.x();
     writeKeypadOffsets(ini.values(), S);
   }
   // A settings file refused as far too large was reported at start-up and is left as it is.

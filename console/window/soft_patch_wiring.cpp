@@ -33,7 +33,7 @@ TPatch& Tform1::softPatch() {
   host.exceptionHandler = [this](const QString& error) { MyExceptionHandler(error); };
   host.bumpSceneTable = [this] { return bumpSceneKeys(); };
   host.clock = &clock_;
-  Patch = new TPatch(S, std::move(host), this);
+  Patch = new TPatch(core_.editableState(), std::move(host), this);
   // The grid reads like the cue list: its font and row height.
   Patch->patchgrid->setFont(cuelist->font());
   Patch->patchgrid->verticalHeader()->setDefaultSectionSize(cuelist->verticalHeader()->defaultSectionSize());

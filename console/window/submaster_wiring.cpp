@@ -23,7 +23,7 @@ class Tform1::SubmasterHostAdapter : public SubmasterHost, public SceneHost {
  public:
   explicit SubmasterHostAdapter(Tform1& form) : f(form) {}
 
-  ConsoleState& state() override { return f.S; }
+  ConsoleState& state() override { return f.core_.editableState(); }
   QString levelEditText(int ch) override { return f.levels_->text(ch - 1); }
   void setLevelEditText(int ch, const QString& text) override { f.levels_->set(ch - 1, text); }
   ChannelLevels::EditsUpdate updateLevelEdits() override { return f.levels_->updateEdits(); }
@@ -164,7 +164,7 @@ void Tform1::submastersRead(const SubmasterFileSetup& setup) {
 void Tform1::showOpenedScenes() {
   if (!bumps_) return;
   // Another show: no key plays the previous show's scenes, and no bump of it stays held.
-  S.BumpSceneTable.fill(0);
+  core_.clearBumpScenes();
   bumps_->reset();
   readSceneList();
 }

@@ -18,7 +18,7 @@
 #include "platform/program_folder.h"
 #include "platform/pumped_wait.h"
 
-void Tform1::reloadFixtureMap() { ::reloadFixtureMap(S); }
+void Tform1::reloadFixtureMap() { core_.reloadFixtureMap(); }
 
 void Tform1::createInspectionTool() {
   showInspectionTool_ = [this] {
@@ -85,15 +85,14 @@ Ttools& Tform1::inspectionTool() {
   host.savePatch = [this] {
     reloadFixtureMap();
     PatchContext ctx = patchContext();
-    const PatchFileResult r =
-        SavePatchfile(ctx, S.Patch, PatchGrid_, S.Fixtures.FixtureStart, bumpSceneKeys());
+    const PatchFileResult r = core_.savePatch(ctx, bumpSceneKeys());
     if (Patch && Patch->model()) Patch->model()->reset();
     return r;
   };
   host.programFolder = [] { return programFolder(); };
   host.exceptionHandler = [this](const QString& error) { MyExceptionHandler(error); };
   host.waitPumped = [this](int ms) { waitPumped(ms); };
-  tools = new Ttools(S, std::move(host), clock_, this);
+  tools = new Ttools(core_.editableState(), std::move(host), clock_, this);
   for (const QString& line : ToolLogLines) tools->Display(line);
   if (LastKey != 0) tools->showKey(LastKey);
   if (artNet()) {

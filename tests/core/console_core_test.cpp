@@ -120,8 +120,8 @@ TEST(ConsoleCore, MakesItsPartsWhenAskedAndOwnsAStateOfItsOwn) {
   EXPECT_EQ(core.remote(), nullptr);
   EXPECT_EQ(core.dispatcher(), nullptr);
   core.send();  // nothing to send through yet
-  core.state().MaxChannels = 12;
-  EXPECT_EQ(core.state().MaxChannels, 12);
+  core.session().Unrecorded = true;
+  EXPECT_TRUE(core.state().Unrecorded);
 }
 
 TEST_F(CoreWithoutWindow, ALoopStripAsksTheLoopsForItsFile) {

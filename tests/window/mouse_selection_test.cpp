@@ -103,11 +103,11 @@ TEST(MouseSelection, ClicksWithCtrlAndShiftSelectInBothDirections) {
 
   // A locked show keeps its selection, but the click still moves the focus.
   click(f, 5);
-  f.state().CueChangesAllowed = false;
+  w.S.CueChangesAllowed = false;
   click(f, 11);
   EXPECT_EQ(selected(f), std::vector<int>{5});
   EXPECT_EQ(f.levelEditor()->parentWidget(), pageOf(f, 11));
-  f.state().CueChangesAllowed = true;
+  w.S.CueChangesAllowed = true;
 }
 
 TEST(MouseSelection, ADragFillsTheCellsItSkippedAndADoubleClickLocks) {
@@ -151,9 +151,9 @@ TEST(MouseSelection, TheRightButtonTellsHowAChannelIsPatched) {
   w.start({}, 64);
   w.dialogs.shown.clear();
   Tform1& f = *w.form;
-  f.state().Patch.PatchTable.set(12, "||", 64);
-  f.state().Patch.PatchTable.set(13, "||", 64);
-  f.state().Patch.PatchTable.set(40, "|40|12|", 64);
+  w.S.Patch.PatchTable.set(12, "||", 64);
+  w.S.Patch.PatchTable.set(13, "||", 64);
+  w.S.Patch.PatchTable.set(40, "|40|12|", 64);
   for (int k = 0; k < 2; ++k) w.dialogs.answer(DialogResult::Ok);
 
   click(f, 11, {}, Qt::RightButton);
@@ -170,11 +170,11 @@ TEST(MouseSelection, TheRightButtonTellsHowAChannelIsPatched) {
   EXPECT_EQ(w.dialogs.shown.size(), 2u);
 
   // A locked show: a left click is no question about the patch, whatever was pressed before.
-  f.state().CueChangesAllowed = false;
+  w.S.CueChangesAllowed = false;
   click(f, 11);
   click(f, 12);
   EXPECT_EQ(w.dialogs.shown.size(), 2u);
-  f.state().CueChangesAllowed = true;
+  w.S.CueChangesAllowed = true;
 }
 
 TEST(MouseSelection, TheWheelStepsTheSelectedLevels) {
@@ -201,17 +201,17 @@ TEST(MouseSelection, TheWheelStepsTheSelectedLevels) {
       {"40", false, 5, 60, "45", true},                              // ... the second half makes one
   };
   for (const Case& c : cases) {
-    f.state().RawChannels[4] = c.raw;
-    f.state().Wheel = c.step;
+    w.S.RawChannels[4] = c.raw;
+    w.S.Wheel = c.step;
     if (!c.keep) f.levels().show(3, c.start);
     f.selectChannel(3);
     wheel(f, 3, c.delta);
     EXPECT_EQ(f.ChannelEdits[3]->text(), c.expected) << c.start << " " << c.delta;
   }
   // The level reaches the wire through the patch (channel 4 drives address 4).
-  f.state().RawChannels[4] = false;
+  w.S.RawChannels[4] = false;
   f.levels().show(3, "49");
-  f.state().Wheel = 1;
+  w.S.Wheel = 1;
   wheel(f, 3, 120);
   EXPECT_EQ(uint8_t(w.lastLevels().at(3)), 127);  // 50 % as the level path puts it on the wire
   EXPECT_TRUE(f.state().Unrecorded);
@@ -335,7 +335,7 @@ TEST(PatchHints, MapTagsAndHintsAreLoaded) {
   w.writeShow({ConsoleWindow::cue(100, {})}, 32);
   w.start({}, 32);
   Tform1& f = *w.form;
-  ConsoleState& S = f.state();
+  ConsoleState& S = w.S;
   w.dialogs.shown.clear();
 
   // A map of three records: address 5 raw (record 1 below 0), a fixture of type 3 at 17 and one of
@@ -417,7 +417,7 @@ TEST(FixtureColours, ACodeGivesTheSelectedFixturesTheirColours) {
   w.writeShow({ConsoleWindow::cue(100, {})}, 32);
   w.start({}, 32);
   Tform1& f = *w.form;
-  ConsoleState& S = f.state();
+  ConsoleState& S = w.S;
   w.dialogs.shown.clear();
 
   // Files of the program folder this test owns, removed afterwards.
@@ -480,7 +480,7 @@ TEST(MouseSelection, TheRightButtonOnAFixtureChannelOpensTheFixturesWindowForIt)
   w.writeShow({ConsoleWindow::cue(100, {})}, 32);
   w.start({}, 32);
   Tform1& f = *w.form;
-  ConsoleState& S = f.state();
+  ConsoleState& S = w.S;
 
   FixtureMap::Table starts{}, warm{}, types{}, attributes{};
   for (int a = 17; a <= 20; ++a) starts[a] = 17, types[a] = 3;
@@ -525,7 +525,7 @@ TEST(PatchHints, AFixtureChannelIsNamedByItsTypeAndFunction) {
   w.writeShow({ConsoleWindow::cue(100, {})}, 32);
   w.start({}, 32);
   Tform1& f = *w.form;
-  ConsoleState& S = f.state();
+  ConsoleState& S = w.S;
   w.dialogs.shown.clear();
 
   ProgramFolderFiles owned;

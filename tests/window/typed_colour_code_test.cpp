@@ -22,7 +22,7 @@ TEST(TypedColourCode, AGelCodeTypedOnAFixtureChannelPutsItsColoursOnTheWire) {
   w.writeShow({ConsoleWindow::cue(100, {})}, 128);
   w.start({}, 128);
   Tform1& f = *w.form;
-  ConsoleState& S = f.state();
+  ConsoleState& S = w.S;
   w.dialogs.shown.clear();  // the start-up's questions about the new show's side files
 
   // The fixture type's channel table lives in the program folder: this test owns it.
@@ -100,7 +100,7 @@ TEST(TypedColourCode, ShiftWithinATypedCodeKeepsTheLevelAndTheCode) {
   w.writeShow({ConsoleWindow::cue(100, {})}, 64);
   w.start({}, 64);
   Tform1& f = *w.form;
-  ConsoleState& S = f.state();
+  ConsoleState& S = w.S;
   w.dialogs.shown.clear();
 
   ProgramFolderFiles owned;
