@@ -2,12 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QThread>
 
 #include "console/output/dmx_interface.h"
 #include "console/output/serial_port_list.h"
@@ -92,17 +92,19 @@ TEST(SerialLink, AFrameThatWaitedIsNeverWrittenAfterANewerOne) {
   ASSERT_EQ(::tcsetattr(slave, TCSANOW, &raw), 0);
   ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
   QByteArray received;
+  // Takes what the port wrote; the kernel moves it on to this end in its own time, so a read waits
+  // for the end to become readable, and three empty waits in a row end the reading.
   auto readAll = [&] {
     char buffer[65536];
+    pollfd ready{master, POLLIN, 0};
     for (int quiet = 0; quiet < 3;) {
-      const ssize_t n = ::read(master, buffer, sizeof buffer);
-      if (n > 0) {
-        received.append(buffer, qsizetype(n));
-        quiet = 0;
-      } else {
+      if (::poll(&ready, 1, 1) <= 0) {
         ++quiet;
-        QThread::msleep(1);  // the kernel moves what the port wrote on to this end in its own time
+        continue;
       }
+      const ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n > 0) received.append(buffer, qsizetype(n));
+      quiet = n > 0 ? 0 : quiet + 1;
     }
   };
   auto frame = [](int level) {
