@@ -102,7 +102,7 @@ Submasters& ConsoleCore::createSubmasters(const QString& programFolder) {
   hooks.send = [this] { send(); };
   hooks.levels = levels_.get();
   // A loop-file strip plays its file through the loops (made before the strips).
-  hooks.loadLoopFile = [this](int, const QString& path) { loops_->ReadSubloopCues(path); };
+  hooks.loadLoopFile = [this](int, const QString& path) { loops_->readSubmasterLoop(path); };
   hooks.startLoop = [this](int, double scale) { loops_->startSubmasterLoop(scale); };
   hooks.setLoopScale = [this](double scale) { loops_->setSubLoopScale(scale); };
   hooks.loopStopped = [this] { loops_->submasterLoopStopped(); };

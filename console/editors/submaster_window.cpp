@@ -169,7 +169,7 @@ void TForm3::refreshStrip(int i) {
   SubNumberLabels[size_t(i)]->setText(QString::number(host_.state().MaxChannels + i + 1));
 }
 
-void TForm3::Editval(int strip) { engine_.Editval(strip, SubValueEdits[size_t(strip)]->text()); }
+void TForm3::Editval(int strip) { engine_.typeValue(strip, SubValueEdits[size_t(strip)]->text()); }
 
 void TForm3::userepClick() { engine_.userepClick(userep->isChecked()); }
 

@@ -74,7 +74,7 @@ class TForm3 : public QWidget {
   void LoadSubs(const QString& path) { engine_.LoadSubs(path); }
   void CopySubs() { engine_.CopySubs(); }
   void Setupsub(int strip) { engine_.Setupsub(strip); }
-  void Setsub(int n) { engine_.Setsub(n); }
+  void Setsub(int n) { engine_.markMidiMembers(n); }
   void picksub(int strip) { engine_.picksub(strip); }
   void picksubval(int strip) { engine_.picksubval(strip); }
   // The value box's text changed.
@@ -83,7 +83,7 @@ class TForm3 : public QWidget {
   void smKeyDown(int strip, int key) { engine_.smKeyDown(strip, key); }
   // The "Use Rep Plot" box was clicked.
   void userepClick();
-  void masterzero() { engine_.masterzero(); }
+  void masterzero() { engine_.allFadersDown(); }
   void exitClick();
   // The right-click question on "Use Rep Plot".
   void userepRightClick() { engine_.userepRightClick(); }

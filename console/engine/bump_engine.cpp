@@ -11,11 +11,11 @@ BumpEngine::BumpEngine(EngineState& state, const ConsoleSettings& settings, Cloc
     auto& t = keyTimers_[size_t(k)];
     t = std::make_unique<ClockTimer>(clock);
     t->setSingleShot(true);
-    QObject::connect(t.get(), &ClockTimer::timeout, [this, k] { Clearbt(k); });
+    QObject::connect(t.get(), &ClockTimer::timeout, [this, k] { timedBumpEnded(k); });
   }
   fadeTimer_ = std::make_unique<ClockTimer>(clock);
   fadeTimer_->setInterval(S.FadeInterval);
-  QObject::connect(fadeTimer_.get(), &ClockTimer::timeout, [this] { bumptimerTimer(); });
+  QObject::connect(fadeTimer_.get(), &ClockTimer::timeout, [this] { fadeBackTick(); });
 }
 
 BumpEngine::~BumpEngine() = default;
@@ -160,7 +160,7 @@ void BumpEngine::FadeBump(int ch, float fromLevel, float ticks) {
 BumpEngine::Press BumpEngine::keyDown(int key, bool keyHeld) {
   if (key < 0 || key >= kBumpKeys) return {};
   const int scene = S.BumpSceneTable[size_t(key)];
-  if (scene > 0) return loadbumpscene(key, scene, keyHeld);
+  if (scene > 0) return pressScene(key, scene, keyHeld);
   SendBump(key, keyHeld);
   return {};
 }
@@ -213,7 +213,7 @@ void BumpEngine::SendBump(int key, bool keyHeld) {
   send();
 }
 
-BumpEngine::Press BumpEngine::loadbumpscene(int key, int record, bool keyHeld) {
+BumpEngine::Press BumpEngine::pressScene(int key, int record, bool keyHeld) {
   KeyState& k = keys_[size_t(key)];
   if (keyHeld || k.active) return {};
   QString error;
@@ -260,7 +260,7 @@ void BumpEngine::ClearBump(int key) {
   send();
 }
 
-void BumpEngine::Clearbt(int key) {
+void BumpEngine::timedBumpEnded(int key) {
   KeyState& k = keys_[size_t(key)];
   keyTimers_[size_t(key)]->stop();
   if (!k.timerRunning) return;
@@ -270,7 +270,7 @@ void BumpEngine::Clearbt(int key) {
   send();
 }
 
-void BumpEngine::bumptimerTimer() {
+void BumpEngine::fadeBackTick() {
   // The channels whose one level the fade-back steps, as the cue's tick steps it too.
   for (int ch = 1; ch <= S.MaxChannels && fadeCount_ > 0; ++ch) {
     if (!sharedFade_[size_t(ch)]) continue;

@@ -57,10 +57,10 @@ class BumpEngine {
   Press keyDown(int key, bool keyHeld);
   void keyUp(int key);
 
-  // Key pressed without a scene (`SendBump`), with scene record `record` (`loadbumpscene`), released
+  // Key pressed without a scene (`SendBump`), with scene record `record`, released
   // (`ClearBump`).
   void SendBump(int key, bool keyHeld);
-  Press loadbumpscene(int key, int record, bool keyHeld);
+  Press pressScene(int key, int record, bool keyHeld);
   void ClearBump(int key);
 
   // Forgets every bump (a new show): nothing is restored.
@@ -128,10 +128,10 @@ class BumpEngine {
   bool movedByFade(int ch) const;
   // Per address, the first channel that drives it (0: none).
   std::vector<int> addressChannels() const;
-  // The key's timed-bump timer fired (`Clearbt`).
-  void Clearbt(int key);
-  // One tick of the bump fade-back (`bumptimerTimer`).
-  void bumptimerTimer();
+  // The key's timed-bump timer fired.
+  void timedBumpEnded(int key);
+  // One tick of the bump fade-back.
+  void fadeBackTick();
   void log(const QString& line);
   void labelChanged();
 

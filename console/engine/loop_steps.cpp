@@ -57,8 +57,8 @@ void computeStepTargets(EngineState& S, const LoopTables& loops, int b, bool sub
   }
 }
 
-std::optional<SubLoopLoad> ReadSubloopCues(EngineState& S, const QString& path, LoopTables& loops,
-                                           Operator& op) {
+std::optional<SubLoopLoad> readSubmasterLoop(EngineState& S, const QString& path, LoopTables& loops,
+                                             Operator& op) {
   std::optional<LoopFileSteps> read = readLoopFileSteps(path, S.StepsPerSecond, op);
   if (!read) return std::nullopt;
   const int maxChannels = std::clamp(S.MaxChannels, 0, kCueLevelCount);

@@ -30,12 +30,12 @@ void computeStepTargets(EngineState& S, const LoopTables& loops, int b, bool sub
 struct SubLoopLoad {
   int LoopPosition = 0;
 };
-// `ReadSubloopCues`: loads `path` into `loops` and S.SubFlags. When it cannot be read: the error box
+// Loads `path` into `loops` and S.SubFlags. When it cannot be read: the error box
 // "Cue File problem" put to `op`, nothing loaded, and no result.
-std::optional<SubLoopLoad> ReadSubloopCues(EngineState& S, const QString& path, LoopTables& loops,
-                                           Operator& op);
+std::optional<SubLoopLoad> readSubmasterLoop(EngineState& S, const QString& path, LoopTables& loops,
+                                             Operator& op);
 
-// Length in ticks of a submaster loop step (`smFadetiming`): never shorter than what was left of
+// Length in ticks of a submaster loop step: never shorter than what was left of
 // the previous step, at least 1.
 int subStepTicks(int uptime, int downtime, int subFadeTicks, int subFadeStep);
 

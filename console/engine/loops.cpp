@@ -121,7 +121,7 @@ bool Loops::sendLoopCue(int r) {
     st_.LoopRunning = true;
     loopFilePlaying_ = true;
     S.CueChanging = false;
-    PlayLoopfile();
+    playLoopStep();
     return true;
   }
   const int target = t.CueTable[CueColumn::LoopTarget][r];
@@ -167,11 +167,11 @@ void Loops::startRow(int row) {
 
 bool Loops::fadeEnded() {
   if (!st_.LoopRunning) return false;
-  PlayLoopfile();
+  playLoopStep();
   return true;
 }
 
-void Loops::PlayLoopfile(bool fromSubmaster) {
+void Loops::playLoopStep(bool fromSubmaster) {
   const LoopTables& loops = st_.Loops;
   const int n = loops.steps();
   int b = st_.LoopRepeat + 1;
@@ -217,7 +217,7 @@ void Loops::PlayLoopfile(bool fromSubmaster) {
   const int upDelay = T[LoopColumn::UpDelayTicks][size_t(b)];
   const int downDelay = T[LoopColumn::DownDelayTicks][size_t(b)];
   if (st_.LoopRunning) player_.arm(S.UpTicks + upDelay, S.DownTicks + downDelay);
-  if (S.SubLoopActive) smFadetiming(S.UpTicks + upDelay, S.DownTicks + downDelay);
+  if (S.SubLoopActive) submasterStepTiming(S.UpTicks + upDelay, S.DownTicks + downDelay);
 }
 
 void Loops::LoopDone() {
@@ -263,7 +263,7 @@ void Loops::stop() {
   if (st_.LoopFileIndex != 0) {
     // Go on after the loop-back step; a file without one ends here.
     st_.LoopRepeat = st_.LoopStepCount > 0 ? st_.LoopStepCount : st_.Loops.steps();
-    PlayLoopfile();
+    playLoopStep();
     return;
   }
   const int returnRow = st_.LoopReturnRow;
@@ -274,7 +274,7 @@ void Loops::stop() {
     player_.moveCursor(returnRow);
 }
 
-void Loops::smFadetiming(int uptime, int downtime) {
+void Loops::submasterStepTiming(int uptime, int downtime) {
   const int n = loops::subStepTicks(uptime, downtime, st_.SubFadeTicks, st_.SubFadeStep);
   if (S.LogLevel > 0 && h_.log)
     h_.log("smFade- " + QString::number(uptime) + " " + QString::number(downtime));
@@ -290,20 +290,20 @@ bool Loops::subLoopTick() {
   if (st_.SubFadeStep > st_.SubFadeTicks) {
     fade::setValues(S);
     if (h_.send) h_.send();
-    PlayLoopfile();
+    playLoopStep();
     return true;
   }
   ++st_.SubFadeStep;
   return false;
 }
 
-void Loops::ReadSubloopCues(const QString& path) {
+void Loops::readSubmasterLoop(const QString& path) {
   if (st_.SubLoopLoaded) return;
   // The faders stay still while the file loads; whatever happens, the flag is cleared again.
   st_.SubLoopLoaded = true;
   if (h_.subLoopLoading) h_.subLoopLoading(true);
   clock_.pumpEvents();
-  const std::optional<loops::SubLoopLoad> load = loops::ReadSubloopCues(S, path, st_.Loops, operator_);
+  const std::optional<loops::SubLoopLoad> load = loops::readSubmasterLoop(S, path, st_.Loops, operator_);
   subLoopReady_ = load.has_value();
   if (load) st_.LoopPosition = load->LoopPosition;
   st_.SubLoopLoaded = false;
@@ -317,7 +317,7 @@ void Loops::startSubmasterLoop(double scale) {
   st_.LoopRepeat = 0;
   st_.SubFadeStep = 0;
   st_.SubFadeTicks = 0;
-  PlayLoopfile(true);
+  playLoopStep(true);
 }
 
 void Loops::submasterLoopStopped() {

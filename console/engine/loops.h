@@ -78,8 +78,8 @@ class Loops {
   // The cue fade came to its end: true when a loop file goes on with its next step instead of the
   // cue being done.
   bool fadeEnded();
-  // `PlayLoopfile`: the next loop step.
-  void PlayLoopfile(bool fromSubmaster = false);
+  // The next loop step.
+  void playLoopStep(bool fromSubmaster = false);
   // `StopLoop`: the running fade lands, then the loop ends at the next chance.
   void StopLoop();
   // `btnstoploopClick`: the stop button, Pause and the remote "stop". The fade stops where it
@@ -91,8 +91,8 @@ class Loops {
   bool keyEnd();
 
   // ---- A submaster's loop file ----
-  // `ReadSubloopCues`: loads the file a strip plays.
-  void ReadSubloopCues(const QString& path);
+  // Loads the file a strip plays.
+  void readSubmasterLoop(const QString& path);
   // The fader came up: the loaded file starts, scaled by `scale`.
   void startSubmasterLoop(double scale);
   void setSubLoopScale(double scale) { st_.SubLoopScale = scale; }
@@ -105,7 +105,7 @@ class Loops {
   void selectLoopFile(int row);
   void looptimerTimer();
   void LoopDone();
-  void smFadetiming(int uptime, int downtime);
+  void submasterStepTiming(int uptime, int downtime);
   // Selects `row` and starts it, unless its selection already started it (a follow cue).
   void startRow(int row);
   void loopError(const QString& text);

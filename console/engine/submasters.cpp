@@ -138,7 +138,7 @@ void Submasters::SubChange(int strip) {
 
 void Submasters::applyTypedValues() {
   for (int i = 0; i < kSubmasterCount; ++i)
-    if (std::exchange(st_.typedPending[size_t(i)], false)) Editval(i, st_.valueTexts[size_t(i)]);
+    if (std::exchange(st_.typedPending[size_t(i)], false)) typeValue(i, st_.valueTexts[size_t(i)]);
 }
 
 void Submasters::SlideSet(int v, int j) {
@@ -180,14 +180,14 @@ bool Submasters::wheel(int strip, bool up) {
   return true;
 }
 
-void Submasters::masterzero() {
+void Submasters::allFadersDown() {
   for (int i = 0; i < kSubmasterCount; ++i) setFader(i, 0);
   for (int ch = 1; ch <= S.MaxChannels; ++ch) S.SubFlags[size_t(ch)] = false;
 }
 
 // ---- The value boxes ----
 
-void Submasters::Editval(int strip, const QString& text) {
+void Submasters::typeValue(int strip, const QString& text) {
   st_.valueTexts[size_t(strip)] = text;
   if (st_.SubBusy) {
     st_.typedPending[size_t(strip)] = true;
@@ -313,7 +313,7 @@ void Submasters::Setupsub(int strip) {
   });
 }
 
-void Submasters::Setsub(int n) {
+void Submasters::markMidiMembers(int n) {
   if (n < 0 || n >= kSubmasterCount) return;
   const SubmasterStrip& strip = mixer_.strips[size_t(n)];
   if (strip.values.empty()) return;

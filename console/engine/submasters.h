@@ -108,12 +108,12 @@ class Submasters {
   // other strip.
   bool wheel(int strip, bool up);
   // Every fader to 0 and no channel held by a submaster loop (the master fade ended).
-  void masterzero();
+  void allFadersDown();
 
   // ---- The value boxes ----
   // The operator typed `text` into strip `strip`'s value box. Typed while a change is being applied
   // (a loop file loading runs events), it is applied as soon as that change is done.
-  void Editval(int strip, const QString& text);
+  void typeValue(int strip, const QString& text);
   // Up/Down +-1, Page Up/Down +-10, Home/End +-100 on a strip's value box and fader; false for any
   // other key.
   bool smKeyDown(int strip, int key);
@@ -130,7 +130,7 @@ class Submasters {
   void Setupsub(int strip);
   // A submaster's MIDI controller moved: mark the member channels of strip n whose stored level is
   // above their warm-up level (selected, submaster marker, factor, yellow text).
-  void Setsub(int n);
+  void markMidiMembers(int n);
   // A left click on the strip's title: its setup, and the strips read again when it was saved.
   void picksub(int strip);
   // A click on the strip's value box or panel: its members marked, its value to be typed.

@@ -33,7 +33,7 @@ bool MidiControlMap::controlChange(int controller, int value) {
     const int s = level ? controller - 3 : controller - 23;
     if (subs_->stripTitle(s) == QLatin1String("Unused")) return false;
     if (pickup) subs_->setCurrentStrip(s);
-    if (S.MidiControls[s] == 0) subs_->Setsub(s);
+    if (S.MidiControls[s] == 0) subs_->markMidiMembers(s);
     if (level) {
       S.MidiControls[s] = int16_t(subs_->setFader(s, levelFader(value)));
     } else {

@@ -23,11 +23,11 @@ struct ConsoleState;
 class MidiHost {
  public:
   virtual ~MidiHost() = default;
-  virtual int cueNumber(int row) const = 0;   // CueTable column 0 of a valid row, else 0
-  virtual void selectRow(int row) = 0;        // make `row` the cue list's current row
+  virtual int cueNumber(int row) const = 0;           // CueTable column 0 of a valid row, else 0
+  virtual void selectRow(int row) = 0;                // make `row` the cue list's current row
   virtual void chooseCue(int row, bool presets) = 0;  // cursor to `row`, its cue selected (presets: a load)
-  virtual void btnPlayClick() = 0;            // GO
-  virtual void btnBlackClick() = 0;           // black-out toggle
+  virtual void btnPlayClick() = 0;                    // GO
+  virtual void btnBlackClick() = 0;                   // black-out toggle
   virtual void toolLog(const QString& line) = 0;
   virtual void writeLog(const QString& line) = 0;
 };
@@ -40,7 +40,7 @@ class MidiSubmasters {
   // The caption of strip `strip` (0-7); "Unused" for a strip that holds no submaster.
   virtual QString stripTitle(int strip) const = 0;
   // Marks the submaster's channels for MIDI use.
-  virtual void Setsub(int strip) = 0;
+  virtual void markMidiMembers(int strip) = 0;
   // Sets the fader (0-100) and returns its value after the change.
   virtual int setFader(int strip, int value) = 0;
   // Makes `strip` the submaster window's current strip.

@@ -82,7 +82,7 @@ void Tform1::fadeArmed() {
 void Tform1::fadeTicked(const CuePlayer::Ticked& ticked) {
   if (ticked.stepped || ticked.masterFadeEnded) syncSubmasterFaders();
   if (ticked.masterFadeEnded) {
-    if (Submasters* strips = core_.submasters()) strips->masterzero();
+    if (Submasters* strips = core_.submasters()) strips->allFadersDown();
     displayTimer->stop();
     DisplayValues();
   }

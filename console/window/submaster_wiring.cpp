@@ -59,7 +59,7 @@ class MidiStrips : public MidiSubmasters {
  public:
   explicit MidiStrips(Submasters& subs) : subs_(subs) {}
   QString stripTitle(int strip) const override { return subs_.strip(strip).title; }
-  void Setsub(int strip) override { subs_.Setsub(strip); }
+  void markMidiMembers(int strip) override { subs_.markMidiMembers(strip); }
   int setFader(int strip, int value) override {
     subs_.setFader(strip, value);
     return subs_.fader(strip);
@@ -102,7 +102,7 @@ void Tform1::createSubmastersAndScenes() {
   bumpScenePressed_ = [this](int record) {
     for (int k = 0; k < kBumpKeys; ++k)
       if (S.BumpSceneTable[size_t(k)] == record) {
-        showBumpPress(bumps_->loadbumpscene(k, record, false));
+        showBumpPress(bumps_->pressScene(k, record, false));
         return;
       }
   };

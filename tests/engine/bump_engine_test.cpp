@@ -317,7 +317,7 @@ TEST_F(BumpFixture, AReadSceneReportsNoErrorAndAHeldKeyNone) {
   EXPECT_TRUE(bumps->active(0));
   S.BumpSceneTable[1] = 9;  // no such record
   EXPECT_FALSE(bumps->keyDown(1, true).sceneError);
-  EXPECT_EQ(bumps->loadbumpscene(1, 9, false).sceneError, QString("no scene"));
+  EXPECT_EQ(bumps->pressScene(1, 9, false).sceneError, QString("no scene"));
 }
 
 // Channel 5 on addresses 10, 11 at 50 % and 12: a bump and a scene bump give each address its share

@@ -280,7 +280,7 @@ TEST(LoopsEngine, SubmasterLoopIsScaledByItsFaderAndRefusesALoopFileCue) {
     Harness w;
     w.cues(2);
     const QString path = w.writeLoopFile({200, 100, 50}, c.loopsBack ? 3 : 0, 100, 0);
-    w.loops->ReadSubloopCues(path);
+    w.loops->readSubmasterLoop(path);
     EXPECT_EQ(w.trace.join('|').toStdString(), "loading|loaded");
     EXPECT_FALSE(w.loops->state().SubLoopLoaded);
     w.trace.clear();
@@ -317,7 +317,7 @@ TEST(LoopsEngine, SubmasterLoopIsScaledByItsFaderAndRefusesALoopFileCue) {
 TEST(LoopsEngine, AnUnreadableSubmasterFilePlaysNothing) {
   Harness w;
   w.cues(1);
-  w.loops->ReadSubloopCues(w.dir.filePath("missing.lcue"));
+  w.loops->readSubmasterLoop(w.dir.filePath("missing.lcue"));
   ASSERT_EQ(w.op.asked.size(), 1u);
   EXPECT_EQ(w.op.asked[0].title, "Cue File problem");
   EXPECT_FALSE(w.loops->state().SubLoopLoaded);

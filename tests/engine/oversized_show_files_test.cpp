@@ -140,7 +140,7 @@ TEST_F(OversizedShowFilesTest, SceneGroupAndLoopCueFilesAreRefusedAndLeftAsTheyA
   LoopTables loops;
   EXPECT_FALSE(ReadloopCues(loop, loops, LoopReadInput{}, op));
   ConsoleState S;
-  EXPECT_FALSE(loops::ReadSubloopCues(S, loop, loops, op));
+  EXPECT_FALSE(loops::readSubmasterLoop(S, loop, loops, op));
   ASSERT_EQ(op.asked.size(), 2u);
   for (const MessageSpec& q : op.asked) {
     EXPECT_EQ(q.title, "Cue File problem");

@@ -230,7 +230,7 @@ TEST_F(SubmasterStrips, MasterzeroPutsEveryFaderToZeroAndClearsTheLoopFlags) {
   load("[Submasters]\r\nsubtitle0=Wash\r\n[SubmasterLevels]\r\nSublevels0=255,\r\n");
   subs->setFader(0, 80);
   S.SubFlags[2] = true;
-  subs->masterzero();
+  subs->allFadersDown();
   EXPECT_EQ(subs->fader(0), 0);
   EXPECT_EQ(faders[0], 0);
   EXPECT_EQ(S.DmxOutBuffer[0], 0);
@@ -240,7 +240,7 @@ TEST_F(SubmasterStrips, MasterzeroPutsEveryFaderToZeroAndClearsTheLoopFlags) {
 TEST_F(SubmasterStrips, UnderAMidiDeviceTheScreenIsRefused) {
   load("[Submasters]\r\nsubtitle0=Wash\r\n");
   S.MidiSurface = 0;  // a MIDI input device is open
-  subs->Editval(0, "40");
+  subs->typeValue(0, "40");
   ASSERT_EQ(op.asked.size(), 1u);
   EXPECT_EQ(op.asked[0].title, "Midi device active");
   EXPECT_EQ(op.asked[0].text, "Please use your attached Midi surface instead\n\rof the screen.");
@@ -261,7 +261,7 @@ TEST_F(SubmasterStrips, ValueBoxKeysAndTheRightClickFlip) {
   };
   for (const Case& c : {Case{37, Qt::Key_End, 0}, Case{37, Qt::Key_Home, 100}, Case{37, Qt::Key_Up, 38},
                         Case{37, Qt::Key_PageDown, 27}, Case{95, Qt::Key_PageUp, 100}}) {
-    subs->Editval(0, QString::number(c.start));
+    subs->typeValue(0, QString::number(c.start));
     ASSERT_EQ(subs->fader(0), c.start);
     EXPECT_TRUE(subs->smKeyDown(0, c.key));
     EXPECT_EQ(subs->fader(0), c.expected) << c.start << " key " << c.key;

@@ -50,7 +50,7 @@ class FakeMidiHost : public MidiHost {
 class FakeSubmasters : public MidiSubmasters {
  public:
   QString stripTitle(int strip) const override { return titles[size_t(strip)]; }
-  void Setsub(int strip) override { calls << "Setsub " + QString::number(strip); }
+  void markMidiMembers(int strip) override { calls << "markMidiMembers " + QString::number(strip); }
   int setFader(int strip, int value) override {
     faders[size_t(strip)] = std::clamp(value, 0, 100);
     calls << QString("fader %1 = %2").arg(strip).arg(value);
@@ -138,13 +138,13 @@ TEST(MidiControlMap, ControllersAsATable) {
     int16_t controlAfter;
   };
   const Case cases[] = {
-      {"CC 3, 127, channel 1", 0xB0, 3, 127, 0, {"Setsub 0", "fader 0 = 100"}, {}, 100},
-      {"CC 3, 127, channel 16", 0xBF, 3, 127, 0, {"Setsub 0", "fader 0 = 100"}, {}, 100},
+      {"CC 3, 127, channel 1", 0xB0, 3, 127, 0, {"markMidiMembers 0", "fader 0 = 100"}, {}, 100},
+      {"CC 3, 127, channel 16", 0xBF, 3, 127, 0, {"markMidiMembers 0", "fader 0 = 100"}, {}, 100},
       {"CC 3, 0", 0xB0, 3, 0, 40, {"fader 0 = 0"}, {}, 0},
       {"CC 3, marked already", 0xB0, 3, 64, 20, {"fader 0 = 51"}, {}, 51},
-      {"CC 10 is strip 8", 0xB5, 10, 126, 0, {"Setsub 7", "fader 7 = 100"}, {}, 100},
+      {"CC 10 is strip 8", 0xB5, 10, 126, 0, {"markMidiMembers 7", "fader 7 = 100"}, {}, 100},
       {"CC 23, 64 under 70", 0xB0, 23, 64, 70, {"current 0", "fader 0 = 70"}, {}, 70},
-      {"CC 23, 64, unmarked", 0xB0, 23, 64, 0, {"current 0", "Setsub 0", "fader 0 = 50"}, {}, 0},
+      {"CC 23, 64, unmarked", 0xB0, 23, 64, 0, {"current 0", "markMidiMembers 0", "fader 0 = 50"}, {}, 0},
       {"CC 30, 127 over 20", 0xB3, 30, 127, 20, {"current 7", "fader 7 = 100"}, {}, 20},
       {"CC 123", 0xB0, 123, 0, 0, {}, {"black"}, 0},
       {"CC 123, channel 10", 0xB9, 123, 127, 0, {}, {"black"}, 0},
@@ -254,13 +254,13 @@ TEST(MidiInputEvent, AnUnusedStripEndsTheEventAndTheRestWaits) {
   fake->send({0xB0, 5, 127});  // strip 3: waits
   fake->send({0xB0, 123, 0});  // black-out: waits
   rig.map.MidiInput1MidiInput(input);
-  EXPECT_EQ(rig.subs.calls, QStringList({"Setsub 0", "fader 0 = 100"}));
+  EXPECT_EQ(rig.subs.calls, QStringList({"markMidiMembers 0", "fader 0 = 100"}));
   EXPECT_TRUE(rig.host.calls.isEmpty());
   EXPECT_EQ(input.MessageCount(), 2);
   EXPECT_FALSE(rig.S.Unrecorded) << "cleared by the first controller";
   rig.S.Unrecorded = true;
   rig.map.MidiInput1MidiInput(input);  // the next event
-  EXPECT_EQ(rig.subs.calls.mid(2), QStringList({"Setsub 2", "fader 2 = 100"}));
+  EXPECT_EQ(rig.subs.calls.mid(2), QStringList({"markMidiMembers 2", "fader 2 = 100"}));
   EXPECT_EQ(rig.host.calls, QStringList{"black"});
   EXPECT_EQ(input.MessageCount(), 0);
   EXPECT_FALSE(rig.S.Unrecorded);

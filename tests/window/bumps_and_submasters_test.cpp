@@ -187,7 +187,7 @@ TEST(Submasters, StripsThatMovedBeforeTheirWindowWasFirstOpenedShowOnItAsTheySta
   w.form->levels().show(4, "50");
   w.form->levels().applyDirect(4);
   EXPECT_EQ(wire(w, 1), 127);
-  strips.Setsub(0);
+  strips.markMidiMembers(0);
   EXPECT_TRUE(w.form->ChannelMarks[0]->isVisible()) << "the grid's marker without the window";
   strips.picksubval(0);
 
