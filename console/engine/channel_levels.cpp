@@ -242,7 +242,7 @@ void ChannelLevels::applyColourCode(int startAddress, const QString& code) {
     }
   auto applyToSelectedFixtures = [this](const QString& level) {
     for (int i = 0; i < count(); ++i) {
-      if (!view_ || !view_->isMarked(i) || S.Patch.ChannelFixture[i + 1] <= 0) continue;
+      if (!S.ChannelSelected[size_t(i)] || S.Patch.ChannelFixture[i + 1] <= 0) continue;
       show(i, level);
       const int intensity = S.Patch.IntensityChannel[i + 1];
       if (intensity >= 0 && intensity < count()) set(intensity, level);

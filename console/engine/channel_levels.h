@@ -24,14 +24,13 @@ class ChannelLevels {
   // The longest level text a cell keeps.
   static constexpr int kMaxTextLength = 7;
 
-  // What the levels need from the screen: painting a cell's text and colour, and whether a cell's
-  // mark shows (a selected channel, or a submaster's channel being set up).
+  // What the levels need from the screen: painting a cell's text and colour. Which channels are
+  // selected is engine state (ChannelSelected), never read back from the screen.
   class View {
    public:
     virtual ~View() = default;
     virtual void showText(int index, const QString& text) = 0;
     virtual void showColour(int index, int bgr) = 0;
-    virtual bool isMarked(int index) const = 0;
   };
 
   // What a commit sets off outside the levels. traceLevel, loadColours and showTimerRunning are the

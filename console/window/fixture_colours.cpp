@@ -32,7 +32,7 @@ void Tform1::loadcolors(int chnl, const QString& gcolor) {
   std::vector<Apply> work;
   const int count = std::min({S.MaxChannels, int(ChannelEdits.size()), kMaxChannelLimit});
   for (int i = 0; i < count; ++i) {
-    if (!ChannelMarks[size_t(i)]->isVisible()) continue;
+    if (!S.ChannelSelected[size_t(i)]) continue;
     const int s = S.Patch.ChannelFixture[size_t(i + 1)];
     const int address = s >= 1 && s <= kMaxChannelLimit ? s : i + 1;
     const int type = types[size_t(address)];

@@ -52,9 +52,6 @@ class Tform1::LevelCells : public ChannelLevels::View {
   void showColour(int index, int bgr) override {
     if (index < int(f.ChannelEdits.size())) f.ChannelEdits[size_t(index)]->setFontColor(bgr);
   }
-  bool isMarked(int index) const override {
-    return index < int(f.ChannelMarks.size()) && f.ChannelMarks[size_t(index)]->isVisible();
-  }
 
  private:
   Tform1& f;
@@ -90,9 +87,10 @@ int Tform1::ledintens(int which) {
 void Tform1::Loadcurve() {
   const LedCurveRead read = core_.loadLedCurve(findFileNoCase(programFolder(), "led.txt"));
   if (!read.ok)
-    showMessage("Could not Load",
-                "Problem reading LED curve:\r\n\"" + read.line + "\" at line " + QString::number(read.lineNumber),
-                DialogIcon::Error);
+    showMessage(
+        "Could not Load",
+        "Problem reading LED curve:\r\n\"" + read.line + "\" at line " + QString::number(read.lineNumber),
+        DialogIcon::Error);
   loadLedChannels();
 }
 

@@ -124,7 +124,7 @@ TEST(ChannelLevels, ATypedLevelGoesToTheSelectedChannelsToo) {
 }
 
 // A channel that names a fixture takes a level and a colour code: the code goes to the fixture,
-// the level to the intensity of every marked fixture channel.
+// the level to the intensity of every selected fixture channel.
 TEST(ChannelLevels, AColourCodeGoesToTheFixtureAndTheLevelToItsIntensity) {
   struct Case {
     QString keys;
@@ -136,7 +136,7 @@ TEST(ChannelLevels, AColourCodeGoesToTheFixtureAndTheLevelToItsIntensity) {
     Levels t;
     t.S.Patch.ChannelFixture[5] = 20;    // channel 5 names the fixture at address 20
     t.S.Patch.IntensityChannel[5] = 11;  // whose intensity is channel 12
-    t.marked.insert(4);
+    t.S.ChannelSelected[4] = true;
     t.levels->show(11, "60");
     t.click(4);
     t.type(4, c.keys);
@@ -357,7 +357,7 @@ TEST(ChannelLevels, ADetachedViewIsNeitherPaintedNorAskedAndTheOutputGoesOn) {
   // The window goes before the levels: typing, commits, shown levels, colours and a colour code
   // still reach the output, but nothing reaches the view or the window's hooks.
   Levels t;
-  t.marked.insert(3);
+  t.S.ChannelSelected[3] = true;  // the selection is the engine's: the window's going changes nothing
   t.S.Patch.ChannelFixture[4] = 1;
   t.levels->detachView();
   const std::vector<QString> shownBefore = t.shown;
@@ -372,7 +372,7 @@ TEST(ChannelLevels, ADetachedViewIsNeitherPaintedNorAskedAndTheOutputGoesOn) {
   t.levels->applyColourCode(1, "40R27");
   EXPECT_EQ(t.wire(1), 255);
   EXPECT_EQ(t.levels->text(1), "70");
-  EXPECT_EQ(t.levels->text(3), "") << "no cell counts as marked";
+  EXPECT_EQ(t.levels->text(3), "40") << "the selected fixture channel takes the code's level";
   EXPECT_EQ(t.shown, shownBefore);
   EXPECT_EQ(t.colours, std::vector<int>(kChannels, 0));
   EXPECT_TRUE(t.colourCodes.empty());

@@ -3,15 +3,13 @@
 // The channel levels of a show without a window, for the tests of the levels and of the parts that
 // step, select and record them: `count` channels, channel n on address n at full share (in the
 // show's patch and the rep plot's), none a fixture's intensity channel, on a virtual clock. The
-// view keeps each cell's text and colour (0-based, as the levels count cells) and counts as marked
-// the cells in `marked`; every send is counted and its first `count` addresses kept, so a test sees
-// each level that ever reached the output. A colour code for a fixture is kept in `colourCodes`.
-// Levels set while a span of the program's own writes is open (levels->updateEdits()) are shown, not
-// committed; the levels start with none open.
+// view keeps each cell's text and colour (0-based, as the levels count cells); every send is counted and its
+// first `count` addresses kept, so a test sees each level that ever reached the output. A colour code for a
+// fixture is kept in `colourCodes`. Levels set while a span of the program's own writes is open
+// (levels->updateEdits()) are shown, not committed; the levels start with none open.
 
 #include <QString>
 #include <memory>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -40,7 +38,6 @@ struct LevelsFixture : ChannelLevels::View {
 
   void showText(int index, const QString& text) override { shown[size_t(index)] = text; }
   void showColour(int index, int bgr) override { colours[size_t(index)] = bgr; }
-  bool isMarked(int index) const override { return marked.count(index) > 0; }
 
   // The level on address `address` (1-based) in the output buffer.
   int wire(int address) const { return S.DmxOutBuffer[size_t(address - 1)]; }
@@ -49,7 +46,6 @@ struct LevelsFixture : ChannelLevels::View {
   TestClock clock;
   std::vector<QString> shown;
   std::vector<int> colours;
-  std::set<int> marked;
   int sends = 0;
   std::vector<std::vector<int>> frames;
   std::vector<std::pair<int, QString>> colourCodes;

@@ -22,7 +22,6 @@ struct RecordedLevels : ChannelLevels::View {
   }
   void showText(int index, const QString& text) override { edits[index + 1] = text; }
   void showColour(int index, int bgr) override { colours[index + 1] = bgr; }
-  bool isMarked(int) const override { return false; }
   void set(std::initializer_list<std::pair<const int, QString>> shown) {
     for (const auto& [ch, text] : shown) levels->show(ch - 1, text);
   }

@@ -10,7 +10,6 @@
 struct UnseenLevels : ChannelLevels::View {
   void showText(int, const QString&) override {}
   void showColour(int, int) override {}
-  bool isMarked(int) const override { return false; }
 
   ConsoleState state;  // their own, not the host's
   TestClock clock;
