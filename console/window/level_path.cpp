@@ -65,7 +65,6 @@ void Tform1::makeChannelLevels() {
   ChannelLevels::Hooks h;
   h.traceLevel = [this](const QString& line) { traceLevel(line); };
   h.loadColours = [this](int startAddress, const QString& code) { loadcolors(startAddress, code); };
-  h.showTimerRunning = [this] { return displayTimer && displayTimer->isActive(); };
   levels_ = &core_.createLevels(*levelCells_, std::move(h));
   // Until start-up is over (the first activation), whatever sets an edit is the program filling it.
   startUpEdits_.emplace(*levels_);
@@ -90,9 +89,10 @@ int Tform1::ledintens(int which) {
 void Tform1::Loadcurve() {
   const LedCurveRead read = loadLedCurve(S, findFileNoCase(programFolder(), "led.txt"));
   if (!read.ok)
-    showMessage("Could not Load",
-                "Problem reading LED curve:\r\n\"" + read.line + "\" at line " + QString::number(read.lineNumber),
-                DialogIcon::Error);
+    showMessage(
+        "Could not Load",
+        "Problem reading LED curve:\r\n\"" + read.line + "\" at line " + QString::number(read.lineNumber),
+        DialogIcon::Error);
   loadLedChannels();
 }
 
@@ -112,7 +112,7 @@ void Tform1::btnBlackClick() {
   std::optional<ChannelLevels::EditsUpdate> updating;
   if (player_->blackOut()) {
     showLiveMode();
-    displayTimer->stop();
+    displayTimer.stop();
     updating.emplace(*levels_);
     for (int ch = 1; ch <= S.MaxChannels; ++ch) ChannelMarks[ch - 1]->hide();
     levels_->blackOut();

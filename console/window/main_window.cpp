@@ -279,9 +279,7 @@ void Tform1::buildWindow() {
   connect(grid_, &ChannelGrid::entered, this, &Tform1::SaveColor);
   connect(grid_, &ChannelGrid::left, this, &Tform1::Restorecolor);
 
-  displayTimer = new ClockTimer(clock_, this);
-  displayTimer->setObjectName("displayTimer");
-  connect(displayTimer, &ClockTimer::timeout, this, &Tform1::displayTimerTimer);
+  connect(&displayTimer.timer(), &ClockTimer::timeout, this, &Tform1::displayTimerTimer);
   TimerList1->addEvent("advdelaytimer", 0, [this] { Timerlist1Events6Timer(); });
   TimerList1->addEvent("showok", 1500, [this] { recordok->hide(); });
   TimerList1->addEvent("colorpicker", 15, [this] { Timerlist1Events3Timer(); });

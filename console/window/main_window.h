@@ -570,8 +570,9 @@ class Tform1 : public QMainWindow {
   QToolButton* focusOK = nullptr;
   QToolButton* btnStopLoop = nullptr;
   QLabel* recordok = nullptr;
-  ClockTimer* FadeTimer = nullptr;  // the cue player's fade timer
-  ClockTimer* displayTimer = nullptr;
+  ClockTimer* FadeTimer = nullptr;                  // the cue player's fade timer
+  FadeDisplay& displayTimer = core_.fadeDisplay();  // the core's
+  ShowTimer& showTimer_ = core_.showTimer();        // the core's
   // Menus and their items.
   QAction* Mpatch = nullptr;
   QMenu* RecentMenu = nullptr;
@@ -646,8 +647,6 @@ class Tform1 : public QMainWindow {
   QString OSCCueAddress;
   QString OSCCueArgument;
   bool RemoteEdited = false;
-  bool ShowTimerRunning = false;
-  int ShowTimerSeconds = 0;
   // Colours of the cue list look.
   int SkinColour = 0x3A3330;
   int CueListBackground = 0xF0F0F0;

@@ -43,7 +43,6 @@ class MainWindowProbe {
   auto& ToolLogLines() const { return f_.ToolLogLines; }
   auto& ToolLogChars() const { return f_.ToolLogChars; }
   auto& ToolSendCaption() const { return f_.ToolSendCaption; }
-  auto& ShowTimerSeconds() const { return f_.ShowTimerSeconds; }
   auto& SavedEditColor() const { return f_.SavedEditColor; }
   auto& DimCheckManual() const { return f_.DimCheckManual; }
 

@@ -143,11 +143,11 @@ TEST(Keyboard, ShowTimerCountsPausesAndResumes) {
   EXPECT_EQ(probe(w.form).pDisplay()->text(), "01:02:05");
   w.form->PauseTimer1Click();
   w.clock.advance(1000);
-  EXPECT_EQ(probe(w.form).ShowTimerSeconds(), 3725);
+  EXPECT_EQ(w.core->showTimer().seconds(), 3725);
   w.form->ResumeTimer1Click();
   w.form->WallClock1Click();
   w.clock.advance(1000);
-  EXPECT_EQ(probe(w.form).ShowTimerSeconds(), 3726) << "the timer counts while the clock shows";
+  EXPECT_EQ(w.core->showTimer().seconds(), 3726) << "the timer counts while the clock shows";
   EXPECT_TRUE(probe(w.form).pDisplay()->isHidden());
   w.form->ShowTimer1Click();
   EXPECT_EQ(probe(w.form).pDisplay()->text(), "01:02:06");
