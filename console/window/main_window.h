@@ -430,6 +430,9 @@ class Tform1 : public QMainWindow {
   void createDimmerCheck();
   void createInspectionTool();
   void arrangeMenusAndToolBar();
+  // The hooks the window's parts install are all wired while the window is made: one left unset is
+  // a wiring fault, thrown at once rather than leaving a key or a cue doing nothing.
+  void checkHooksWired() const;
   // What each part of the console adds to the main window where it is wired; the menus and the bar
   // are put in order once everything is there.
   QToolButton* addToolButton(const char* name, const QString& text, const QString& hint);
