@@ -573,9 +573,10 @@ class Tform1 : public QMainWindow {
   QToolButton* focusOK = nullptr;
   QToolButton* btnStopLoop = nullptr;
   QLabel* recordok = nullptr;
-  ClockTimer* FadeTimer = nullptr;                  // the cue player's fade timer
-  FadeDisplay& displayTimer = core_.fadeDisplay();  // the core's
-  ShowTimer& showTimer_ = core_.showTimer();        // the core's
+  ClockTimer* FadeTimer = nullptr;  // the cue player's fade timer
+  // The display of a fading cue's time and the show timer the clock shows: the core's.
+  FadeDisplay& displayTimer = core_.fadeDisplay();
+  ShowTimer& showTimer_ = core_.showTimer();
   // Menus and their items.
   QAction* Mpatch = nullptr;
   QMenu* RecentMenu = nullptr;
@@ -617,6 +618,7 @@ class Tform1 : public QMainWindow {
   std::function<void()> showInspectionTool_;
   // The magic sheet's save-and-confirm answer (the magic sheet installs it): false keeps the console open.
   std::function<bool()> magicSheetVeto_;
+  // A remote client's save request after its cue edit (the remote side), and a new cue (the editing).
   std::function<bool()> remoteSaveRequest_;
   std::function<void()> addCue_;
   // What the other subsystems hook into playback: the OSC cue socket and sender, the companion
