@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "bench/bench_console.h"
+#include "tests/support/main_window_probe.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ void BM_TformConstruct(benchmark::State& state) {
   for (auto _ : state) {
     console.construct();
     state.PauseTiming();
-    if (int(console.form().ChannelEdits.size()) != channels) state.SkipWithError("the grid is not complete");
+    if (int(probe(console.form()).ChannelEdits().size()) != channels)
+      state.SkipWithError("the grid is not complete");
     console.destroy();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     state.ResumeTiming();

@@ -10,6 +10,7 @@
 
 #include "bench/bench_console.h"
 #include "console/engine/fade_engine.h"
+#include "tests/support/main_window_probe.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ void BM_fadeTimerTimer(benchmark::State& state) {
     if (variant == 2)
       form.sendDMX();
     else
-      emit form.FadeTimer->timeout();  // one tick of the cue player's fade timer
+      emit probe(form).FadeTimer()->timeout();  // one tick of the cue player's fade timer
     const int64_t t1 = bench::nowNs();
     state.SetIterationTime(double(t1 - t0) * 1e-9);
     expected += framesPerTick;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/bench_console.h"
+#include "tests/support/main_window_probe.h"
 
 namespace {
 
@@ -58,14 +59,15 @@ Result fadeOnce() {
 
   std::vector<int64_t> ticks;
   ticks.reserve(400);
-  QObject::connect(form.FadeTimer, &ClockTimer::timeout, [&ticks] { ticks.push_back(bench::nowNs()); });
+  QObject::connect(probe(form).FadeTimer(), &ClockTimer::timeout,
+                   [&ticks] { ticks.push_back(bench::nowNs()); });
   // Let the start-up's own events settle, then play the first cue.
   const int64_t settle = bench::nowNs() + 500'000'000;
   while (bench::nowNs() < settle) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   ticks.clear();
   // CueDone ends by sending "done" to the remote clients: the end of the cue.
   int64_t doneAt = 0;
-  form.replySender_ = [&doneAt](const QString&) {
+  probe(form).replySender_() = [&doneAt](const QString&) {
     if (!doneAt) doneAt = bench::nowNs();
   };
   S.Rows.CurrentCue = 1;

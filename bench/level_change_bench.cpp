@@ -12,6 +12,7 @@
 
 #include "bench/bench_console.h"
 #include "console/engine/channel_levels.h"
+#include "tests/support/main_window_probe.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void BM_levelEditCommit(benchmark::State& state) {
   uint64_t expected = 0;
   int channel = 0, round = 0;
   for (auto _ : state) {
-    LevelEdit* edit = form.ChannelEdits[size_t(channel)];
+    LevelEdit* edit = probe(form).ChannelEdits()[size_t(channel)];
     const QString text = round % 2 ? QStringLiteral("50") : QStringLiteral("51");
     const int64_t t0 = bench::nowNs();
     edit->setText(text);

@@ -65,7 +65,7 @@ ChannelLevels& ConsoleCore::createLevels(ChannelLevels::View& view, ChannelLevel
     operator_.ask("Could not change channel value", "Please click on a channel first to select it.",
                   DialogIcon::Error);
   };
-  levels_ = std::make_unique<ChannelLevels>(S, clock_, view, std::move(hooks));
+  levels_ = std::make_unique<ChannelLevels>(S, clock_, fadeDisplay_, view, std::move(hooks));
   return *levels_;
 }
 

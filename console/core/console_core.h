@@ -22,12 +22,14 @@
 #include "console/engine/cue_player.h"
 #include "console/engine/cue_selection.h"
 #include "console/engine/dimmer_check.h"
+#include "console/engine/fade_display.h"
 #include "console/engine/key_repeat_filter.h"
 #include "console/engine/led_curve.h"
 #include "console/engine/loops.h"
 #include "console/engine/playback.h"
 #include "console/engine/show_lock.h"
 #include "console/engine/show_opening.h"
+#include "console/engine/show_timer.h"
 #include "console/engine/submasters.h"
 #include "console/output/dmx_interface.h"
 #include "console/output/interface_selection.h"
@@ -121,6 +123,10 @@ class ConsoleCore {
 
   Playback& playback() { return *playback_; }
   Selection& selection() { return *selection_; }
+  // The display of a fading cue's time, which the levels ask before a change counts as unrecorded.
+  FadeDisplay& fadeDisplay() { return fadeDisplay_; }
+  // The show timer of the main window's clock.
+  ShowTimer& showTimer() { return showTimer_; }
 
   // ---- Made at start-up, in this order ----
   // The channels' levels, with the grid as their view (made with the main window's grid, before the
@@ -217,6 +223,8 @@ class ConsoleCore {
   DialogOperator operator_;
   PatchGrid patchGrid_;
   PatchReading patchReading_;
+  FadeDisplay fadeDisplay_{clock_};
+  ShowTimer showTimer_;
   std::unique_ptr<Playback> playback_;
   std::unique_ptr<Selection> selection_;
   std::unique_ptr<ChannelLevels> levels_;

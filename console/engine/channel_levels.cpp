@@ -3,13 +3,19 @@
 #include "console/engine/console_colours.h"
 #include "console/engine/cue_record.h"
 #include "console/engine/dmx_out_writer.h"
+#include "console/engine/fade_display.h"
 #include "console/engine/key_dispatch.h"
 #include "console/engine/level_math.h"
 #include "console/engine/tavro_utils.h"
 #include "platform/clock.h"
 
-ChannelLevels::ChannelLevels(ConsoleState& state, Clock& clock, View& view, Hooks hooks)
-    : S(state), view_(&view), h_(std::move(hooks)), commitTimer_(std::make_unique<ClockTimer>(clock)) {
+ChannelLevels::ChannelLevels(ConsoleState& state, Clock& clock, const FadeDisplay& fadeDisplay, View& view,
+                             Hooks hooks)
+    : S(state),
+      fadeDisplay_(fadeDisplay),
+      view_(&view),
+      h_(std::move(hooks)),
+      commitTimer_(std::make_unique<ClockTimer>(clock)) {
   commitTimer_->setSingleShot(true);
   commitTimer_->setInterval(kCommitPauseMs);
   QObject::connect(commitTimer_.get(), &ClockTimer::timeout, [this] { commitTimerFired(); });
@@ -21,7 +27,6 @@ void ChannelLevels::detachView() {
   view_ = nullptr;
   h_.traceLevel = nullptr;
   h_.loadColours = nullptr;
-  h_.showTimerRunning = nullptr;
 }
 
 void ChannelLevels::trace(const QString& line) {
@@ -90,7 +95,7 @@ void ChannelLevels::changed(int index, const QString& before) {
   changedIndex_ = index;
   if (S.LogLevel > 0 && h_.writeLog) h_.writeLog("DMX " + QString::number(changedIndex_) + " False");
   typedIndex_ = changedIndex_;
-  if (!(h_.showTimerRunning && h_.showTimerRunning())) S.Unrecorded = true;
+  if (!fadeDisplay_.isActive()) S.Unrecorded = true;
   if (!typing_) {
     applyChanged();
     return;

@@ -16,6 +16,7 @@
 
 class Clock;
 class ClockTimer;
+class FadeDisplay;
 
 class ChannelLevels {
  public:
@@ -33,21 +34,21 @@ class ChannelLevels {
     virtual void showColour(int index, int bgr) = 0;
   };
 
-  // What a commit sets off outside the levels. traceLevel, loadColours and showTimerRunning are the
-  // view's window's; the others are the owner's.
+  // What a commit sets off outside the levels. traceLevel and loadColours are the view's window's;
+  // the others are the owner's.
   struct Hooks {
     std::function<void()> sendDmx;                         // the output buffer changed: send it
     std::function<void(const QString&)> traceLevel;        // a written address, for the log and the tools
     std::function<void(const QString&)> writeLog;          // a line for the log file
     std::function<void()> syncSubmasterFaders;             // a submaster's address moved its fader
     std::function<void(int, const QString&)> loadColours;  // a colour code for the fixture at the address
-    std::function<bool()> showTimerRunning;                // a cue's time is on display
     std::function<void()> reportNoChannel;                 // a direct level without a channel to take it
   };
 
   // It takes the whole console state: besides the engine state it reads the log level and writes the
-  // session's Unrecorded and ScrollerChanged.
-  ChannelLevels(ConsoleState& state, Clock& clock, View& view, Hooks hooks);
+  // session's Unrecorded and ScrollerChanged. A change made while `fadeDisplay` runs is the fade's,
+  // not one left to record.
+  ChannelLevels(ConsoleState& state, Clock& clock, const FadeDisplay& fadeDisplay, View& view, Hooks hooks);
   ~ChannelLevels();
   // The view's window is going and the levels outlive it: from now on nothing is painted, no cell
   // counts as marked, and the window's hooks are dropped (the owner's stay).
@@ -164,6 +165,7 @@ class ChannelLevels {
   void trace(const QString& line);
 
   ConsoleState& S;
+  const FadeDisplay& fadeDisplay_;
   View* view_;  // none once its window has gone
   Hooks h_;
   std::unique_ptr<ClockTimer> commitTimer_;

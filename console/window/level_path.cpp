@@ -62,7 +62,6 @@ void Tform1::makeChannelLevels() {
   ChannelLevels::Hooks h;
   h.traceLevel = [this](const QString& line) { traceLevel(line); };
   h.loadColours = [this](int startAddress, const QString& code) { loadcolors(startAddress, code); };
-  h.showTimerRunning = [this] { return displayTimer && displayTimer->isActive(); };
   levels_ = &core_.createLevels(*levelCells_, std::move(h));
   // Until start-up is over (the first activation), whatever sets an edit is the program filling it.
   startUpEdits_.emplace(*levels_);
@@ -110,7 +109,7 @@ void Tform1::btnBlackClick() {
   std::optional<ChannelLevels::EditsUpdate> updating;
   if (player_->blackOut()) {
     showLiveMode();
-    displayTimer->stop();
+    displayTimer.stop();
     updating.emplace(*levels_);
     for (int ch = 1; ch <= S.MaxChannels; ++ch) ChannelMarks[ch - 1]->hide();
     levels_->blackOut();

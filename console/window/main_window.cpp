@@ -27,6 +27,7 @@
 #include <QUrl>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "console/core/start_up.h"
@@ -98,6 +99,32 @@ Tform1::Tform1(ConsoleCore& core, const QStringList& arguments, TForm6* splash, 
   createMouseSelection();
   createDimmerCheck();
   arrangeMenusAndToolBar();
+  checkHooksWired();
+}
+
+void Tform1::checkHooksWired() const {
+  const std::pair<const char*, bool> hooks[] = {
+      {"bumpPressed", bool(bumpPressed_)},
+      {"bumpReleased", bool(bumpReleased_)},
+      {"bumpScenePressed", bool(bumpScenePressed_)},
+      {"groupSelected", bool(groupSelected_)},
+      {"showMagicSheet", bool(showMagicSheet_)},
+      {"showKeypad", bool(showKeypad_)},
+      {"focusKeypad", bool(focusKeypad_)},
+      {"closeKeypad", bool(closeKeypad_)},
+      {"showBulkChange", bool(showBulkChange_)},
+      {"showInspectionTool", bool(showInspectionTool_)},
+      {"magicSheetVeto", bool(magicSheetVeto_)},
+      {"remoteSaveRequest", bool(remoteSaveRequest_)},
+      {"addCue", bool(addCue_)},
+      {"oscCuePreparer", bool(oscCuePreparer_)},
+      {"oscCueSender", bool(oscCueSender_)},
+      {"peerSender", bool(peerSender_)},
+      {"followSpotSender", bool(followSpotSender_)},
+      {"replySender", bool(replySender_)},
+  };
+  for (const auto& [name, wired] : hooks)
+    if (!wired) throw std::logic_error(std::string("main window: the hook ") + name + " was not wired");
 }
 
 Tform1::~Tform1() {
@@ -281,9 +308,7 @@ void Tform1::buildWindow() {
   connect(grid_, &ChannelGrid::entered, this, &Tform1::SaveColor);
   connect(grid_, &ChannelGrid::left, this, &Tform1::Restorecolor);
 
-  displayTimer = new ClockTimer(clock_, this);
-  displayTimer->setObjectName("displayTimer");
-  connect(displayTimer, &ClockTimer::timeout, this, &Tform1::displayTimerTimer);
+  connect(&displayTimer.timer(), &ClockTimer::timeout, this, &Tform1::displayTimerTimer);
   TimerList1->addEvent("advdelaytimer", 0, [this] { Timerlist1Events6Timer(); });
   TimerList1->addEvent("showok", 1500, [this] { recordok->hide(); });
   TimerList1->addEvent("colorpicker", 15, [this] { Timerlist1Events3Timer(); });

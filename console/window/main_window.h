@@ -108,42 +108,19 @@ class Tform1 : public QMainWindow {
   // Keyboard: every key meant for this window comes here first (false: the control gets it).
   bool FormKeyDown(const QKeyEvent& event, QWidget* target = nullptr);
   bool FormKeyUp(const QKeyEvent& event);
-  KeyState Keys;
   // A level step on every selected channel (PgUp, Home, arrows ...).
   void levelStep(int delta);
   void clearSelection();
-  // What the keys reach in the windows that own bumps, groups, the magic sheet and the keypad.
-  std::function<void(int key)> bumpPressed_;
-  std::function<void(int key)> bumpReleased_;
-  std::function<void(int scene)> bumpScenePressed_;
-  std::function<void(int group)> groupSelected_;
-  std::function<void()> showMagicSheet_;
-  std::function<void()> showKeypad_;
-  std::function<void()> focusKeypad_;
-  std::function<void()> closeKeypad_;
 
   // Selecting channels with the mouse, the wheel on the selected levels, "1 to 1 patch mode".
   void FormMouseDown();
   void FormMouseEnter();
   void wheelTurned(int angle);
-  struct MouseSelection {
-    bool LeftButtonDown = false;
-    bool DragSelecting = false;
-    bool DragFilled = false;
-    int ClickedChannel = 0;
-    int LastPicked = 0;
-    bool SkipNextMouseDown = false;
-    int WheelDelta = 0;  // wheel turns not yet adding up to a notch
-  } Mouse;
-  QAction* Mpatch = nullptr;
-
   // Hints of the cells from the soft patch and the fixtures, bump tags, colour codes, dimmer check.
   void Loadhints();
   void loadcolors(int chnl, const QString& gcolor);
   void men1secClick();
   void menManClick();
-  bool FixhintWarning = true;
-
   // Selection, channel groups and the keypad.
   // The channel selection over the grid's cells, painting their marks.
   ChannelSelection channelSelection();
@@ -151,53 +128,35 @@ class Tform1 : public QMainWindow {
   void deselectChannel(int index);
   void groupset(int GP);
   void LoadGroups(const QString& path);
-  // The keypad and the groups window are built when first opened (keyEntry(), groupsWindow());
-  // `KeyEntry` and `Form4` stay null until then.
+  // The keypad and the groups window are built when first opened (keyEntry(), groupsWindow()).
   void showKeypad();
   void btngroupsClick();
   TKeyEntry& keyEntry();
   TForm4& groupsWindow();
-  TKeyEntry* KeyEntry = nullptr;
-  TForm4* Form4 = nullptr;  // the groups window
   // Show files: new, load, recent shows, backup of the show set.
   void btnNewClick();
   void btnLoadClick();
   void btnSaveClick();
   void MostRecentFiles1MenuClick(const QString& path);
-  QMenu* RecentMenu = nullptr;
-
-  // The preferences window (with the sound-to-light window). It is built when first opened:
-  // `Preferences` stays null until then, and preferences() builds it.
+  // The preferences window (with the sound-to-light window), built when first opened (preferences()).
   void btnPrefsClick();
   TPreferences& preferences();
-  TPreferences* Preferences = nullptr;
 
   // The soft patch window, built when first opened as the preferences are (softPatch()).
   void btnpatchClick();
   TPatch& softPatch();
-  TPatch* Patch = nullptr;
   // The magic sheet, the bulk channel change dialog and the spreadsheet window. The last two are
-  // built when first opened (channelChange(), spreadsheet()) and are null until then.
+  // built when first opened (channelChange(), spreadsheet()).
   void MsheetClick();
   void showSpreadsheet(bool patchView);
   Taddchannel& channelChange();
   TSpreadsheet& spreadsheet();
-  TMagical* Magical = nullptr;
-  Taddchannel* addchannel = nullptr;
-  TSpreadsheet* Spreadsheet = nullptr;
-  QRect spreadsheetPlace_;  // where the spreadsheet opens, as the settings held it at start-up
-  std::function<void()> showBulkChange_;
-
   // The show lock, About, and the clock with its show timer.
   void WallClock1Click();
   void Starttimer1Click();
   void PauseTimer1Click();
   void ResumeTimer1Click();
   void ShowTimer1Click();
-  QAction* menlock = nullptr;
-  bool ShowTimerRunning = false;
-  int ShowTimerSeconds = 0;
-
   // Menu handlers.
   void HelpTopics1Click();
 
@@ -207,9 +166,6 @@ class Tform1 : public QMainWindow {
   // The console is ending: remote commands still waiting are dropped (the log says how many), and
   // later ones are not taken.
   void dropRemoteCommands();
-  // The magic sheet's save-and-confirm answer (the magic sheet installs it): false keeps the console open.
-  std::function<bool()> magicSheetVeto_;
-
   // Channel grid.
   void LoadLights();
   // Lays the grid out again; `withHints` false when the caller loads the hints itself right after.
@@ -233,9 +189,6 @@ class Tform1 : public QMainWindow {
   // Trace lines: the inspection tool's log list (LogLevel above 0) and, for level traces above 1,
   // the log file.
   void toolLog(const QString& line);
-  QStringList ToolLogLines;
-  qsizetype ToolLogChars = 0;  // characters held in ToolLogLines
-
   // Output: every change of DmxOutBuffer is sent through the DMX interface.
   void sendDMX();
   DmxInterface* dmx() { return dmx_; }
@@ -244,16 +197,10 @@ class Tform1 : public QMainWindow {
   // the socket cannot be set up.
   TMArtnetDecoder* artNet() { return core_.artNet(); }
   TMArtnetDecoder& createArtNetDecoder();
-  // The inspection tool's device list, filled by discovery.
-  QStringList DeviceList;
-  int SelectedDevice = -1;
-  std::function<void()> showInspectionTool_;
-  // The inspection tool, built when first opened (inspectionTool()) and null until then. It then
+  // The inspection tool, built when first opened (inspectionTool()). It then
   // shows what was kept for it meanwhile: the trace lines, the last key and the Art-Net nodes.
-  Ttools* tools = nullptr;
   Ttools& inspectionTool();
   void showInspectionTool();
-  int LastKey = 0;  // the key last pressed in the main window, for the tool
   // Reads the fixture map file into the map held in memory.
   void reloadFixtureMap();
 
@@ -298,15 +245,8 @@ class Tform1 : public QMainWindow {
   RemoteControl* remote() { return remote_; }
   // "Start Web Remote" (menWeb): the pipe server and the web remote program follow its check.
   WebRemoteLauncher& webRemote() { return *webRemote_; }
-  QAction* menWeb = nullptr;
-  QString ToolSendCaption;
   OscInput* osc() { return osc_; }
   bool recordInto(int row, bool setLock);
-  bool RemoteEdited = false;
-  std::function<bool()> remoteSaveRequest_;
-  std::function<void()> addCue_;
-  QLabel* recordok = nullptr;
-
   // Submasters, scenes and bumps. The strips are the core's; their window is built when first
   // opened (submasters()), and `Form3_` is null until then.
   TForm3& submasters();
@@ -332,14 +272,6 @@ class Tform1 : public QMainWindow {
   // cell in `plainColour`.
   void markRow(int row, CueMark mark, int plainColour);
 
-  // What the other subsystems hook into playback: the OSC cue socket and sender, the companion
-  // program's connection, the follow-spot cue sender, the replies to remote clients and the loops.
-  std::function<bool(const QString& host, quint16 port)> oscCuePreparer_;
-  std::function<void(int row)> oscCueSender_;
-  std::function<void(const QString& text)> peerSender_;
-  std::function<void(int row)> followSpotSender_;
-  std::function<void(const QString& reply)> replySender_;
-
   // MIDI input: the "MIDI Input" menu, the device by name, the control map.
   void MidiInput1MidiInput();
   TMidiInput& midiInput() { return *MidiInput1; }
@@ -347,70 +279,21 @@ class Tform1 : public QMainWindow {
   void setMidiPort(std::unique_ptr<MidiPort> port);
   // The submaster window connects its faders here; without it, fader controllers move nothing.
   void setMidiSubmasters(MidiSubmasters* submasters);
-  QMenu* MIDIInput1 = nullptr;
-  QAction* NoMidi1 = nullptr;
-  QList<QAction*> MidiDeviceItems;
-
   // Playback state of the main window.
-  QString OSCCueAddress;
-  QString OSCCueArgument;
   bool RecordPending = false;
   bool FollowSpotCue = false;
   // The loops: loop cues, the loop cue files of "Cue is a File" cues and a submaster's loop file.
   Loops& loops() { return *loops_; }
   void btnstoploopClick();
-  QToolButton* btnStopLoop = nullptr;
   bool CueRangeMarked = false;
   bool ShiftDown = false;
   int RangeFirst = 0;
   int RangeLast = 0;
-
-  // Widgets other parts of the console reach.
-  QTabWidget* dimpages = nullptr;
   QTableWidget* cuelist = nullptr;
-  std::vector<ChannelPanel*> ChannelPanels;
-  std::vector<ChannelLabel*> ChannelLabels;
-  std::vector<LevelEdit*> ChannelEdits;
-  std::vector<ChannelMark*> ChannelMarks;
-  QLabel* currentcue1 = nullptr;
-  QLabel* currentcue2 = nullptr;
-  QProgressBar* currentcue3 = nullptr;
-  QLabel* ctime = nullptr;
-  QLabel* currentcue4 = nullptr;
-  QLabel* Clock1 = nullptr;
-  QLabel* pDisplay = nullptr;
-  QLabel* bumpkey = nullptr;
-  QLabel* netconn = nullptr;
-  QLabel* vqlremote = nullptr;
-  QLabel* fsconn = nullptr;
-  QToolButton* btnPlay = nullptr;
-  QToolButton* btnBlack = nullptr;
-  QToolButton* btnLive = nullptr;
-  QToolButton* btnAdvance = nullptr;
-  QToolButton* focusOK = nullptr;
-  ClockTimer* FadeTimer = nullptr;  // the cue player's fade timer
-  ClockTimer* displayTimer = nullptr;
-
-  QAction* Restore1 = nullptr;
 
  signals:
   // The window has closed for good: the program ends.
   void shutDown();
-
- public:
-  QAction* Small1 = nullptr;
-  QAction* Medium1 = nullptr;
-  QAction* Large1 = nullptr;
-  QMenu* SelectDMXinterface1 = nullptr;
-  QMenu* SelectConnectiontype1 = nullptr;
-  QActionGroup* InterfaceItems = nullptr;
-  QActionGroup* ConnectionItems = nullptr;
-
-  // Colours of the cue list look.
-  int SkinColour = 0x3A3330;
-  int CueListBackground = 0xF0F0F0;
-  int CueTextColour = 0;
-  int SavedEditColor = 0;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -547,6 +430,9 @@ class Tform1 : public QMainWindow {
   void createDimmerCheck();
   void createInspectionTool();
   void arrangeMenusAndToolBar();
+  // The hooks the window's parts install are all wired while the window is made: one left unset is
+  // a wiring fault, thrown at once rather than leaving a key or a cue doing nothing.
+  void checkHooksWired() const;
   // What each part of the console adds to the main window where it is wired; the menus and the bar
   // are put in order once everything is there.
   QToolButton* addToolButton(const char* name, const QString& text, const QString& hint);
@@ -606,11 +492,6 @@ class Tform1 : public QMainWindow {
   DimmerCheck& dimmerCheck_ = core_.createDimmerCheck(dimmerCheckEvents());
   DimmerCheck::Events dimmerCheckEvents();
 
- public:
-  // The dimmer check advances by hand: Space steps it, Esc stops it.
-  const bool& DimCheckManual = dimmerCheck_.manual();
-
- private:
   class LevelCells;
   std::unique_ptr<ChannelLevels::View> levelCells_;  // the grid as the levels' view
   bool showingLevel_ = false;                        // a cell is being given the levels' text
@@ -666,4 +547,118 @@ class Tform1 : public QMainWindow {
   FixtureMapFile mapFile_;
   std::unique_ptr<FixturesHost> fixturesHost_;
   std::unique_ptr<Tfixtures> fixtures_;
+
+  // Tests reach the window's widgets and hooks through this one seam (tests/support).
+  friend class MainWindowProbe;
+
+  // ---- The window's widgets ----
+  QTabWidget* dimpages = nullptr;
+  std::vector<ChannelPanel*> ChannelPanels;
+  std::vector<ChannelLabel*> ChannelLabels;
+  std::vector<LevelEdit*> ChannelEdits;
+  std::vector<ChannelMark*> ChannelMarks;
+  QLabel* currentcue1 = nullptr;
+  QLabel* currentcue2 = nullptr;
+  QProgressBar* currentcue3 = nullptr;
+  QLabel* ctime = nullptr;
+  QLabel* currentcue4 = nullptr;
+  QLabel* Clock1 = nullptr;
+  QLabel* pDisplay = nullptr;
+  QLabel* bumpkey = nullptr;
+  QLabel* netconn = nullptr;
+  QLabel* vqlremote = nullptr;
+  QLabel* fsconn = nullptr;
+  QToolButton* btnPlay = nullptr;
+  QToolButton* btnBlack = nullptr;
+  QToolButton* btnLive = nullptr;
+  QToolButton* btnAdvance = nullptr;
+  QToolButton* focusOK = nullptr;
+  QToolButton* btnStopLoop = nullptr;
+  QLabel* recordok = nullptr;
+  ClockTimer* FadeTimer = nullptr;  // the cue player's fade timer
+  // The display of a fading cue's time and the show timer the clock shows: the core's.
+  FadeDisplay& displayTimer = core_.fadeDisplay();
+  ShowTimer& showTimer_ = core_.showTimer();
+  // Menus and their items.
+  QAction* Mpatch = nullptr;
+  QMenu* RecentMenu = nullptr;
+  QAction* menlock = nullptr;
+  QAction* menWeb = nullptr;
+  QMenu* MIDIInput1 = nullptr;
+  QAction* NoMidi1 = nullptr;
+  QList<QAction*> MidiDeviceItems;
+  QAction* Restore1 = nullptr;
+  QAction* Small1 = nullptr;
+  QAction* Medium1 = nullptr;
+  QAction* Large1 = nullptr;
+  QMenu* SelectDMXinterface1 = nullptr;
+  QMenu* SelectConnectiontype1 = nullptr;
+  QActionGroup* InterfaceItems = nullptr;
+  QActionGroup* ConnectionItems = nullptr;
+  // The windows built when first opened (null until then).
+  TKeyEntry* KeyEntry = nullptr;
+  TForm4* Form4 = nullptr;  // the groups window
+  TPreferences* Preferences = nullptr;
+  TPatch* Patch = nullptr;
+  TMagical* Magical = nullptr;
+  Taddchannel* addchannel = nullptr;
+  TSpreadsheet* Spreadsheet = nullptr;
+  Ttools* tools = nullptr;
+  QRect spreadsheetPlace_;  // where the spreadsheet opens, as the settings held it at start-up
+
+  // ---- What the window's parts hook into it (set where each part is wired) ----
+  // What the keys reach in the windows that own bumps, groups, the magic sheet and the keypad.
+  std::function<void(int key)> bumpPressed_;
+  std::function<void(int key)> bumpReleased_;
+  std::function<void(int scene)> bumpScenePressed_;
+  std::function<void(int group)> groupSelected_;
+  std::function<void()> showMagicSheet_;
+  std::function<void()> showKeypad_;
+  std::function<void()> focusKeypad_;
+  std::function<void()> closeKeypad_;
+  std::function<void()> showBulkChange_;
+  std::function<void()> showInspectionTool_;
+  // The magic sheet's save-and-confirm answer (the magic sheet installs it): false keeps the console open.
+  std::function<bool()> magicSheetVeto_;
+  // A remote client's save request after its cue edit (the remote side), and a new cue (the editing).
+  std::function<bool()> remoteSaveRequest_;
+  std::function<void()> addCue_;
+  // What the other subsystems hook into playback: the OSC cue socket and sender, the companion
+  // program's connection, the follow-spot cue sender and the replies to remote clients.
+  std::function<bool(const QString& host, quint16 port)> oscCuePreparer_;
+  std::function<void(int row)> oscCueSender_;
+  std::function<void(const QString& text)> peerSender_;
+  std::function<void(int row)> followSpotSender_;
+  std::function<void(const QString& reply)> replySender_;
+
+  // ---- The window's own state ----
+  KeyState Keys;
+  struct MouseSelection {
+    bool LeftButtonDown = false;
+    bool DragSelecting = false;
+    bool DragFilled = false;
+    int ClickedChannel = 0;
+    int LastPicked = 0;
+    bool SkipNextMouseDown = false;
+    int WheelDelta = 0;  // wheel turns not yet adding up to a notch
+  } Mouse;
+  bool FixhintWarning = true;
+  // The inspection tool's trace lines, device list (filled by discovery) and what it shows.
+  QStringList ToolLogLines;
+  qsizetype ToolLogChars = 0;  // characters held in ToolLogLines
+  QStringList DeviceList;
+  int SelectedDevice = -1;
+  int LastKey = 0;  // the key last pressed in the main window, for the tool
+  QString ToolSendCaption;
+  // The OSC cue of the selected row, and whether the cue editor took a remote client's edit.
+  QString OSCCueAddress;
+  QString OSCCueArgument;
+  bool RemoteEdited = false;
+  // Colours of the cue list look.
+  int SkinColour = 0x3A3330;
+  int CueListBackground = 0xF0F0F0;
+  int CueTextColour = 0;
+  int SavedEditColor = 0;
+  // The dimmer check advances by hand: Space steps it, Esc stops it.
+  const bool& DimCheckManual = dimmerCheck_.manual();
 };

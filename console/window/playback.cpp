@@ -75,7 +75,7 @@ void Tform1::showStart(const CuePlayer::Start& started, int r) {
 }
 
 void Tform1::fadeArmed() {
-  displayTimer->start(S.DisplayInterval);
+  displayTimer.start(S.DisplayInterval);
   currentcue3->setMaximum(qMax(1, roundEven(double(S.FadeTotalTicks) / S.StepsPerSecond)));
 }
 
@@ -83,7 +83,7 @@ void Tform1::fadeTicked(const CuePlayer::Ticked& ticked) {
   if (ticked.stepped || ticked.masterFadeEnded) syncSubmasterFaders();
   if (ticked.masterFadeEnded) {
     if (Submasters* strips = core_.submasters()) strips->allFadersDown();
-    displayTimer->stop();
+    displayTimer.stop();
     DisplayValues();
   }
   if (ticked.end == CuePlayer::Ticked::End::None) return;
@@ -140,7 +140,7 @@ void Tform1::Timerlist1Events6Timer() {
 
 void Tform1::displayTimerTimer() {
   if (S.FadeIdle) {
-    displayTimer->stop();
+    displayTimer.stop();
     DisplayValues();
   }
   DisplayValues();

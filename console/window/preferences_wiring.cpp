@@ -77,9 +77,9 @@ TPreferences& Tform1::preferences() {
     if (!r.ok()) MyExceptionHandler(r.error);
   };
   host.applyCueListLook = [this](int dark) { dark == 2 ? Blackbackground() : SetColor(); };
-  host.displayInterval = [this] { return S.ShowProgress ? displayTimer->interval() : 0; };
+  host.displayInterval = [this] { return S.ShowProgress ? displayTimer.interval() : 0; };
   host.setDisplayInterval = [this](int ms) {
-    if (ms > 0) displayTimer->setInterval(ms);
+    if (ms > 0) displayTimer.setInterval(ms);
   };
   host.loadCurve = [this] { Loadcurve(); };
   host.oscPort = [this] { return S.OSCListen; };

@@ -89,9 +89,7 @@ void Tform1::createShowClock() {
 
 void Tform1::Clock1SecondChange() {
   Clock1->setText(QLocale::c().toString(QTime::currentTime(), "hh:mm:ss AP"));
-  if (!ShowTimerRunning) return;
-  ++ShowTimerSeconds;
-  pDisplay->setText(showTimerText(ShowTimerSeconds));
+  if (showTimer_.secondPassed()) pDisplay->setText(showTimerText(showTimer_.seconds()));
 }
 
 void Tform1::WallClock1Click() {
@@ -101,16 +99,15 @@ void Tform1::WallClock1Click() {
 }
 
 void Tform1::Starttimer1Click() {
-  ShowTimerSeconds = 0;
+  showTimer_.start();
   Clock1->hide();
   pDisplay->show();
-  ShowTimerRunning = true;
   placeHeaderControls();
 }
 
-void Tform1::PauseTimer1Click() { ShowTimerRunning = false; }
+void Tform1::PauseTimer1Click() { showTimer_.pause(); }
 
-void Tform1::ResumeTimer1Click() { ShowTimerRunning = true; }
+void Tform1::ResumeTimer1Click() { showTimer_.resume(); }
 
 void Tform1::ShowTimer1Click() {
   pDisplay->show();

@@ -65,7 +65,7 @@ bool Tform1::FormCloseQuery() {
 }
 
 void Tform1::stopEngineTimers() {
-  displayTimer->stop();
+  displayTimer.stop();
   TimerList1->cancelAll();
   core_.stopLevelsForClosing();
 }

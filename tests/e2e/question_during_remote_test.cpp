@@ -22,6 +22,7 @@
 #include "platform/ui/message_box.h"
 #include "tests/e2e/driven_console.h"
 #include "tests/remote/remote_test_support.h"
+#include "tests/support/main_window_probe.h"
 #include "tests/window/console_window_fixture.h"
 
 namespace {
@@ -152,7 +153,7 @@ TEST(QuestionOnScreen, NextFromThePipeWhileCommandsArriveAndThePipeCloses) {
   ASSERT_TRUE(w.form);
   QTemporaryDir noRemoteProgram;
   w.form->webRemote().setProgramFolder(noRemoteProgram.path());
-  w.form->menWeb->trigger();
+  probe(w.form).menWeb()->trigger();
   ASSERT_TRUE(w.form->remote()->webRemoteActive());
   // The console's clock keeps pace with real time; dialogs are the real boxes, answered late.
   QTimer clockDriver;
@@ -193,7 +194,7 @@ TEST(QuestionOnScreen, NextFromThePipeWhileCommandsArriveAndThePipeCloses) {
   // A cue is selected, and the remote changes a level: no TCP client is there to be asked "save".
   pipe.write(pipeMessage("goto 1") + pipeMessage("set 5@20"));
   pipe.flush();
-  ASSERT_TRUE(pumpUntil([&] { return w.form->ChannelEdits[4]->text() == "20"; }, 5000));
+  ASSERT_TRUE(pumpUntil([&] { return probe(w.form).ChannelEdits()[4]->text() == "20"; }, 5000));
   pipe.write(pipeMessage("play next"));
   pipe.flush();
   ASSERT_TRUE(pumpUntil([&] { return unrecordedAsked == 1; }, 5000)) << "the question did not appear";

@@ -17,6 +17,7 @@
 #include "console/remote/remote_control.h"
 #include "console/remote/web_remote_launcher.h"
 #include "platform/processes.h"
+#include "tests/support/main_window_probe.h"
 #include "tests/webremote/webremote_test_support.h"
 #include "tests/window/console_window_fixture.h"
 
@@ -57,7 +58,7 @@ struct WebRemoteConsole : ::testing::Test {
     clockDriver.start(10);
   }
   void TearDown() override {
-    if (w.form && w.form->menWeb->isChecked()) w.form->menWeb->trigger();
+    if (w.form && probe(w.form).menWeb()->isChecked()) probe(w.form).menWeb()->trigger();
     if (windowExists(kCaption)) postCloseWindow(kCaption);
     waitUntil([] { return !windowExists(kCaption); }, 5000);
     qunsetenv("VQLREMOTE_PORT");
@@ -81,8 +82,8 @@ struct WebRemoteConsole : ::testing::Test {
   }
   // Checks the menu item and waits until the remote serves its page.
   void startRemote() {
-    w.form->menWeb->trigger();
-    ASSERT_TRUE(w.form->menWeb->isChecked());
+    probe(w.form).menWeb()->trigger();
+    ASSERT_TRUE(probe(w.form).menWeb()->isChecked());
     ASSERT_TRUE(w.form->remote()->webRemoteActive());
     ASSERT_TRUE(waitUntil([] { return windowExists(kCaption); }, 15000))
         << "the remote's window did not appear";
@@ -106,8 +107,8 @@ TEST_F(WebRemoteConsole, StartingServesTheRemoteAndUncheckingClosesIt) {
   EXPECT_EQ(browser.event("btnFull").json()["Memo1"].toArray().first().toString(), "Sent set 12@100");
   EXPECT_TRUE(waitForLevel(12, 255));
 
-  w.form->menWeb->trigger();
-  EXPECT_FALSE(w.form->menWeb->isChecked());
+  probe(w.form).menWeb()->trigger();
+  EXPECT_FALSE(probe(w.form).menWeb()->isChecked());
   EXPECT_FALSE(w.form->remote()->webRemoteActive());
   EXPECT_TRUE(waitUntil([] { return !windowExists(kCaption); }, 10000)) << "the remote did not close";
   EXPECT_TRUE(waitUntil([&] { return browser.get("/state").status == 0; }, 10000))
@@ -137,13 +138,13 @@ TEST_F(WebRemoteConsole, TheFirstClickAfterTheRemoteIsStartedAgainReachesTheCons
   QObject::connect(&director, &QTimer::timeout, [&] {
     if (stage == Serving && wireLevel(12) == 255) {
       stage = Closing;
-      w.form->menWeb->trigger();
+      probe(w.form).menWeb()->trigger();
     } else if (stage == Closing && !windowExists(kCaption)) {
       stage = Gone;
       goneFor.start();
     } else if (stage == Gone && goneFor.elapsed() > 3000) {
       stage = Started;
-      w.form->menWeb->trigger();
+      probe(w.form).menWeb()->trigger();
     }
   });
   director.start(50);
@@ -176,7 +177,7 @@ TEST_F(WebRemoteConsole, TheProgramStartsInTheConsolesFolderWhereRepliesKeepGoin
   FakeRemoteProgram program;
   w.form->webRemote().setProgramFolder(program.folder.path());
   const QString startFolder = QDir::currentPath();
-  w.form->menWeb->trigger();
+  probe(w.form).menWeb()->trigger();
   ASSERT_TRUE(waitUntil([&] { return program.starts().size() == 1; }));
   EXPECT_EQ(program.starts().first(), startFolder);
   EXPECT_EQ(w.form->webRemote().remoteFolder(), startFolder);
@@ -188,7 +189,7 @@ TEST_F(WebRemoteConsole, TheProgramStartsInTheConsolesFolderWhereRepliesKeepGoin
   w.form->remote()->ProcessMsg("read 3");
   EXPECT_TRUE(waitUntil([&] { return QFile::exists(startFolder + "/read.txt"); }));
   EXPECT_FALSE(QFile::exists(elsewhere.filePath("read.txt")));
-  w.form->menWeb->trigger();
+  probe(w.form).menWeb()->trigger();
 }
 
 TEST_F(WebRemoteConsole, AWindowThatExistsIsNotStartedAgainButClosedOnUncheck) {
@@ -197,14 +198,14 @@ TEST_F(WebRemoteConsole, AWindowThatExistsIsNotStartedAgainButClosedOnUncheck) {
   int closeRequests = 0;
   WindowEndpoint window(kCaption, [&] { ++closeRequests; });
   ASSERT_TRUE(window.listening());
-  w.form->menWeb->trigger();
+  probe(w.form).menWeb()->trigger();
   EXPECT_TRUE(w.form->remote()->webRemoteActive()) << "the pipe server listens all the same";
   QLocalSocket pipe;
   pipe.connectToServer("vqlighting");
   EXPECT_TRUE(pipe.waitForConnected(2000));
   waitUntil([] { return false; }, 300);
   EXPECT_TRUE(program.starts().isEmpty()) << "no second copy";
-  w.form->menWeb->trigger();
+  probe(w.form).menWeb()->trigger();
   EXPECT_FALSE(w.form->remote()->webRemoteActive());
   EXPECT_TRUE(waitUntil([&] { return closeRequests == 1; }));
 }

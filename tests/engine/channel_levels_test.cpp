@@ -226,6 +226,24 @@ TEST(ChannelLevels, TheProgramsOwnWritesAreNotTheOperatorsChangesUntilTheLastSpa
   EXPECT_TRUE(t.S.Unrecorded);
 }
 
+// While a fade's time is on display the levels the cells take are the fade's: nothing is left to
+// record. Before the display starts and once it stops, a level set is the operator's change.
+TEST(ChannelLevels, AChangeWhileTheFadeDisplayRunsIsNotLeftToRecord) {
+  Levels t;
+  t.S.Unrecorded = false;
+  t.fadeDisplay.start(250);
+  t.levels->set(3, "40");
+  t.click(4);
+  t.type(4, "60");
+  t.clock.advance(ChannelLevels::kCommitPauseMs);
+  EXPECT_EQ(t.wire(4), percent(40)) << "the level is committed all the same";
+  EXPECT_EQ(t.wire(5), percent(60));
+  EXPECT_FALSE(t.S.Unrecorded);
+  t.fadeDisplay.stop();
+  t.levels->set(3, "50");
+  EXPECT_TRUE(t.S.Unrecorded);
+}
+
 TEST(ChannelLevels, ALevelTypedBeforeASpanIsCommittedWhenItsPauseEndsAfterIt) {
   // The typing rules are the operator's: a span of the program's writes holds back nothing typed
   // before it, only what is written while it is open.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "console/engine/show_timer.h"
+
 namespace {
 
 using K = KeyActionKind;
@@ -284,6 +286,27 @@ TEST(KeyDispatch, FunctionKeysAndOthers) {
   EXPECT_EQ(kinds(FormKeyDown(st, vk::Pause, {}, ctx)), std::vector<K>{K::StopLoop});
   // Tab still moves the focus.
   EXPECT_FALSE(FormKeyDown(st, vk::Tab, {}, ctx).consumed);
+}
+
+// The show timer counts the clock's seconds only while it runs; a start counts again from 0 and a
+// resume goes on from the count it paused at.
+TEST(ShowTimer, CountsWhileRunningFromItsStart) {
+  ShowTimer timer;
+  EXPECT_FALSE(timer.secondPassed()) << "not started: nothing counted";
+  EXPECT_EQ(timer.seconds(), 0);
+  timer.start();
+  EXPECT_TRUE(timer.secondPassed());
+  EXPECT_TRUE(timer.secondPassed());
+  timer.pause();
+  EXPECT_FALSE(timer.running());
+  EXPECT_FALSE(timer.secondPassed());
+  EXPECT_EQ(timer.seconds(), 2);
+  timer.resume();
+  EXPECT_TRUE(timer.secondPassed());
+  EXPECT_EQ(timer.seconds(), 3);
+  timer.start();
+  EXPECT_TRUE(timer.running());
+  EXPECT_EQ(timer.seconds(), 0);
 }
 
 TEST(ShowTimer, Text) {

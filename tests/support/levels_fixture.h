@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/engine/channel_levels.h"
+#include "console/engine/fade_display.h"
 #include "tests/support/test_clock.h"
 
 struct LevelsFixture : ChannelLevels::View {
@@ -32,7 +33,7 @@ struct LevelsFixture : ChannelLevels::View {
     };
     h.traceLevel = [](const QString&) {};
     h.loadColours = [this](int start, const QString& code) { colourCodes.push_back({start, code}); };
-    levels = std::make_unique<ChannelLevels>(S, clock, *this, h);
+    levels = std::make_unique<ChannelLevels>(S, clock, fadeDisplay, *this, h);
     levels->reset(count);
   }
 
@@ -44,6 +45,7 @@ struct LevelsFixture : ChannelLevels::View {
 
   ConsoleState S;
   TestClock clock;
+  FadeDisplay fadeDisplay{clock};  // started by a test that plays a fade's display
   std::vector<QString> shown;
   std::vector<int> colours;
   int sends = 0;

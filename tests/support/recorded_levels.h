@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "console/engine/channel_levels.h"
+#include "console/engine/fade_display.h"
 #include "tests/support/test_clock.h"
 
 struct RecordedLevels : ChannelLevels::View {
@@ -17,7 +18,7 @@ struct RecordedLevels : ChannelLevels::View {
     ChannelLevels::Hooks hooks;
     hooks.sendDmx = [] {};
     hooks.traceLevel = [](const QString&) {};
-    levels = std::make_unique<ChannelLevels>(state, clock, *this, std::move(hooks));
+    levels = std::make_unique<ChannelLevels>(state, clock, fadeDisplay, *this, std::move(hooks));
     levels->reset(count);
   }
   void showText(int index, const QString& text) override { edits[index + 1] = text; }
@@ -27,6 +28,7 @@ struct RecordedLevels : ChannelLevels::View {
   }
 
   TestClock clock;
+  FadeDisplay fadeDisplay{clock};
   std::map<int, QString> edits;
   std::map<int, int> colours;
   std::unique_ptr<ChannelLevels> levels;

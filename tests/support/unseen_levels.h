@@ -5,6 +5,7 @@
 // one is open, as the main window does with the console's levels.
 
 #include "console/engine/channel_levels.h"
+#include "console/engine/fade_display.h"
 #include "tests/support/test_clock.h"
 
 struct UnseenLevels : ChannelLevels::View {
@@ -13,5 +14,6 @@ struct UnseenLevels : ChannelLevels::View {
 
   ConsoleState state;  // their own, not the host's
   TestClock clock;
-  ChannelLevels levels{state, clock, *this, {}};
+  FadeDisplay fadeDisplay{clock};
+  ChannelLevels levels{state, clock, fadeDisplay, *this, {}};
 };

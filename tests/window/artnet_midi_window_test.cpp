@@ -19,6 +19,7 @@
 #include "tests/engine/cue_test_util.h"
 #include "tests/support/dialog_recorder.h"
 #include "tests/support/event_wait.h"
+#include "tests/support/main_window_probe.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ struct ArtNetConsole {
   }
   QStringList midiItems() const {
     QStringList out;
-    for (QAction* a : form->MIDIInput1->actions()) out << a->text() + (a->isChecked() ? " *" : "");
+    for (QAction* a : probe(form).MIDIInput1()->actions()) out << a->text() + (a->isChecked() ? " *" : "");
     return out;
   }
 };
@@ -184,13 +185,13 @@ TEST(MidiWindow, TheMenuOffersTheDevicesAndOpensTheOneNamed) {
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(c.S.MidiSurface, 1);
 
-  c.form->MidiDeviceItems[0]->trigger();
+  probe(c.form).MidiDeviceItems()[0]->trigger();
   EXPECT_EQ(opened, 0);
   EXPECT_EQ(c.S.MidiSurface, 0);
   EXPECT_EQ(c.S.MidiInPort, "Fader Box");
   EXPECT_EQ(c.midiItems(), QStringList({"None", "Fader Box *", "Pads && Knobs"}));
 
-  c.form->NoMidi1->trigger();
+  probe(c.form).NoMidi1()->trigger();
   EXPECT_EQ(opened, -1);
   EXPECT_EQ(c.S.MidiSurface, -1);
   EXPECT_EQ(c.S.MidiInPort, "None");
@@ -232,17 +233,17 @@ TEST(MidiWindow, NotesAndProgramsDriveTheShowOnceItIsRead) {
   const int rowBefore = c.S.Rows.CurrentCue;
   QCoreApplication::processEvents();
   EXPECT_EQ(c.S.Rows.CurrentCue, rowBefore);
-  EXPECT_TRUE(c.form->currentcue1->text().isEmpty());
+  EXPECT_TRUE(probe(c.form).currentcue1()->text().isEmpty());
 
   // Note 3 is cue 2: selected and played.
   midi->send({0x91, 3, 0});
-  waitForEvents([&] { return c.form->currentcue1->text() == "2"; });
+  waitForEvents([&] { return probe(c.form).currentcue1()->text() == "2"; });
   EXPECT_EQ(c.form->currentRow(), 2);
   // Program change 2 selects cue 1 without playing it.
   midi->send({0xC0, 2, 0});
   waitForEvents([&] { return c.form->currentRow() == 1; });
   EXPECT_EQ(c.S.Rows.CurrentCue, 1);
-  EXPECT_EQ(c.form->currentcue1->text(), "2");
+  EXPECT_EQ(probe(c.form).currentcue1()->text(), "2");
   EXPECT_TRUE(c.dialogs.shown.empty());
 
   // Shut-down closes the input and keeps the device's name.

@@ -17,6 +17,7 @@
 #include "console/engine/scene_file.h"
 #include "console/engine/submasters.h"
 #include "platform/file_limits.h"
+#include "tests/support/main_window_probe.h"
 #include "tests/window/console_window_fixture.h"
 
 namespace {
@@ -46,8 +47,8 @@ TEST(Bumps, EachKindOnTheWireThroughTheKeyEntryPoints) {
   S.BumpMembers[16 + 2][6] = true;  // TBUMP7 on address 6
   S.BumpTimerIntervals[2] = 2500;
   S.BumpMembers[24 + 3][7] = true;  // ABUMP8 on address 7
-  w.form->ChannelEdits[2]->setText("40");
-  w.form->ChannelEdits[3]->setText("40");
+  probe(w.form).ChannelEdits()[2]->setText("40");
+  probe(w.form).ChannelEdits()[3]->setText("40");
   ASSERT_EQ(wire(w, 3), 102);
 
   w.form->bumpKeyDown(0, false);
@@ -79,11 +80,11 @@ TEST(Bumps, EachKindOnTheWireThroughTheKeyEntryPoints) {
   w.form->bumpKeyDown(3, false);
   w.form->bumpKeyUp(3);
   EXPECT_EQ(wire(w, 7), 255);
-  EXPECT_EQ(w.form->bumpkey->text(), "F8 ");
+  EXPECT_EQ(probe(w.form).bumpkey()->text(), "F8 ");
   w.form->bumpKeyDown(3, false);
   w.form->bumpKeyUp(3);
   EXPECT_EQ(wire(w, 7), 0);
-  EXPECT_EQ(w.form->bumpkey->text(), "");
+  EXPECT_EQ(probe(w.form).bumpkey()->text(), "");
 }
 
 TEST(Bumps, SceneKeyPlaysTheShowsSceneAndAnotherShowForgetsIt) {
@@ -160,7 +161,7 @@ TEST(Submasters, FaderAndSubmasterAddressDriveTheWireWithoutDialogs) {
   subs.setFader(0, 100);  // as MIDI moves it
   EXPECT_EQ(wire(w, 1), 255);
   EXPECT_EQ(wire(w, 3), 200);
-  EXPECT_EQ(w.form->ChannelEdits[0]->text(), "100");
+  EXPECT_EQ(probe(w.form).ChannelEdits()[0]->text(), "100");
   subs.setFader(0, 0);
   subs.SubDone(0);
   EXPECT_EQ(wire(w, 1), 0);
@@ -188,7 +189,7 @@ TEST(Submasters, StripsThatMovedBeforeTheirWindowWasFirstOpenedShowOnItAsTheySta
   w.form->levels().applyDirect(4);
   EXPECT_EQ(wire(w, 1), 127);
   strips.markMidiMembers(0);
-  EXPECT_TRUE(w.form->ChannelMarks[0]->isVisible()) << "the grid's marker without the window";
+  EXPECT_TRUE(probe(w.form).ChannelMarks()[0]->isVisible()) << "the grid's marker without the window";
   strips.picksubval(0);
 
   TForm3& subs = w.form->submasters();

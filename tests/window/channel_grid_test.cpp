@@ -18,6 +18,7 @@
 
 #include "console/engine/tavro_utils.h"
 #include "console/window/styles.h"
+#include "tests/support/main_window_probe.h"
 #include "tests/window/console_window_fixture.h"
 
 namespace {
@@ -29,10 +30,10 @@ QPoint designedCellPos(int indexOnPage) {
 
 // The middle of channel index i's level edit, on its page.
 QPoint editCentre(Tform1& form, int i) {
-  return ChannelGrid::editRect().translated(form.ChannelPanels[size_t(i)]->pos()).center();
+  return ChannelGrid::editRect().translated(probe(form).ChannelPanels()[size_t(i)]->pos()).center();
 }
 
-QWidget* pageOf(Tform1& form, int i) { return form.dimpages->widget(form.pageOfChannel(i)); }
+QWidget* pageOf(Tform1& form, int i) { return probe(form).dimpages()->widget(form.pageOfChannel(i)); }
 
 void sendMouse(QWidget* to, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::NoButton) {
   QMouseEvent e(type, pos, to->mapToGlobal(pos), button, button == Qt::NoButton ? Qt::NoButton : button,
@@ -55,7 +56,7 @@ QColor emptyEditColour(Tform1& form) {
   QWidget* page = pageOf(form, 0);
   page->resize(qMax(page->width(), 200), qMax(page->height(), 200));
   // The editor stands on another cell, so the first cell's edit is painted.
-  form.ChannelEdits[1]->setFocus();
+  probe(form).ChannelEdits()[1]->setFocus();
   return page->grab().toImage().pixelColor(editCentre(form, 0));
 }
 
@@ -65,10 +66,10 @@ TEST(ChannelGrid, CellsAfterStartUpStandOnTheirPagesInOrder) {
   ConsoleWindow w;
   w.writeShow({ConsoleWindow::cue(100, {})}, 256);
   w.start({}, 256);
-  ASSERT_EQ(int(w.form->ChannelEdits.size()), 256);
-  ASSERT_EQ(int(w.form->ChannelLabels.size()), 256);
-  ASSERT_EQ(int(w.form->ChannelMarks.size()), 256);
-  ASSERT_EQ(int(w.form->ChannelPanels.size()), 256);
+  ASSERT_EQ(int(probe(w.form).ChannelEdits().size()), 256);
+  ASSERT_EQ(int(probe(w.form).ChannelLabels().size()), 256);
+  ASSERT_EQ(int(probe(w.form).ChannelMarks().size()), 256);
+  ASSERT_EQ(int(probe(w.form).ChannelPanels().size()), 256);
   const struct {
     int index, page, onPage;
     const char* number;
@@ -76,17 +77,17 @@ TEST(ChannelGrid, CellsAfterStartUpStandOnTheirPagesInOrder) {
                {64, 1, 0, "65"}, {200, 3, 8, "201"}, {255, 3, 63, "256"}};
   for (const auto& c : cases) {
     EXPECT_EQ(w.form->pageOfChannel(c.index), c.page) << c.index;
-    EXPECT_EQ(w.form->ChannelPanels[size_t(c.index)]->pos(), designedCellPos(c.onPage)) << c.index;
-    EXPECT_EQ(w.form->ChannelLabels[size_t(c.index)]->text(), c.number) << c.index;
-    EXPECT_EQ(w.form->ChannelEdits[size_t(c.index)]->tag(), c.index);
-    EXPECT_FALSE(w.form->ChannelMarks[size_t(c.index)]->isVisible());
+    EXPECT_EQ(probe(w.form).ChannelPanels()[size_t(c.index)]->pos(), designedCellPos(c.onPage)) << c.index;
+    EXPECT_EQ(probe(w.form).ChannelLabels()[size_t(c.index)]->text(), c.number) << c.index;
+    EXPECT_EQ(probe(w.form).ChannelEdits()[size_t(c.index)]->tag(), c.index);
+    EXPECT_FALSE(probe(w.form).ChannelMarks()[size_t(c.index)]->isVisible());
   }
-  EXPECT_EQ(w.form->dimpages->tabText(3), "193-256");
+  EXPECT_EQ(probe(w.form).dimpages()->tabText(3), "193-256");
   // Full pages are captioned in yellow, the last one in the tab bar's own colour.
-  EXPECT_EQ(w.form->dimpages->tabBar()->tabTextColor(0), QColor(Qt::yellow));
-  EXPECT_NE(w.form->dimpages->tabBar()->tabTextColor(3), QColor(Qt::yellow));
+  EXPECT_EQ(probe(w.form).dimpages()->tabBar()->tabTextColor(0), QColor(Qt::yellow));
+  EXPECT_NE(probe(w.form).dimpages()->tabBar()->tabTextColor(3), QColor(Qt::yellow));
   // Every edit starts in the level colour, the editor on the first cell.
-  for (LevelEdit* e : w.form->ChannelEdits) ASSERT_EQ(e->fontColor(), 0x00FFFF);
+  for (LevelEdit* e : probe(w.form).ChannelEdits()) ASSERT_EQ(e->fontColor(), 0x00FFFF);
   EXPECT_EQ(w.form->levelEditor()->parentWidget(), pageOf(*w.form, 0));
 }
 
@@ -96,9 +97,9 @@ TEST(ChannelGrid, OnlyAUserResizeRebuildsTheGridWhenItEnds) {
   w.start({}, 256);
   auto* timer = w.form->findChild<ClockTimer*>("sizeMoveTimer");
   ASSERT_NE(timer, nullptr);
-  w.form->ChannelEdits[100]->setText("40");
-  w.form->ChannelEdits[100]->setFontColor(0xFF00FF);
-  w.form->ChannelMarks[100]->show();
+  probe(w.form).ChannelEdits()[100]->setText("40");
+  probe(w.form).ChannelEdits()[100]->setFontColor(0xFF00FF);
+  probe(w.form).ChannelMarks()[100]->show();
   const QStringList before = w.form->pageCaptions();
 
   // The program's own resize leaves the grid as it is.
@@ -118,11 +119,11 @@ TEST(ChannelGrid, OnlyAUserResizeRebuildsTheGridWhenItEnds) {
   EXPECT_NE(after, before);
   EXPECT_LT(after.size(), before.size()) << "a larger page area holds more cells a page";
   // Cell count, numbers, levels, colours and marks are what they were.
-  EXPECT_EQ(int(w.form->ChannelEdits.size()), 256);
-  EXPECT_EQ(w.form->ChannelLabels[100]->text(), "101");
-  EXPECT_EQ(w.form->ChannelEdits[100]->text(), "40");
-  EXPECT_EQ(w.form->ChannelEdits[100]->fontColor(), 0xFF00FF);
-  EXPECT_TRUE(w.form->ChannelMarks[100]->isVisible());
+  EXPECT_EQ(int(probe(w.form).ChannelEdits().size()), 256);
+  EXPECT_EQ(probe(w.form).ChannelLabels()[100]->text(), "101");
+  EXPECT_EQ(probe(w.form).ChannelEdits()[100]->text(), "40");
+  EXPECT_EQ(probe(w.form).ChannelEdits()[100]->fontColor(), 0xFF00FF);
+  EXPECT_TRUE(probe(w.form).ChannelMarks()[100]->isVisible());
   EXPECT_EQ(w.S.DmxOutBuffer[100], 102);
   // Every cell stands on the page its caption names.
   for (int p = 0; p < after.size(); ++p) {
@@ -137,12 +138,12 @@ TEST(ChannelGrid, TheEditorCarriesTheTextColourAndHintOfItsCell) {
   w.writeShow({ConsoleWindow::cue(100, {})});
   w.start();
   QLineEdit* editor = w.form->levelEditor();
-  LevelEdit* edit = w.form->ChannelEdits[4];
+  LevelEdit* edit = probe(w.form).ChannelEdits()[4];
   edit->setText("30");
   edit->setFontColor(0xFFFF00);
   edit->setToolTip("Front wash");
   edit->setFocus();
-  EXPECT_EQ(editor->geometry(), ChannelGrid::editRect().translated(w.form->ChannelPanels[4]->pos()));
+  EXPECT_EQ(editor->geometry(), ChannelGrid::editRect().translated(probe(w.form).ChannelPanels()[4]->pos()));
   EXPECT_EQ(editor->text(), "30");
   EXPECT_EQ(editor->selectedText(), "30") << "the whole text is selected on entry";
   EXPECT_EQ(editor->palette().color(QPalette::Text), QColor(0x00, 0xFF, 0xFF));
@@ -166,8 +167,8 @@ TEST(ChannelGrid, TheEditorCarriesTheTextColourAndHintOfItsCell) {
   EXPECT_EQ(edit->text(), "1234567");
 
   // Moving on leaves the cell's text and colour with the cell.
-  w.form->ChannelEdits[5]->setFocus();
-  EXPECT_EQ(editor->text(), w.form->ChannelEdits[5]->text());
+  probe(w.form).ChannelEdits()[5]->setFocus();
+  EXPECT_EQ(editor->text(), probe(w.form).ChannelEdits()[5]->text());
   EXPECT_EQ(edit->text(), "1234567");
 }
 
@@ -189,17 +190,17 @@ TEST(ChannelGrid, ClickTabAndPointerOnThePaintedCells) {
   EXPECT_EQ(editor->geometry().center(), editCentre(*w.form, 70));
 
   // A colour given while the pointer rests on an edit is undone when the pointer leaves it.
-  LevelEdit* edit = w.form->ChannelEdits[72];
+  LevelEdit* edit = probe(w.form).ChannelEdits()[72];
   sendMouse(page, QEvent::MouseMove, editCentre(*w.form, 72));
-  EXPECT_EQ(w.form->SavedEditColor, 0x00FFFF);
+  EXPECT_EQ(probe(w.form).SavedEditColor(), 0x00FFFF);
   edit->setFontColor(0x0000FF);
   sendMouse(page, QEvent::MouseMove, QPoint(1, 1));
   EXPECT_EQ(edit->fontColor(), 0x00FFFF);
 
   // The hints: the edit's over the edit, the panel's elsewhere on the cell.
-  w.form->ChannelEdits[73]->setToolTip("Patched 73");
-  w.form->ChannelPanels[73]->setToolTip("Par 64 at 73");
-  const QPoint panelSpot = w.form->ChannelPanels[73]->pos() + QPoint(2, 2);
+  probe(w.form).ChannelEdits()[73]->setToolTip("Patched 73");
+  probe(w.form).ChannelPanels()[73]->setToolTip("Par 64 at 73");
+  const QPoint panelSpot = probe(w.form).ChannelPanels()[73]->pos() + QPoint(2, 2);
   for (auto [at, hint] :
        {std::pair{editCentre(*w.form, 73), "Patched 73"}, std::pair{panelSpot, "Par 64 at 73"}}) {
     QHelpEvent help(QEvent::ToolTip, at, page->mapToGlobal(at));

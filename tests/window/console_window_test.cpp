@@ -26,6 +26,7 @@
 #include "platform/ini_file.h"
 #include "platform/program_folder.h"
 #include "platform/timer_list.h"
+#include "tests/support/main_window_probe.h"
 #include "tests/window/console_window_fixture.h"
 
 TEST(ChannelGrid, PagesAtTheDesignedSizeAndTheUniverseSplit) {
@@ -43,7 +44,7 @@ TEST(ChannelGrid, PagesAtTheDesignedSizeAndTheUniverseSplit) {
     w.writeShow({ConsoleWindow::cue(100, {})}, c.channels);
     w.start({}, c.channels);
     EXPECT_EQ(w.form->pageCaptions(), c.captions) << c.channels;
-    EXPECT_EQ(int(w.form->ChannelEdits.size()), c.channels);
+    EXPECT_EQ(int(probe(w.form).ChannelEdits().size()), c.channels);
   }
 }
 
@@ -56,7 +57,7 @@ TEST(ChannelGrid, SecondUniverseIsNumberedFromOneAndEveryChannelStaysReachable) 
   EXPECT_EQ(captions[8], "1-64");
   EXPECT_EQ(captions[15], "449-512");
   EXPECT_EQ(w.S.MaxChannels, 1024);
-  EXPECT_EQ(w.form->ChannelLabels[512]->text(), "1");
+  EXPECT_EQ(probe(w.form).ChannelLabels()[512]->text(), "1");
   EXPECT_EQ(w.form->pageOfChannel(1023), 15);
   EXPECT_EQ(w.dialogs.count("Window Size too small"), 0);
 }
@@ -65,13 +66,13 @@ TEST(ChannelGrid, RedrawKeepsLevelsAndOutput) {
   ConsoleWindow w;
   w.writeShow({ConsoleWindow::cue(100, {{3, 255}})});
   w.start();
-  w.form->ChannelEdits[2]->setText("100");
+  probe(w.form).ChannelEdits()[2]->setText("100");
   ASSERT_EQ(w.S.DmxOutBuffer[2], 255);
   w.form->resize(700, 500);
   w.form->Redraw();
   EXPECT_EQ(w.S.DmxOutBuffer[2], 255);
   EXPECT_EQ(w.S.CurrentLevels[3], 255.0f);
-  EXPECT_EQ(w.form->ChannelEdits[2]->text(), "100");
+  EXPECT_EQ(probe(w.form).ChannelEdits()[2]->text(), "100");
 }
 
 TEST(ShowLoading, CueListShowsCallDescriptionAndTime) {
@@ -96,7 +97,7 @@ TEST(ShowLoading, MissingCueFileWarnsAndLeavesEveryChannelAtZero) {
   ConsoleWindow w;
   w.start();
   EXPECT_EQ(w.dialogs.count("Loading Cue File error"), 1);
-  for (LevelEdit* e : w.form->ChannelEdits) EXPECT_EQ(e->text(), "0");
+  for (LevelEdit* e : probe(w.form).ChannelEdits()) EXPECT_EQ(e->text(), "0");
   w.settle();
   for (int i = 0; i < 16; ++i) EXPECT_EQ(w.S.DmxOutBuffer[i], 0);
 }
@@ -156,10 +157,10 @@ TEST(LevelPath, TypedLevelIsCommittedWhenTheKeyTimerFires) {
   ConsoleWindow w;
   w.writeShow({ConsoleWindow::cue(100, {})});
   w.start();
-  LevelEdit* edit = w.form->ChannelEdits[11];
+  LevelEdit* edit = probe(w.form).ChannelEdits()[11];
   edit->setFocus();
   QLineEdit* editor = w.form->levelEditor();
-  ASSERT_EQ(editor->parentWidget(), w.form->dimpages->widget(w.form->pageOfChannel(11)));
+  ASSERT_EQ(editor->parentWidget(), probe(w.form).dimpages()->widget(w.form->pageOfChannel(11)));
   QTest::keyClicks(editor, "50");
   EXPECT_EQ(edit->text(), "50");
   EXPECT_TRUE(w.form->levels().commitPending());
@@ -180,13 +181,13 @@ TEST(LevelPath, EnteringAnEditSelectsItsTextSoTypingReplacesIt) {
   QApplication::setActiveWindow(w.form.get());
   ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
   QLineEdit* editor = w.form->levelEditor();
-  QWidget* page = w.form->dimpages->widget(w.form->pageOfChannel(3));
+  QWidget* page = probe(w.form).dimpages()->widget(w.form->pageOfChannel(3));
   for (const bool byMouse : {true, false}) {
     SCOPED_TRACE(byMouse ? "click" : "Tab");
     w.form->levels().show(3, "0");
-    w.form->ChannelEdits[2]->setFocus();
+    probe(w.form).ChannelEdits()[2]->setFocus();
     if (byMouse) {
-      const QPoint at = ChannelGrid::editRect().translated(w.form->ChannelPanels[3]->pos()).center();
+      const QPoint at = ChannelGrid::editRect().translated(probe(w.form).ChannelPanels()[3]->pos()).center();
       QMouseEvent press(QEvent::MouseButtonPress, at, page->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                         Qt::NoModifier);
       QApplication::sendEvent(page, &press);
@@ -196,7 +197,7 @@ TEST(LevelPath, EnteringAnEditSelectsItsTextSoTypingReplacesIt) {
     ASSERT_TRUE(editor->hasFocus());
     EXPECT_EQ(editor->selectedText(), "0");
     QTest::keyClicks(editor, "25");
-    EXPECT_EQ(w.form->ChannelEdits[3]->text(), "25");
+    EXPECT_EQ(probe(w.form).ChannelEdits()[3]->text(), "25");
   }
 }
 
@@ -206,20 +207,20 @@ TEST(WindowLook, TheRecordedIndicatorIsNotCoveredByThePageTabs) {
   w.start({}, 1024);  // eight pages of tabs
   w.form->resize(1400, 900);
   w.form->show();
-  w.form->recordok->show();
+  probe(w.form).recordok()->show();
   QWidget* area = w.form->centralWidget();
-  const QRect indicator = w.form->recordok->geometry();
-  EXPECT_GE(indicator.width(), w.form->recordok->sizeHint().width());
+  const QRect indicator = probe(w.form).recordok()->geometry();
+  EXPECT_GE(indicator.width(), probe(w.form).recordok()->sizeHint().width());
   EXPECT_TRUE(area->rect().contains(indicator));
   // It stands above every widget it overlaps, and away from the page tabs.
   const QObjectList& children = area->children();
-  const qsizetype at = children.indexOf(w.form->recordok);
+  const qsizetype at = children.indexOf(probe(w.form).recordok());
   for (qsizetype i = at + 1; i < children.size(); ++i)
     if (auto* sibling = qobject_cast<QWidget*>(children[i]); sibling && sibling->isVisible()) {
       EXPECT_FALSE(sibling->geometry().intersects(indicator)) << sibling->objectName().toStdString();
     }
-  EXPECT_FALSE(w.form->dimpages->geometry().intersects(indicator));
-  QTabBar* tabs = w.form->dimpages->tabBar();
+  EXPECT_FALSE(probe(w.form).dimpages()->geometry().intersects(indicator));
+  QTabBar* tabs = probe(w.form).dimpages()->tabBar();
   for (int t = 0; t < tabs->count(); ++t) {
     if (!tabs->isTabVisible(t)) continue;
     const QRect tab(tabs->mapTo(area, tabs->tabRect(t).topLeft()), tabs->tabRect(t).size());
@@ -243,16 +244,16 @@ TEST(WindowLook, ThePageTabsStayClearOfTheClockInASmallWindow) {
     if (showTimer) w.form->Starttimer1Click();
     QApplication::processEvents();
     QWidget* area = w.form->centralWidget();
-    QLabel* clock = showTimer ? w.form->pDisplay : w.form->Clock1;
+    QLabel* clock = showTimer ? probe(w.form).pDisplay() : probe(w.form).Clock1();
     ASSERT_TRUE(clock->isVisible());
-    QTabBar* tabs = w.form->dimpages->tabBar();
+    QTabBar* tabs = probe(w.form).dimpages()->tabBar();
     const QRect bar(tabs->mapTo(area, QPoint(0, 0)), tabs->size());
     EXPECT_FALSE(bar.intersects(clock->geometry()));
     int shown = 0;
     for (int t = 0; t < tabs->count(); ++t) {
       if (!tabs->isTabVisible(t)) continue;
       ++shown;
-      w.form->dimpages->setCurrentIndex(t);
+      probe(w.form).dimpages()->setCurrentIndex(t);
       QApplication::processEvents();
       const QRect r = tabs->tabRect(t);
       const QRect tab(tabs->mapTo(area, r.topLeft()), r.size());
@@ -381,11 +382,11 @@ TEST(LevelPath, ConversionTableAndLimitsThroughTheEdits) {
   const std::pair<const char*, int> cases[] = {{"10", 26},  {"30", 76},   {"50", 127},  {"70", 178},
                                                {"90", 229}, {"100", 255}, {"150", 255}, {"-20", 0}};
   for (auto [text, dmx] : cases) {
-    w.form->ChannelEdits[0]->setText(text);
+    probe(w.form).ChannelEdits()[0]->setText(text);
     EXPECT_EQ(w.S.DmxOutBuffer[0], dmx) << text;
   }
   w.S.RawChannels[2] = true;
-  w.form->ChannelEdits[1]->setText("300");
+  probe(w.form).ChannelEdits()[1]->setText("300");
   EXPECT_EQ(w.S.DmxOutBuffer[1], 255);
 }
 
@@ -396,7 +397,7 @@ TEST(LevelPath, ProportionalPatchScalesEveryAddressFromTheChannelLevel) {
   w.S.Patch.PatchTable.set(1, "|5|6|", w.S.MaxChannels);
   w.S.Patch.PatchPercent[5] = 50;
   w.S.Patch.PatchPercent[6] = 50;
-  w.form->ChannelEdits[0]->setText("100");
+  probe(w.form).ChannelEdits()[0]->setText("100");
   EXPECT_EQ(w.S.DmxOutBuffer[4], 128);
   EXPECT_EQ(w.S.DmxOutBuffer[5], 128);
 }
@@ -406,7 +407,7 @@ TEST(LevelPath, LockedShowKeepsTypedLevelsOffTheOutput) {
   w.writeShow({ConsoleWindow::cue(100, {})});
   w.start();
   w.S.CueChangesAllowed = false;
-  w.form->ChannelEdits[3]->setText("80");
+  probe(w.form).ChannelEdits()[3]->setText("80");
   EXPECT_EQ(w.S.DmxOutBuffer[3], 0);
 }
 
@@ -415,7 +416,7 @@ TEST(LevelPath, SubmasterAddressMovesTheFaderOnlyThroughSetDmx) {
   w.writeShow({ConsoleWindow::cue(100, {})});
   w.start();
   w.S.Patch.PatchTable.set(2, QString("|%1|").arg(w.S.MaxChannels + 3), w.S.MaxChannels);
-  w.form->ChannelEdits[1]->setText("100");  // ChangedDmx ignores the submaster entry
+  probe(w.form).ChannelEdits()[1]->setText("100");  // ChangedDmx ignores the submaster entry
   EXPECT_EQ(w.S.SubSliders[2], 0);
   w.form->levels().applyDirect(1);
   EXPECT_EQ(w.S.SubSliders[2], 100);
@@ -425,7 +426,7 @@ TEST(LevelPath, BlackOutWithTheInterfaceOpenAndClosed) {
   ConsoleWindow w;
   w.writeShow({ConsoleWindow::cue(100, {})});
   w.start();
-  w.form->ChannelEdits[0]->setText("100");
+  probe(w.form).ChannelEdits()[0]->setText("100");
   w.S.SubAdditive[1] = false;
   w.S.InterfaceOpen = false;
   w.form->btnBlackClick();
@@ -436,7 +437,7 @@ TEST(LevelPath, BlackOutWithTheInterfaceOpenAndClosed) {
   w.S.Fixtures.WarmUpLevels[1] = 10;
   w.form->btnBlackClick();
   EXPECT_EQ(w.S.DmxOutBuffer[0], 10);
-  EXPECT_EQ(w.form->ChannelEdits[0]->text(), "4");
+  EXPECT_EQ(probe(w.form).ChannelEdits()[0]->text(), "4");
   EXPECT_FALSE(w.S.Unrecorded);
 }
 
@@ -455,7 +456,7 @@ TEST(LevelPath, AStoredWarmUpAboveOneByteActsAsFullEverywhere) {
   EXPECT_EQ(w.S.Fixtures.WarmUpLevels[1], 255);
   w.form->btnBlackClick();
   EXPECT_EQ(uint8_t(w.S.DmxOutBuffer[0]), 255) << "black-out";
-  w.form->ChannelEdits[0]->setText("0");
+  probe(w.form).ChannelEdits()[0]->setText("0");
   w.form->levels().applyDirect(0);
   EXPECT_EQ(uint8_t(w.S.DmxOutBuffer[0]), 255) << "a level set to 0";
 }
@@ -466,15 +467,16 @@ TEST(ToolLog, IsBoundedInCharactersAsWellAsLines) {
   w.start();
   for (int i = 0; i < 3000; ++i) w.form->toolLog(QString(100000, QChar('a' + i % 26)));
   qsizetype chars = 0;
-  for (const QString& line : w.form->ToolLogLines) {
+  for (const QString& line : probe(w.form).ToolLogLines()) {
     EXPECT_LE(line.size(), 4096);
     chars += line.size();
   }
-  EXPECT_EQ(chars, w.form->ToolLogChars);
+  EXPECT_EQ(chars, probe(w.form).ToolLogChars());
   EXPECT_LE(chars, 1 << 20);
-  EXPECT_TRUE(w.form->ToolLogLines.last().startsWith(QChar('a' + 2999 % 26))) << "the newest are kept";
+  EXPECT_TRUE(probe(w.form).ToolLogLines().last().startsWith(QChar('a' + 2999 % 26)))
+      << "the newest are kept";
   w.form->toolLog("short");
-  EXPECT_EQ(w.form->ToolLogLines.last(), "short");
+  EXPECT_EQ(probe(w.form).ToolLogLines().last(), "short");
 }
 
 TEST(LevelPath, BlindKeepsTheWireStillAndLiveRebuildsIt) {
@@ -484,14 +486,14 @@ TEST(LevelPath, BlindKeepsTheWireStillAndLiveRebuildsIt) {
   w.form->btnLiveclicked();
   EXPECT_FALSE(w.S.LiveMode);
   EXPECT_FALSE(w.S.LiveChosen);
-  EXPECT_EQ(w.form->btnLive->toolTip(), "Blind mode - F4");
+  EXPECT_EQ(probe(w.form).btnLive()->toolTip(), "Blind mode - F4");
   w.settle();
   const size_t frames = w.widget.frames().size();
-  w.form->ChannelEdits[5]->setText("100");
+  probe(w.form).ChannelEdits()[5]->setText("100");
   w.settle();
   EXPECT_EQ(w.widget.frames().size(), frames);
   w.form->btnLiveclicked();
-  EXPECT_EQ(w.form->btnLive->toolTip(), "Live mode - F4");
+  EXPECT_EQ(probe(w.form).btnLive()->toolTip(), "Live mode - F4");
   EXPECT_TRUE(w.S.LiveChosen);
   EXPECT_EQ(w.lastLevels().at(5), char(255));
 }
@@ -501,18 +503,18 @@ TEST(Playback, AutoAdvanceChoiceLivesInTheStateAndTheHintShowsIt) {
   w.writeShow({ConsoleWindow::cue(100, {}), ConsoleWindow::cue(200, {})});
   w.start();
   EXPECT_TRUE(w.S.AutoAdvanceChosen);
-  EXPECT_EQ(w.form->btnAdvance->toolTip(), "Auto Advance is ON - F3");
+  EXPECT_EQ(probe(w.form).btnAdvance()->toolTip(), "Auto Advance is ON - F3");
   w.form->btnadvanceClick();
   EXPECT_FALSE(w.S.AutoAdvance);
   EXPECT_FALSE(w.S.AutoAdvanceChosen);
-  EXPECT_EQ(w.form->btnAdvance->toolTip(), "Auto Advance is OFF - F3");
+  EXPECT_EQ(probe(w.form).btnAdvance()->toolTip(), "Auto Advance is OFF - F3");
   // A stepped cue sets AutoAdvance aside and takes it back from the choice, not from the button.
-  w.form->btnAdvance->setToolTip("Auto Advance is ON - F3");
+  probe(w.form).btnAdvance()->setToolTip("Auto Advance is ON - F3");
   w.form->btnPlayClick();
   EXPECT_FALSE(w.S.AutoAdvance);
   w.form->btnadvanceClick();
   EXPECT_TRUE(w.S.AutoAdvanceChosen);
-  EXPECT_EQ(w.form->btnAdvance->toolTip(), "Auto Advance is ON - F3");
+  EXPECT_EQ(probe(w.form).btnAdvance()->toolTip(), "Auto Advance is ON - F3");
 }
 
 TEST(CueSelection, EditsShowWhereEachChannelGoes) {
@@ -521,12 +523,12 @@ TEST(CueSelection, EditsShowWhereEachChannelGoes) {
                ConsoleWindow::cue(500, {{1, 127}, {2, 204}, {3, 100}})});
   w.start();
   w.form->LoadCue(2);
-  EXPECT_EQ(w.form->ChannelEdits[0]->text(), "50");
-  EXPECT_EQ(w.form->ChannelEdits[0]->fontColor(), 0xFF00FF);
-  EXPECT_EQ(w.form->ChannelEdits[1]->text(), "80");
-  EXPECT_EQ(w.form->ChannelEdits[1]->fontColor(), 0xFFFF00);
-  EXPECT_EQ(w.form->ChannelEdits[2]->fontColor(), 0x00FFFF);
-  EXPECT_EQ(w.form->ChannelEdits[3]->text(), "0");
+  EXPECT_EQ(probe(w.form).ChannelEdits()[0]->text(), "50");
+  EXPECT_EQ(probe(w.form).ChannelEdits()[0]->fontColor(), 0xFF00FF);
+  EXPECT_EQ(probe(w.form).ChannelEdits()[1]->text(), "80");
+  EXPECT_EQ(probe(w.form).ChannelEdits()[1]->fontColor(), 0xFFFF00);
+  EXPECT_EQ(probe(w.form).ChannelEdits()[2]->fontColor(), 0x00FFFF);
+  EXPECT_EQ(probe(w.form).ChannelEdits()[3]->text(), "0");
   EXPECT_EQ(w.S.Rows.CurrentCue, 2);
   EXPECT_EQ(uint8_t(w.S.CueLevels[1]), 204);
 }
@@ -589,7 +591,7 @@ TEST(Playback, SendCueArmsTheFadeAndEachTickPutsOneStepOnTheWire) {
   EXPECT_EQ(w.S.FadeTotalTicks, 60);
   EXPECT_EQ(w.S.FadeTick, 0);
   EXPECT_FALSE(w.S.FadeIdle);
-  EXPECT_TRUE(w.form->FadeTimer->isActive());
+  EXPECT_TRUE(probe(w.form).FadeTimer()->isActive());
   EXPECT_EQ(w.S.DmxOutBuffer[0], 0);
   EXPECT_FLOAT_EQ(w.S.LevelSteps[1], 6.375f);
   for (int t = 1; t <= 20; ++t) {
@@ -612,7 +614,7 @@ TEST(Playback, SendCueArmsTheFadeAndEachTickPutsOneStepOnTheWire) {
   tick();
   EXPECT_EQ(w.S.Rows.RunningCue, 1) << "the fade ends on tick 62 and the cue is done";
   EXPECT_TRUE(w.S.FadeIdle);
-  EXPECT_FALSE(w.form->FadeTimer->isActive());
+  EXPECT_FALSE(probe(w.form).FadeTimer()->isActive());
   EXPECT_EQ(uint8_t(w.lastLevels().at(0)), 255);
 }
 

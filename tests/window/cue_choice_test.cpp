@@ -7,6 +7,7 @@
 #include "console/remote/remote_control.h"
 #include "console/remote/remote_dispatcher.h"
 #include "platform/message_dialog.h"
+#include "tests/support/main_window_probe.h"
 #include "tests/window/console_window_fixture.h"
 
 namespace {
@@ -59,7 +60,7 @@ TEST(CueChoice, RemotePlayPlaysTheCueItNamesWhileTheCursorIsPulledAway) {
   CursorPulledAway away(w.form->cuelist, 2, 3);
   w.form->remote()->ParseMsg("play 2");
   expectChosenWithTheCursorAway(w, 2, 20);
-  EXPECT_EQ(w.form->currentcue1->text(), "2") << "cue 2 is the one started";
+  EXPECT_EQ(probe(w.form).currentcue1()->text(), "2") << "cue 2 is the one started";
 }
 
 TEST(CueChoice, GoThatSelectsFirstStartsTheCurrentCueWhileTheCursorIsPulledAway) {
@@ -74,7 +75,7 @@ TEST(CueChoice, GoThatSelectsFirstStartsTheCurrentCueWhileTheCursorIsPulledAway)
   CursorPulledAway away(w.form->cuelist, 1, 3);
   w.form->btnPlayClick();
   expectChosenWithTheCursorAway(w, 1, 10);
-  EXPECT_EQ(w.form->currentcue1->text(), "1") << "cue 1 is the one started";
+  EXPECT_EQ(probe(w.form).currentcue1()->text(), "1") << "cue 1 is the one started";
 }
 
 TEST(CueChoice, GoingBackPlaysThePreviousCueWhileTheCursorIsPulledAway) {
@@ -83,11 +84,11 @@ TEST(CueChoice, GoingBackPlaysThePreviousCueWhileTheCursorIsPulledAway) {
   w.start();
   w.form->LoadCue(2);
   w.form->btnPlayClick();
-  ASSERT_EQ(w.form->currentcue1->text(), "2");
+  ASSERT_EQ(probe(w.form).currentcue1()->text(), "2");
   CursorPulledAway away(w.form->cuelist, 1, 3);
   w.form->GoBack();
   expectChosenWithTheCursorAway(w, 1, 10);
-  EXPECT_EQ(w.form->currentcue1->text(), "1") << "cue 1 is the one started";
+  EXPECT_EQ(probe(w.form).currentcue1()->text(), "1") << "cue 1 is the one started";
 }
 
 TEST(CueChoice, TheAdvanceDelaySelectsTheNextCueWhileTheCursorIsPulledAway) {
@@ -100,7 +101,7 @@ TEST(CueChoice, TheAdvanceDelaySelectsTheNextCueWhileTheCursorIsPulledAway) {
   autoAdvanceOn(w);
   w.form->LoadCue(1);
   w.form->btnPlayClick();
-  ASSERT_EQ(w.form->currentcue1->text(), "1");
+  ASSERT_EQ(probe(w.form).currentcue1()->text(), "1");
   ASSERT_EQ(w.S.Rows.CurrentCue, 1);
   CursorPulledAway away(w.form->cuelist, 2, 3);
   w.clock.advance(500);
@@ -115,7 +116,7 @@ TEST(CueChoice, ACommandArrivingDuringTheUnrecordedQuestionWaitsUntilTheAnswerHa
                ConsoleWindow::cue(300, {{1, 30}}, 30)});  // cue 3 fades in 3 s
   w.start();
   w.form->LoadCue(2);
-  w.form->ChannelEdits[1]->setText("50");
+  probe(w.form).ChannelEdits()[1]->setText("50");
   ASSERT_TRUE(w.S.Unrecorded);
   int asked = 0;
   setDialogHandler([&](const MessageSpec& spec) {

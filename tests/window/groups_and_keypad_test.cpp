@@ -15,6 +15,7 @@
 #include "platform/ini_file.h"
 #include "platform/program_folder.h"
 #include "platform/timer_list.h"
+#include "tests/support/main_window_probe.h"
 #include "tests/window/console_window_fixture.h"
 
 namespace {
@@ -34,7 +35,7 @@ TEST(Keypad, LinesSetLevelsOnTheWire) {
   w.start();
   TKeyEntry& k = w.form->keyEntry();
   k.submit("12@50");
-  EXPECT_EQ(w.form->ChannelEdits[11]->text(), "50");
+  EXPECT_EQ(probe(w.form).ChannelEdits()[11]->text(), "50");
   w.clock.advance(ChannelLevels::kCommitPauseMs);
   EXPECT_EQ(uint8_t(w.lastLevels().at(11)), 127);
   k.submit("1/10-5*40");
@@ -61,7 +62,7 @@ TEST(Keypad, RefusedLinesSayWhyAndKeepWhatWasDoneBefore) {
   w.dialogs.answer(DialogResult::Retry);
   k.submit("1+x/3@60");
   EXPECT_EQ(w.dialogs.count("Problem"), 1);
-  EXPECT_EQ(w.form->ChannelEdits[0]->text(), "60") << "channel 1 was set before the refusal";
+  EXPECT_EQ(probe(w.form).ChannelEdits()[0]->text(), "60") << "channel 1 was set before the refusal";
   EXPECT_EQ(selected(w), std::vector<int>{1});
   w.dialogs.answer(DialogResult::Retry);
   k.submit("300@5");
@@ -142,7 +143,7 @@ TEST(Groups, KeysGThenAGroupSelectIt) {
   QTest::keyClick(w.form.get(), Qt::Key_C);
   EXPECT_EQ(selected(w), (std::vector<int>{2, 4}));
   QTest::keyClick(w.form.get(), Qt::Key_PageUp);
-  EXPECT_EQ(w.form->ChannelEdits[1]->text(), "10");
+  EXPECT_EQ(probe(w.form).ChannelEdits()[1]->text(), "10");
   EXPECT_EQ(uint8_t(w.lastLevels().at(3)), 26);
 }
 
@@ -256,11 +257,11 @@ TEST(Keypad, F4InTheLineSwitchesLiveAndBlindAndLeavesTheHistoryClosed) {
   k.KeyEdit1->addItem("1@50");  // a history the key could open
   k.KeyEdit1->setEditText(QString());
   QTest::keyClick(k.KeyEdit1->lineEdit(), Qt::Key_F4);
-  EXPECT_EQ(w.form->btnLive->toolTip(), "Blind mode - F4");
+  EXPECT_EQ(probe(w.form).btnLive()->toolTip(), "Blind mode - F4");
   EXPECT_FALSE(w.S.LiveMode);
   EXPECT_FALSE(k.KeyEdit1->view()->isVisible()) << "the history opened";
   QTest::keyClick(k.KeyEdit1->lineEdit(), Qt::Key_F4);
-  EXPECT_EQ(w.form->btnLive->toolTip(), "Live mode - F4");
+  EXPECT_EQ(probe(w.form).btnLive()->toolTip(), "Live mode - F4");
   EXPECT_TRUE(w.S.LiveMode);
   EXPECT_FALSE(k.KeyEdit1->view()->isVisible()) << "the history opened";
   k.close();

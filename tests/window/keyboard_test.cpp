@@ -17,13 +17,14 @@
 #include "console/remote/remote_control.h"
 #include "console/window/channel_cells.h"
 #include "tests/engine/cue_test_util.h"
+#include "tests/support/main_window_probe.h"
 #include "tests/window/console_window_fixture.h"
 
 namespace {
 
 void select(ConsoleWindow& w, int channel) {
   w.S.ChannelSelected[size_t(channel - 1)] = true;
-  w.form->ChannelMarks[size_t(channel - 1)]->show();
+  probe(w.form).ChannelMarks()[size_t(channel - 1)]->show();
 }
 
 }  // namespace
@@ -72,7 +73,7 @@ TEST(Keyboard, LevelStepsOnSelectedChannels) {
     w.form->levels().show(2, c.before);
     select(w, 3);
     QTest::keyClick(w.form.get(), c.key);
-    EXPECT_EQ(w.form->ChannelEdits[2]->text(), c.after) << c.before << " " << c.key;
+    EXPECT_EQ(probe(w.form).ChannelEdits()[2]->text(), c.after) << c.before << " " << c.key;
     EXPECT_EQ(w.S.DmxOutBuffer[2], c.dmx) << c.before << " " << c.key;
     EXPECT_EQ(uint8_t(w.lastLevels().at(2)), c.dmx);
     EXPECT_TRUE(w.S.Unrecorded);
@@ -85,18 +86,18 @@ TEST(Keyboard, TypedDigitsReachTheLevelEditAndStaleDigitsNeverPrefixANewLevel) {
   w.writeShow({ConsoleWindow::cue(100, {})});
   w.start();
   QLineEdit* editor = w.form->levelEditor();
-  w.form->ChannelEdits[4]->setFocus();
+  probe(w.form).ChannelEdits()[4]->setFocus();
   QTest::keyClicks(editor, "5");
   EXPECT_EQ(w.form->levels().typedText(), "5");
   EXPECT_EQ(w.form->levels().typedIndex(), 4);
   // Another edit: the digits start again.
-  w.form->ChannelEdits[6]->setFocus();
+  probe(w.form).ChannelEdits()[6]->setFocus();
   QTest::keyClicks(editor, "25");
   EXPECT_EQ(w.form->levels().typedText(), "25");
-  EXPECT_EQ(w.form->ChannelEdits[6]->text(), "25");
+  EXPECT_EQ(probe(w.form).ChannelEdits()[6]->text(), "25");
   // Letters the console has no use for never reach the edit.
   QTest::keyClicks(editor, "q");
-  EXPECT_FALSE(w.form->ChannelEdits[6]->text().contains('q'));
+  EXPECT_FALSE(probe(w.form).ChannelEdits()[6]->text().contains('q'));
   w.form->levelStep(1);
   EXPECT_TRUE(w.form->levels().typedText().isEmpty());
 }
@@ -106,7 +107,7 @@ TEST(Keyboard, LockWritesOnlyTheLockFieldOfTheFirstRecord) {
   w.writeShow({ConsoleWindow::cue(100, {{1, 200}}), ConsoleWindow::cue(200, {})});
   w.start();
   const QByteArray before = cue_test::readBytes(w.path("show.lcue"));
-  w.form->menlock->trigger();
+  probe(w.form).menlock()->trigger();
   EXPECT_FALSE(w.S.CueChangesAllowed);
   const QByteArray locked = cue_test::readBytes(w.path("show.lcue"));
   ASSERT_EQ(locked.size(), before.size());
@@ -116,7 +117,7 @@ TEST(Keyboard, LockWritesOnlyTheLockFieldOfTheFirstRecord) {
     }
   EXPECT_EQ(uint8_t(locked[1132]), 1);
   EXPECT_EQ(uint8_t(locked[1133]), 0);
-  w.form->menlock->trigger();
+  probe(w.form).menlock()->trigger();
   EXPECT_TRUE(w.S.CueChangesAllowed);
   EXPECT_EQ(cue_test::readBytes(w.path("show.lcue")), before);
 }
@@ -126,7 +127,7 @@ TEST(Keyboard, LockWithoutACueKeepsTheLockInMemoryAndSaysSo) {
   w.writeShow({});
   w.start();
   w.dialogs.answer(DialogResult::Ok);
-  w.form->menlock->trigger();
+  probe(w.form).menlock()->trigger();
   EXPECT_FALSE(w.S.CueChangesAllowed);
   EXPECT_EQ(w.dialogs.count("Lock out Cue changes"), 1);
   EXPECT_EQ(cue_test::readBytes(w.path("show.lcue")).size(), 0);
@@ -137,19 +138,19 @@ TEST(Keyboard, ShowTimerCountsPausesAndResumes) {
   w.writeShow({ConsoleWindow::cue(100, {})});
   w.start();
   w.form->Starttimer1Click();
-  EXPECT_TRUE(w.form->Clock1->isHidden());
+  EXPECT_TRUE(probe(w.form).Clock1()->isHidden());
   w.clock.advance(3725 * 1000);  // the clock ticks once a second
-  EXPECT_EQ(w.form->pDisplay->text(), "01:02:05");
+  EXPECT_EQ(probe(w.form).pDisplay()->text(), "01:02:05");
   w.form->PauseTimer1Click();
   w.clock.advance(1000);
-  EXPECT_EQ(w.form->ShowTimerSeconds, 3725);
+  EXPECT_EQ(w.core->showTimer().seconds(), 3725);
   w.form->ResumeTimer1Click();
   w.form->WallClock1Click();
   w.clock.advance(1000);
-  EXPECT_EQ(w.form->ShowTimerSeconds, 3726) << "the timer counts while the clock shows";
-  EXPECT_TRUE(w.form->pDisplay->isHidden());
+  EXPECT_EQ(w.core->showTimer().seconds(), 3726) << "the timer counts while the clock shows";
+  EXPECT_TRUE(probe(w.form).pDisplay()->isHidden());
   w.form->ShowTimer1Click();
-  EXPECT_EQ(w.form->pDisplay->text(), "01:02:06");
+  EXPECT_EQ(probe(w.form).pDisplay()->text(), "01:02:06");
 }
 
 TEST(MenusAndToolBar, EveryBuiltItemInItsPlaceWithItsHint) {
@@ -248,8 +249,8 @@ TEST(Keyboard, ALevelStepOnAFixtureChannelGoesToItsIntensityChannel) {
   w.S.Patch.IntensityChannel[3] = 8;  // whose intensity is channel 9's edit
   select(w, 3);
   QTest::keyClick(w.form.get(), Qt::Key_PageUp);
-  EXPECT_EQ(w.form->ChannelEdits[2]->text(), "10");
-  EXPECT_EQ(w.form->ChannelEdits[8]->text(), "10");
+  EXPECT_EQ(probe(w.form).ChannelEdits()[2]->text(), "10");
+  EXPECT_EQ(probe(w.form).ChannelEdits()[8]->text(), "10");
   EXPECT_EQ(w.S.DmxOutBuffer[8], 26) << "the intensity channel's address";
   EXPECT_EQ(w.S.DmxOutBuffer[2], 0) << "the fixture's own channel drives no dimmer of its own";
   EXPECT_EQ(uint8_t(w.lastLevels().at(8)), 26);
@@ -356,7 +357,7 @@ TEST(Keyboard, TheClockIsTheControlUnderThePointerAtItsOwnPlace) {
   w.writeShow({ConsoleWindow::cue(100, {})});
   w.startWithNewSideFiles();
   w.form->show();
-  for (QLabel* label : {w.form->Clock1, w.form->pDisplay}) {
+  for (QLabel* label : {probe(w.form).Clock1(), probe(w.form).pDisplay()}) {
     label->show();
     QWidget* area = label->parentWidget();
     EXPECT_EQ(area->childAt(label->geometry().center()), label) << label->objectName().toStdString();
@@ -367,8 +368,9 @@ namespace {
 
 // A left click on the level edit of channel index i, as the window system delivers it.
 void clickEdit(Tform1& form, int i) {
-  QWidget* page = form.dimpages->widget(form.pageOfChannel(i));
-  const QPoint pos = ChannelGrid::editRect().translated(form.ChannelPanels[size_t(i)]->pos()).center();
+  QWidget* page = probe(form).dimpages()->widget(form.pageOfChannel(i));
+  const QPoint pos =
+      ChannelGrid::editRect().translated(probe(form).ChannelPanels()[size_t(i)]->pos()).center();
   for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
     QMouseEvent e(type, pos, page->mapToGlobal(pos), Qt::LeftButton,
                   type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
@@ -426,8 +428,8 @@ TEST(Keyboard, LevelsTypedIntoTwoChannelsWithinTheCommitPauseLandEachOnItsOwnCha
       EXPECT_TRUE(level == 0 || level == c.firstLevel) << "first channel carried " << level;
     for (int level : second)
       EXPECT_TRUE(level == 0 || level == c.secondLevel) << "second channel carried " << level;
-    EXPECT_EQ(f.ChannelEdits[size_t(c.first)]->text(), c.firstKeys);
-    EXPECT_EQ(f.ChannelEdits[size_t(c.second)]->text(), c.secondKeys);
+    EXPECT_EQ(probe(f).ChannelEdits()[size_t(c.first)]->text(), c.firstKeys);
+    EXPECT_EQ(probe(f).ChannelEdits()[size_t(c.second)]->text(), c.secondKeys);
     EXPECT_TRUE(w.form->levels().typedText().isEmpty());
   }
 }

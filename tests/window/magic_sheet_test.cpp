@@ -26,6 +26,7 @@
 #include "platform/ini_file.h"
 #include "tests/engine/cue_test_util.h"
 #include "tests/support/dialog_recorder.h"
+#include "tests/support/main_window_probe.h"
 #include "tests/support/test_clock.h"
 #include "tests/window/console_window_fixture.h"
 
@@ -270,7 +271,7 @@ TEST(MagicSheetWiring, ToolButtonKeyAndCloseQueryReachTheSheet) {
   ConsoleWindow w;
   w.writeShow({ConsoleWindow::cue(100, {})});
   w.start();
-  TMagical* m = w.form->Magical;
+  TMagical* m = probe(w.form).Magical();
   ASSERT_TRUE(m);
   auto* msheet = w.form->findChild<QToolButton*>("Msheet");
   ASSERT_TRUE(msheet);
@@ -281,7 +282,7 @@ TEST(MagicSheetWiring, ToolButtonKeyAndCloseQueryReachTheSheet) {
   EXPECT_FALSE(m->isVisible());
   EXPECT_EQ(IniFile(w.path("vqlighting.mgrp")).sections(), QStringList{}) << "closing saved the empty sheet";
   const QByteArray empty = cue_test::readBytes(w.path("vqlighting.mgrp"));
-  w.form->showMagicSheet_();
+  probe(w.form).showMagicSheet_()();
   EXPECT_TRUE(m->isVisible());
 
   // A click selects channel 12 on its page and focuses its edit.
@@ -290,7 +291,7 @@ TEST(MagicSheetWiring, ToolButtonKeyAndCloseQueryReachTheSheet) {
   m->CurrentMagicButton->setText("12");
   m->ChnlPick(m->CurrentMagicButton);
   EXPECT_TRUE(w.S.ChannelSelected[11]);
-  EXPECT_EQ(w.form->dimpages->currentIndex(), w.form->pageOfChannel(11));
+  EXPECT_EQ(probe(w.form).dimpages()->currentIndex(), w.form->pageOfChannel(11));
 
   // Closing the console asks the sheet.
   m->AddChannel1Click(g);
@@ -328,7 +329,7 @@ TEST(MagicSheetWiring, BulkChangeFromTheToolButtonRewritesTheCues) {
   EXPECT_EQ(uint8_t(w.S.Cues.CueTexts[CueTextColumn::Levels][1][11]), 127);
   EXPECT_EQ(uint8_t(w.S.Cues.CueTexts[CueTextColumn::Levels][2][11]), 0);
   EXPECT_EQ(uint8_t(w.S.Cues.CueTexts[CueTextColumn::Levels][3][11]), 127);
-  EXPECT_TRUE(w.form->recordok->isVisibleTo(w.form.get()));
+  EXPECT_TRUE(probe(w.form).recordok()->isVisibleTo(w.form.get()));
 
   // A percent level above 100 is refused and writes nothing.
   const QByteArray before = cue_test::readBytes(w.path("show.lcue"));

@@ -14,6 +14,7 @@
 #include "console/window/main_window.h"
 #include "platform/timer_list.h"
 #include "tests/editors/editor_test_support.h"
+#include "tests/support/main_window_probe.h"
 #include "tests/support/test_clock.h"
 
 namespace {
@@ -81,7 +82,7 @@ TEST(MainWindowWiring, RecordedLevels) {
   EXPECT_EQ(uint8_t(r.levels[0]), 127);  // 50 %
   EXPECT_EQ(uint8_t(r.levels[1]), 0);
   EXPECT_EQ(uint8_t(r.levels[3]), 0) << "an unpatched channel is recorded as 0";
-  EXPECT_EQ(show.form->ChannelEdits[3]->text(), "0");
+  EXPECT_EQ(probe(show.form).ChannelEdits()[3]->text(), "0");
   EXPECT_EQ(uint8_t(r.levels[4]), 200) << "a raw channel is recorded as typed";
   EXPECT_EQ(uint8_t(r.levels[5]), 30) << "at least the warm-up level";
   EXPECT_EQ(uint8_t(r.levels[6]), 255) << "limited to 255";

@@ -23,15 +23,16 @@
 #include "console/window/main_window.h"
 #include "platform/program_folder.h"
 #include "tests/support/fixture_show_files.h"
+#include "tests/support/main_window_probe.h"
 #include "tests/window/console_window_fixture.h"
 
 namespace {
 
-QWidget* pageOf(Tform1& form, int i) { return form.dimpages->widget(form.pageOfChannel(i)); }
+QWidget* pageOf(Tform1& form, int i) { return probe(form).dimpages()->widget(form.pageOfChannel(i)); }
 
 // A spot on channel index i's number.
 QPoint numberSpot(Tform1& form, int i) {
-  return ChannelGrid::labelRect().translated(form.ChannelPanels[size_t(i)]->pos()).center();
+  return ChannelGrid::labelRect().translated(probe(form).ChannelPanels()[size_t(i)]->pos()).center();
 }
 
 void send(Tform1& form, QEvent::Type type, int i, Qt::MouseButton button, Qt::KeyboardModifiers mods = {},
@@ -51,8 +52,9 @@ void click(Tform1& form, int i, Qt::KeyboardModifiers mods = {}, Qt::MouseButton
 
 std::vector<int> selected(Tform1& form) {
   std::vector<int> out;
-  for (int i = 0; i < int(form.ChannelMarks.size()); ++i) {
-    EXPECT_EQ(form.ChannelMarks[size_t(i)]->isVisible(), form.state().ChannelSelected[size_t(i)]) << i;
+  for (int i = 0; i < int(probe(form).ChannelMarks().size()); ++i) {
+    EXPECT_EQ(probe(form).ChannelMarks()[size_t(i)]->isVisible(), form.state().ChannelSelected[size_t(i)])
+        << i;
     if (form.state().ChannelSelected[size_t(i)]) out.push_back(i);
   }
   return out;
@@ -128,7 +130,7 @@ TEST(MouseSelection, ADragFillsTheCellsItSkippedAndADoubleClickLocks) {
   }
   send(f, QEvent::MouseButtonRelease, 8, Qt::LeftButton, {}, numberSpot(f, 8));
   EXPECT_EQ(selected(f), range(4, 8));
-  EXPECT_FALSE(f.Mouse.DragSelecting);
+  EXPECT_FALSE(probe(f).Mouse().DragSelecting);
 
   // Press, release, double click, release: selected and locked, nothing asked.
   send(f, QEvent::MouseButtonPress, 12, Qt::LeftButton);
@@ -137,12 +139,12 @@ TEST(MouseSelection, ADragFillsTheCellsItSkippedAndADoubleClickLocks) {
   send(f, QEvent::MouseButtonRelease, 12, Qt::LeftButton);
   EXPECT_EQ(selected(f), std::vector<int>{12});
   EXPECT_TRUE(f.state().ChannelLocked[12]);
-  EXPECT_EQ(f.ChannelMarks[12]->text(), kLockMarkText);
+  EXPECT_EQ(probe(f).ChannelMarks()[12]->text(), kLockMarkText);
   EXPECT_TRUE(w.dialogs.shown.empty());
   // The next plain click clears the lock with the selection.
   click(f, 14);
   EXPECT_FALSE(f.state().ChannelLocked[12]);
-  EXPECT_EQ(f.ChannelMarks[14]->text(), kSelectionMarkText);
+  EXPECT_EQ(probe(f).ChannelMarks()[14]->text(), kSelectionMarkText);
 }
 
 TEST(MouseSelection, TheRightButtonTellsHowAChannelIsPatched) {
@@ -206,7 +208,7 @@ TEST(MouseSelection, TheWheelStepsTheSelectedLevels) {
     if (!c.keep) f.levels().show(3, c.start);
     f.selectChannel(3);
     wheel(f, 3, c.delta);
-    EXPECT_EQ(f.ChannelEdits[3]->text(), c.expected) << c.start << " " << c.delta;
+    EXPECT_EQ(probe(f).ChannelEdits()[3]->text(), c.expected) << c.start << " " << c.delta;
   }
   // The level reaches the wire through the patch (channel 4 drives address 4).
   w.S.RawChannels[4] = false;
@@ -221,11 +223,11 @@ TEST(MouseSelection, OneToOnePatchModeFollowsItsMenuItem) {
   ConsoleWindow w;
   w.writeShow({ConsoleWindow::cue(100, {})}, 16);
   w.start({}, 16);
-  ASSERT_NE(w.form->Mpatch, nullptr);
-  EXPECT_EQ(w.form->Mpatch->text(), "1 to 1 patch mode");
-  w.form->Mpatch->trigger();
+  ASSERT_NE(probe(w.form).Mpatch(), nullptr);
+  EXPECT_EQ(probe(w.form).Mpatch()->text(), "1 to 1 patch mode");
+  probe(w.form).Mpatch()->trigger();
   EXPECT_TRUE(w.form->state().OneToOnePatch);
-  w.form->Mpatch->trigger();
+  probe(w.form).Mpatch()->trigger();
   EXPECT_FALSE(w.form->state().OneToOnePatch);
 }
 
@@ -314,7 +316,7 @@ TEST(DimmerCheck, ManualAdvanceStepsWithSpaceAndStopsWithEsc) {
   w.dialogs.shown.clear();
   for (int k = 0; k < 2; ++k) w.dialogs.answer(DialogResult::Ok);
   w.form->menManClick();
-  EXPECT_TRUE(w.form->DimCheckManual);
+  EXPECT_TRUE(probe(w.form).DimCheckManual());
   EXPECT_EQ(w.form->dimmerCheck().channel(), 1);
   QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
   w.form->FormKeyDown(space);
@@ -324,7 +326,7 @@ TEST(DimmerCheck, ManualAdvanceStepsWithSpaceAndStopsWithEsc) {
   EXPECT_TRUE(w.form->state().ChannelSelected[1]);
   QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   w.form->FormKeyDown(esc);
-  EXPECT_FALSE(w.form->DimCheckManual);
+  EXPECT_FALSE(probe(w.form).DimCheckManual());
   EXPECT_FALSE(w.form->state().DimmerCheckRunning);
   EXPECT_EQ(w.dialogs.count("Dimmer Check"), 2);
   EXPECT_EQ(w.form->dimmerCheck().channel(), 3);
@@ -374,10 +376,10 @@ TEST(PatchHints, MapTagsAndHintsAreLoaded) {
   EXPECT_FALSE(S.BumpMembers[0][4]);
   EXPECT_EQ(S.BumpTimerIntervals[1], 2500);
   EXPECT_EQ(S.BumpTimerIntervals[0], 0);
-  EXPECT_EQ(f.ChannelEdits[2]->toolTip(), "Wash TBUMP6(2.5) nbump5");
-  EXPECT_EQ(f.ChannelPanels[2]->toolTip(), "Wash TBUMP6(2.5) nbump5");
-  EXPECT_EQ(f.ChannelEdits[6]->toolTip(), "Patched spare");
-  EXPECT_EQ(f.ChannelEdits[9]->toolTip(), "Par LED at 17");
+  EXPECT_EQ(probe(f).ChannelEdits()[2]->toolTip(), "Wash TBUMP6(2.5) nbump5");
+  EXPECT_EQ(probe(f).ChannelPanels()[2]->toolTip(), "Wash TBUMP6(2.5) nbump5");
+  EXPECT_EQ(probe(f).ChannelEdits()[6]->toolTip(), "Patched spare");
+  EXPECT_EQ(probe(f).ChannelEdits()[9]->toolTip(), "Par LED at 17");
   EXPECT_TRUE(S.RawChannels[5]);
   EXPECT_FALSE(S.RawChannels[6]);
   EXPECT_EQ(S.Fixtures.WarmUpLevels[6], 12);
@@ -405,9 +407,9 @@ TEST(PatchHints, MapTagsAndHintsAreLoaded) {
   describe(3, "Wash");
   f.Loadhints();
   EXPECT_TRUE(S.DirectChannels[7]);
-  EXPECT_EQ(f.ChannelLabels[7]->fontColor(), 0x0000FF);
+  EXPECT_EQ(probe(f).ChannelLabels()[7]->fontColor(), 0x0000FF);
   EXPECT_FALSE(S.DirectChannels[6]);
-  EXPECT_EQ(f.ChannelLabels[6]->fontColor(), -1);
+  EXPECT_EQ(probe(f).ChannelLabels()[6]->fontColor(), -1);
   EXPECT_FALSE(S.BumpMembers[16 + 1][3]);
   EXPECT_FALSE(S.BumpMembers[0][3]);
 }
@@ -460,10 +462,10 @@ TEST(FixtureColours, ACodeGivesTheSelectedFixturesTheirColours) {
   f.levels().show(8, "99");
   f.loadcolors(0, "b1");
   EXPECT_TRUE(w.dialogs.shown.empty());
-  EXPECT_EQ(f.ChannelEdits[8]->text(), "99");  // nothing before the fixture's first channel
+  EXPECT_EQ(probe(f).ChannelEdits()[8]->text(), "99");  // nothing before the fixture's first channel
   for (auto [index, text] :
        {std::pair{9, "10"}, {10, "20"}, {11, "30"}, {12, "40"}, {19, "61"}, {20, "71"}, {21, "81"}})
-    EXPECT_EQ(f.ChannelEdits[size_t(index)]->text(), text) << index;
+    EXPECT_EQ(probe(f).ChannelEdits()[size_t(index)]->text(), text) << index;
   EXPECT_EQ(uint8_t(w.lastLevels().at(10)), 51);  // channel 11 at 20 % on its own address
 
   // A code no file holds: reported, nothing changes.
@@ -472,7 +474,7 @@ TEST(FixtureColours, ACodeGivesTheSelectedFixturesTheirColours) {
   ASSERT_EQ(w.dialogs.shown.size(), 1u);
   EXPECT_EQ(w.dialogs.shown[0].title, "Gel file problem");
   EXPECT_EQ(w.dialogs.shown[0].text, "There is no record for Gel B7.");
-  EXPECT_EQ(f.ChannelEdits[9]->text(), "10");
+  EXPECT_EQ(probe(f).ChannelEdits()[9]->text(), "10");
 }
 
 TEST(MouseSelection, TheRightButtonOnAFixtureChannelOpensTheFixturesWindowForIt) {
@@ -550,10 +552,12 @@ TEST(PatchHints, AFixtureChannelIsNamedByItsTypeAndFunction) {
   EXPECT_TRUE(w.dialogs.shown.empty());
   for (auto [ch, function, moving] :
        {std::tuple{4, "Pan", true}, std::tuple{5, "Tilt", true}, std::tuple{6, "Dimmer", false}}) {
-    EXPECT_EQ(f.ChannelPanels[size_t(ch - 1)]->toolTip(), QString("zzHintTestMover ") + function) << ch;
+    EXPECT_EQ(probe(f).ChannelPanels()[size_t(ch - 1)]->toolTip(), QString("zzHintTestMover ") + function)
+        << ch;
     EXPECT_EQ(S.MoverChannels[size_t(ch - 1)], moving) << ch;
     EXPECT_TRUE(S.RawChannels[size_t(ch)]) << ch;  // fixture channels are typed as raw DMX
   }
-  EXPECT_EQ(f.ChannelEdits[3]->toolTip(), " Mover SR");
-  EXPECT_EQ(f.ChannelEdits[4]->toolTip(), " ");  // the description of the soft patch line of address 5
+  EXPECT_EQ(probe(f).ChannelEdits()[3]->toolTip(), " Mover SR");
+  EXPECT_EQ(probe(f).ChannelEdits()[4]->toolTip(),
+            " ");  // the description of the soft patch line of address 5
 }

@@ -10,6 +10,7 @@
 #include "console/editors/preferences_window.h"
 #include "console/patch/fixture_map.h"
 #include "console/window/styles.h"
+#include "tests/support/main_window_probe.h"
 #include "tests/window/console_window_fixture.h"
 
 TEST(PreferencesWiring, RenumberAndWarmUpOnTheOpenShow) {
@@ -80,7 +81,7 @@ TEST(PreferencesWiring, ClockColourPaintsTheClockAndTheShowTimer) {
       label->ensurePolished();
       return label->palette().color(label->foregroundRole());
     };
-    for (QLabel* label : {w.form->Clock1, w.form->pDisplay})
+    for (QLabel* label : {probe(w.form).Clock1(), probe(w.form).pDisplay()})
       EXPECT_EQ(fontColour(label), QColor(255, 0, 0))
           << label->objectName().toStdString() << " from the file";
 
@@ -92,7 +93,7 @@ TEST(PreferencesWiring, ClockColourPaintsTheClockAndTheShowTimer) {
     colours->setCurrentIndex(lime);
     emit colours->activated(lime);
     EXPECT_EQ(w.S.ClkColor, 0x00FF00);
-    for (QLabel* label : {w.form->Clock1, w.form->pDisplay})
+    for (QLabel* label : {probe(w.form).Clock1(), probe(w.form).pDisplay()})
       EXPECT_EQ(fontColour(label), QColor(0, 255, 0)) << label->objectName().toStdString() << " picked";
   }
 }

@@ -12,6 +12,7 @@
 #include "platform/file_dialog.h"
 #include "platform/ini_file.h"
 #include "tests/engine/cue_test_util.h"
+#include "tests/support/main_window_probe.h"
 #include "tests/window/console_window_fixture.h"
 
 namespace {
@@ -46,7 +47,7 @@ TEST(ShowFilesWindow, ARecentShowOpensAndItsCuePlaysOnTheWire) {
   w.form->MostRecentFiles1MenuClick(other);
   EXPECT_EQ(w.S.CueFileName, other);
   EXPECT_EQ(w.S.MostRecentFiles1.files().front(), other);
-  EXPECT_EQ(w.form->RecentMenu->actions().size(), 1);
+  EXPECT_EQ(probe(w.form).RecentMenu()->actions().size(), 1);
   w.form->LoadCue(1);
   w.form->btnPlayClick();
   w.tick(3);

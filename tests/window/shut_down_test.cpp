@@ -9,6 +9,7 @@
 #include "console/editors/cue_editor.h"
 #include "console/output/widget_link.h"
 #include "platform/atomic_file.h"
+#include "tests/support/main_window_probe.h"
 #include "tests/window/console_window_fixture.h"
 
 namespace {
@@ -30,9 +31,9 @@ TEST(ShutDown, StepsRunInOrderOnceAndTheRigIsLeftAtWarmUp) {
   w.S.Patch.PatchPercent[3] = 50;
   w.S.Fixtures.WarmUpLevels[3] = 40;
   w.S.RawChannels[4] = true;
-  w.form->ChannelEdits[0]->setText("100");
-  w.form->ChannelEdits[1]->setText("100");
-  w.form->ChannelEdits[3]->setText("200");
+  probe(w.form).ChannelEdits()[0]->setText("100");
+  probe(w.form).ChannelEdits()[1]->setText("100");
+  probe(w.form).ChannelEdits()[3]->setText("200");
   w.S.Unrecorded = false;
   w.form->close();
   w.form->close();  // a second close runs none of the work again
@@ -134,7 +135,7 @@ TEST(ShutDown, UnrecordedChangesAreOfferedAndRecordedOnYes) {
   w.writeShow({ConsoleWindow::cue(100, {}), ConsoleWindow::cue(200, {})});
   w.start();
   w.form->LoadCue(1);
-  w.form->ChannelEdits[0]->setText("100");
+  probe(w.form).ChannelEdits()[0]->setText("100");
   ASSERT_TRUE(w.S.Unrecorded);
   w.dialogs.answerDefaults = false;
   w.dialogs.answer(DialogResult::Yes);
@@ -153,7 +154,7 @@ TEST(ShutDown, AnOpenCueEditorDoesNotHoldUpTheClose) {
   w.form->LoadCue(2);
   w.form->cueEditor().openAs(CueEditorMode::EditSelected, "2");
   ASSERT_TRUE(w.form->cueEditor().isVisible());
-  w.form->ChannelEdits[0]->setText("100");
+  probe(w.form).ChannelEdits()[0]->setText("100");
   ASSERT_TRUE(w.S.Unrecorded);
   w.dialogs.answerDefaults = true;
   w.form->close();
@@ -173,11 +174,11 @@ TEST(LostInterface, UnpluggedWidgetIsReportedOnceAndTheFadeStops) {
   for (int i = 0; i < 20; ++i) {
     w.settle();
     w.tick();
-    w.form->ChannelEdits[5]->setText(QString::number(i));
+    probe(w.form).ChannelEdits()[5]->setText(QString::number(i));
   }
   int warnings = 0;
   for (const MessageSpec& m : w.dialogs.shown) warnings += m.text.startsWith("What happened?");
   EXPECT_EQ(warnings, 1);
-  EXPECT_FALSE(w.form->FadeTimer->isActive());
+  EXPECT_FALSE(probe(w.form).FadeTimer()->isActive());
   EXPECT_FALSE(w.S.InterfaceOpen);
 }

@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "tests/support/main_window_probe.h"
 #include "tests/window/console_window_fixture.h"
 
 namespace {
@@ -27,7 +28,7 @@ TEST(SoftPatchWindow, TypedAddressMovesToTheChannelAndOutputsAtOnce) {
   w.startWithNewSideFiles();
   w.form->btnpatchClick();
   TPatch& p = w.form->softPatch();
-  w.form->ChannelEdits[6]->setText("100");  // channel 7 at full
+  probe(w.form).ChannelEdits()[6]->setText("100");  // channel 7 at full
   ASSERT_EQ(w.S.DmxOutBuffer[6], 255);
   p.editCell(6, 1, "5");
   EXPECT_EQ(w.S.Patch.PatchTable[7], "|5|");

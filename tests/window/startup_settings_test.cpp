@@ -9,6 +9,7 @@
 #include "platform/program_folder.h"
 #include "tests/engine/cue_test_util.h"
 #include "tests/support/dialog_recorder.h"
+#include "tests/support/main_window_probe.h"
 #include "tests/support/test_clock.h"
 
 namespace {
@@ -52,7 +53,7 @@ TEST(StartupSettings, EmptySettingsFileGivesTheDefaults) {
   EXPECT_EQ(s.state.DisplayInterval, 250);
   EXPECT_TRUE(s.state.FileSource);
   EXPECT_TRUE(s.state.RestoreSounds);
-  EXPECT_TRUE(s.form->Restore1->isChecked());
+  EXPECT_TRUE(probe(s.form).Restore1()->isChecked());
   EXPECT_FLOAT_EQ(s.state.BumpFadeSeconds, 1.0f);
   EXPECT_EQ(s.state.MaxfixtureRange, 2);
   EXPECT_EQ(s.state.LogLevel, 0);
@@ -95,11 +96,11 @@ TEST(StartupSettings, ChannelCapAndStepsPerSecondByInterfaceAndInterval) {
 TEST(StartupSettings, InterfaceAndConnectionMenusFollowTheSettings) {
   Started s("[Settings]\nDMXdevice=1\nConnection=2\n");
   EXPECT_EQ(s.state.InterfaceType, 3);
-  EXPECT_TRUE(s.form->InterfaceItems->actions()[1]->isChecked());
-  EXPECT_TRUE(s.form->ConnectionItems->actions()[2]->isChecked());
+  EXPECT_TRUE(probe(s.form).InterfaceItems()->actions()[1]->isChecked());
+  EXPECT_TRUE(probe(s.form).ConnectionItems()->actions()[2]->isChecked());
   Started eurolite("[Settings]\nDMXdevice=5\n");
   EXPECT_EQ(eurolite.state.InterfaceType, 4);
-  EXPECT_FALSE(eurolite.form->ConnectionItems->actions()[0]->isEnabled());
+  EXPECT_FALSE(probe(eurolite.form).ConnectionItems()->actions()[0]->isEnabled());
 }
 
 TEST(StartupSettings, CueFileNameFromSettingsOrCommandLine) {

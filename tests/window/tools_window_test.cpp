@@ -21,6 +21,7 @@
 #include "console/output/widget_link.h"
 #include "console/patch/fixture_library.h"
 #include "console/patch/soft_patch_file.h"
+#include "tests/support/main_window_probe.h"
 #include "tests/window/console_window_fixture.h"
 
 namespace {
@@ -76,7 +77,7 @@ TEST(InspectionTool, LoggingFollowsTheWindowAndTheMemoIsBounded) {
   const QStringList lines = c.tool().logLines();
   EXPECT_EQ(lines.size(), Ttools::kMaxLogLines);
   EXPECT_EQ(lines.last(), "Sent: " + QString::number(Ttools::kMaxLogLines + 499));
-  EXPECT_LE(c.form->ToolLogLines.size(), Ttools::kMaxLogLines);
+  EXPECT_LE(probe(c.form).ToolLogLines().size(), Ttools::kMaxLogLines);
 
   // The key last pressed in the main window, as its key code.
   c.form->FormKeyDown(QKeyEvent(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier));
@@ -84,7 +85,7 @@ TEST(InspectionTool, LoggingFollowsTheWindowAndTheMemoIsBounded) {
 
   c.tool().Button1->click();
   EXPECT_TRUE(c.tool().logLines().isEmpty());
-  EXPECT_TRUE(c.form->ToolLogLines.isEmpty());
+  EXPECT_TRUE(probe(c.form).ToolLogLines().isEmpty());
 
   c.tool().resize(c.tool().width() + 20, c.tool().height() + 30);
   const QSize size = c.tool().size();
@@ -147,7 +148,7 @@ TEST(InspectionTool, SendsTheTestLineToTheFollowSpotClient) {
   QTcpSocket client;
   client.connectToHost(QHostAddress::LocalHost, c.form->remote()->followSpotPort());
   ASSERT_TRUE(client.waitForConnected(3000));
-  waitForEvents([&] { return c.form->ToolSendCaption == "Send"; });
+  waitForEvents([&] { return probe(c.form).ToolSendCaption() == "Send"; });
   c.tool().IPconnect->click();
   QByteArray got;
   waitForEvents([&] {
@@ -241,10 +242,10 @@ TEST(InspectionTool, WriteAndReadOneAddressOfTheMap) {
   t.fmmin->setText("-1");
   t.fmvalue->setText("4");
   t.fmcolor->setText("2");
-  c.form->ChannelEdits[0]->setToolTip("stale hint");
+  probe(c.form).ChannelEdits()[0]->setToolTip("stale hint");
   c.dialogs.answer(DialogResult::Ok);  // the hints, read again, find no type 4 in the library
   t.BitBtn1->click();
-  EXPECT_NE(c.form->ChannelEdits[0]->toolTip(), "stale hint") << "the channel hints are read again";
+  EXPECT_NE(probe(c.form).ChannelEdits()[0]->toolTip(), "stale hint") << "the channel hints are read again";
   ASSERT_EQ(c.dialogs.count("Fixture list problem "), 1);
   c.dialogs.shown.clear();
   EXPECT_TRUE(t.fmaddr->text().isEmpty());
@@ -395,7 +396,7 @@ TEST(InspectionTool, WhatCameBeforeTheToolWasFirstOpenedIsInItWhenItOpens) {
                      link.port());
   waitForEvents([&] { return link.NetList.size() == 1; });
   c.form->FormKeyDown(QKeyEvent(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier));
-  EXPECT_EQ(c.form->tools, nullptr) << "the tool is built when first opened";
+  EXPECT_EQ(probe(c.form).tools(), nullptr) << "the tool is built when first opened";
 
   c.form->showInspectionTool();
   EXPECT_TRUE(c.tool().logLines().contains("Early node"));
@@ -420,19 +421,19 @@ TEST(InspectionTool, AReplyAfterAnUnansweredPollFollowingALongLogIsLogged) {
   c.tool().show();
   // A long session with the tool open: the log has reached its bound in characters.
   for (int i = 0; i < 300; ++i) c.form->toolLog(QString(4096, QChar('0' + i % 10)));
-  if (c.form->ToolLogChars < (1 << 20))
-    c.form->toolLog(QString((1 << 20) - c.form->ToolLogChars, QChar('x')));
-  ASSERT_EQ(c.form->ToolLogChars, 1 << 20);
+  if (probe(c.form).ToolLogChars() < (1 << 20))
+    c.form->toolLog(QString((1 << 20) - probe(c.form).ToolLogChars(), QChar('x')));
+  ASSERT_EQ(probe(c.form).ToolLogChars(), 1 << 20);
   // A poll nobody answers in time clears the log and waits in vain.
   c.tool().BitBtn3->click();
-  EXPECT_TRUE(c.form->ToolLogLines.isEmpty());
+  EXPECT_TRUE(probe(c.form).ToolLogLines().isEmpty());
   EXPECT_TRUE(c.tool().logLines().isEmpty());
   const QByteArray reply = artPollReply("Late node", QByteArray("\x7F\x00\x00\x01", 4));
   QUdpSocket node;
   ASSERT_TRUE(node.bind(QHostAddress::LocalHost, 0));
   node.writeDatagram(reply, QHostAddress::LocalHost, link.port());
-  waitForEvents([&] { return c.form->ToolLogLines.contains("Late node"); });
-  EXPECT_EQ(c.form->ToolLogLines, (QStringList{"Late node", "> 127.0.0.1"}));
+  waitForEvents([&] { return probe(c.form).ToolLogLines().contains("Late node"); });
+  EXPECT_EQ(probe(c.form).ToolLogLines(), (QStringList{"Late node", "> 127.0.0.1"}));
   EXPECT_EQ(c.tool().logLines(), (QStringList{"Late node", "> 127.0.0.1"}));
   EXPECT_EQ(c.tool().NetList->findText("127.0.0.1"), 0);
 }

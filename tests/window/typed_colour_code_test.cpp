@@ -15,6 +15,7 @@
 #include "console/patch/fixture_map.h"
 #include "platform/program_folder.h"
 #include "tests/support/fixture_show_files.h"
+#include "tests/support/main_window_probe.h"
 #include "tests/window/console_window_fixture.h"
 
 TEST(TypedColourCode, AGelCodeTypedOnAFixtureChannelPutsItsColoursOnTheWire) {
@@ -65,7 +66,7 @@ TEST(TypedColourCode, AGelCodeTypedOnAFixtureChannelPutsItsColoursOnTheWire) {
 
   auto wire = [&](int address) { return int(uint8_t(w.lastLevels().at(address - 1))); };
   auto type = [&](const char* keys) {
-    f.ChannelEdits[99]->setFocus();
+    probe(f).ChannelEdits()[99]->setFocus();
     QTest::keyClicks(f.levelEditor(), keys);
     w.clock.advance(1500);  // the typed level's commit
   };
@@ -79,7 +80,8 @@ TEST(TypedColourCode, AGelCodeTypedOnAFixtureChannelPutsItsColoursOnTheWire) {
     EXPECT_EQ(wire(start + 2), 10) << start;
     EXPECT_EQ(wire(start + 3), 0) << "a code alone leaves the intensity " << start;
   }
-  EXPECT_EQ(f.ChannelEdits[99]->text(), f.ChannelEdits[22]->text()) << "the edit shows its intensity";
+  EXPECT_EQ(probe(f).ChannelEdits()[99]->text(), probe(f).ChannelEdits()[22]->text())
+      << "the edit shows its intensity";
 
   // A level before the code: the colour and the intensity.
   f.levels().dropTyping();
@@ -89,8 +91,8 @@ TEST(TypedColourCode, AGelCodeTypedOnAFixtureChannelPutsItsColoursOnTheWire) {
     EXPECT_EQ(wire(start), 190) << start;
     EXPECT_EQ(wire(start + 3), 69) << "27 % " << start;
   }
-  EXPECT_EQ(f.ChannelEdits[99]->text(), "27");
-  EXPECT_EQ(f.ChannelEdits[100]->text(), "27");
+  EXPECT_EQ(probe(f).ChannelEdits()[99]->text(), "27");
+  EXPECT_EQ(probe(f).ChannelEdits()[100]->text(), "27");
 }
 
 // Shift pressed anywhere in a typed level with a colour code, as an operator types a capital R:
@@ -166,7 +168,7 @@ TEST(TypedColourCode, ShiftWithinATypedCodeKeepsTheLevelAndTheCode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    f.ChannelEdits[29]->setFocus();
+    probe(f).ChannelEdits()[29]->setFocus();
     c.keys(f.levelEditor());
     w.clock.advance(1500);  // the typed level's commit
     EXPECT_TRUE(w.dialogs.shown.empty());
@@ -174,8 +176,8 @@ TEST(TypedColourCode, ShiftWithinATypedCodeKeepsTheLevelAndTheCode) {
     EXPECT_EQ(wire(22), 10) << "the gel's blue";
     EXPECT_EQ(wire(23), c.intensity) << "the typed level";
     for (int i : {22, 29})
-      EXPECT_FALSE(f.ChannelEdits[size_t(i)]->text().contains(QChar('R'), Qt::CaseInsensitive))
-          << i << " shows " << f.ChannelEdits[size_t(i)]->text().toStdString();
+      EXPECT_FALSE(probe(f).ChannelEdits()[size_t(i)]->text().contains(QChar('R'), Qt::CaseInsensitive))
+          << i << " shows " << probe(f).ChannelEdits()[size_t(i)]->text().toStdString();
     EXPECT_TRUE(f.levels().typedText().isEmpty());
   }
 }

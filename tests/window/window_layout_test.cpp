@@ -26,6 +26,7 @@
 #include "console/editors/submaster_window.h"
 #include "console/editors/tools_window.h"
 #include "console/window/styles.h"
+#include "tests/support/main_window_probe.h"
 #include "tests/window/console_window_fixture.h"
 #include "tools/screenshots/caption_fit.h"
 
@@ -112,8 +113,9 @@ TEST(WindowLayout, CaptionsFitTheirControlsInEveryStyle) {
   fixtures.show();
   fixtures.editor().show();
   f.cueEditor().show();
-  const QList<QWidget*> windows = {&f.softPatch(), f.softPatch().Form5, &f.submasters(),    setup,         &f.preferences(),
-                                   f.tools, &fixtures,      &fixtures.editor(), &f.cueEditor()};
+  const QList<QWidget*> windows = {&f.softPatch(), f.softPatch().Form5, &f.submasters(),
+                                   setup,          &f.preferences(),    probe(f).tools(),
+                                   &fixtures,      &fixtures.editor(),  &f.cueEditor()};
   for (const QString& style : builtInStyleNames()) {
     SCOPED_TRACE(style.toStdString());
     ASSERT_TRUE(applyStyle(style));
@@ -134,8 +136,8 @@ TEST(WindowLayout, WindowsOpenAtTheirDesignedSizes) {
     ASSERT_TRUE(applyStyle(style));
     f.showInspectionTool();
     QApplication::processEvents();
-    EXPECT_EQ(f.tools->size(), QSize(404, 489));  // toolsWidth and toolsHeight as they default
-    f.tools->hide();
+    EXPECT_EQ(probe(f).tools()->size(), QSize(404, 489));  // toolsWidth and toolsHeight as they default
+    probe(f).tools()->hide();
 
     f.btnPrefsClick();
     QApplication::processEvents();
@@ -171,15 +173,15 @@ TEST(WindowLayout, TheInspectionToolKeepsItsSizeWhateverTheMemoryFigure) {
     SCOPED_TRACE(style.toStdString());
     ASSERT_TRUE(applyStyle(style));
     f.showInspectionTool();
-    f.tools->mem->setText("123456789012");  // as the figure stands when the tool is shown again
+    probe(f).tools()->mem->setText("123456789012");  // as the figure stands when the tool is shown again
     QApplication::processEvents();
-    EXPECT_EQ(f.tools->size(), QSize(404, 489));
-    EXPECT_EQ(clippedCaptions(f.tools).join("; ").toStdString(), "");
-    f.tools->hide();
+    EXPECT_EQ(probe(f).tools()->size(), QSize(404, 489));
+    EXPECT_EQ(clippedCaptions(probe(f).tools()).join("; ").toStdString(), "");
+    probe(f).tools()->hide();
     f.showInspectionTool();
     QApplication::processEvents();
-    EXPECT_EQ(f.tools->size(), QSize(404, 489));
-    f.tools->hide();
+    EXPECT_EQ(probe(f).tools()->size(), QSize(404, 489));
+    probe(f).tools()->hide();
   }
 }
 
@@ -192,7 +194,7 @@ TEST(WindowLayout, TheAlternateBumpLabelGrowsToItsText) {
     w.form->bumpKeyDown(key, false);
     w.form->bumpKeyUp(key);
   }
-  QLabel* label = w.form->bumpkey;
+  QLabel* label = probe(w.form).bumpkey();
   ASSERT_EQ(label->text(), "F8 F9 ");
   EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
 }
@@ -203,8 +205,8 @@ TEST(WindowLayout, LogLinesCheckBoxesAndRadioButtonsStayReadableInEveryStyle) {
   StyleGuard guard;
   Tform1& f = *w.form;
   f.showInspectionTool();
-  f.tools->Memo1->clear();
-  f.tools->Display("Sent: 0 0 0");
+  probe(f).tools()->Memo1->clear();
+  probe(f).tools()->Display("Sent: 0 0 0");
   Tfixtures& fixtures = f.fixturesWindow();
   fixtures.show();
   auto* item = new QListWidgetItem("113", fixtures.fixgroup);  // an installed instance, not ticked
@@ -216,7 +218,7 @@ TEST(WindowLayout, LogLinesCheckBoxesAndRadioButtonsStayReadableInEveryStyle) {
     QApplication::processEvents();
 
     // The log's plain lines are drawn in its own text colour, which reads on its ground.
-    QTextEdit* log = f.tools->Memo1;
+    QTextEdit* log = probe(f).tools()->Memo1;
     const QTextBlock line = log->document()->firstBlock();
     ASSERT_EQ(line.text(), "Sent: 0 0 0");
     const QTextCharFormat format = line.begin().fragment().charFormat();
@@ -244,5 +246,5 @@ TEST(WindowLayout, LogLinesCheckBoxesAndRadioButtonsStayReadableInEveryStyle) {
               3.0);
   }
   fixtures.hide();
-  f.tools->hide();
+  probe(f).tools()->hide();
 }

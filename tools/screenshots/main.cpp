@@ -161,8 +161,7 @@ int main(int argc, char** argv) {
   out() << "tool buttons hidden at " << form.width()
         << " px: " << (hidden.isEmpty() ? "none" : hidden.join(", ")) << "\n";
   // Levels typed into the first channels, so that the grid shows level texts.
-  for (int i = 0; i < 12 && i < int(form.ChannelEdits.size()); ++i)
-    form.ChannelEdits[size_t(i)]->setText(QString::number(10 + 5 * i));
+  for (int i = 0; i < 12 && i < form.levels().count(); ++i) form.levels().set(i, QString::number(10 + 5 * i));
   systemClock().waitPumped(300);
   camera.shoot("main_window", [&] { return QList<QWidget*>{&form}; });
   // A narrower window: the bars show where buttons went behind their extension.
@@ -204,7 +203,7 @@ int main(int argc, char** argv) {
   });
   camera.shoot("magic_sheet", [&] {
     form.MsheetClick();
-    return QList<QWidget*>{static_cast<QWidget*>(form.Magical)};
+    return QList<QWidget*>{form.findChild<QWidget*>("Magical")};
   });
   camera.shoot("soft_patch", [&] {
     form.btnpatchClick();
@@ -248,7 +247,7 @@ int main(int argc, char** argv) {
   });
   camera.shoot("inspection_tool", [&] {
     form.showInspectionTool();
-    return QList<QWidget*>{form.tools};
+    return QList<QWidget*>{static_cast<QWidget*>(&form.inspectionTool())};
   });
   camera.shoot("spreadsheet", [&] {
     form.showSpreadsheet(false);
