@@ -57,9 +57,10 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QTabWidget;
-class QTableWidget;
+class QTableView;
 class QTimer;
 class QToolButton;
+class CueListModel;
 class TForm4;
 class TMagical;
 class Taddchannel;
@@ -367,7 +368,8 @@ class Tform1 : public QMainWindow {
 
   // Widgets other parts of the console reach.
   QTabWidget* dimpages = nullptr;
-  QTableWidget* cuelist = nullptr;
+  QTableView* cuelist = nullptr;
+  CueListModel* cueListModel = nullptr;  // what `cuelist` shows: the cue tables
   std::vector<ChannelPanel*> ChannelPanels;
   std::vector<ChannelLabel*> ChannelLabels;
   std::vector<LevelEdit*> ChannelEdits;
@@ -485,7 +487,6 @@ class Tform1 : public QMainWindow {
   void PortClick(const QString& port);
   void freeArtNetDecoder();
   void fillCueList();
-  static QString cueIconText(int icon);
   void deriveSideFiles();
   // What the cue player reports, painted: a cue started, a fade armed, a tick, a cue done.
   void showStarting(int row);
