@@ -13,6 +13,7 @@
 #include "console/engine/console_colours.h"
 #include "console/engine/cue_tables.h"
 #include "platform/record_file.h"
+#include "tests/window/console_window_fixture.h"
 
 namespace {
 
@@ -170,6 +171,66 @@ TEST(CueListModel, ClearedCellsShowNothingUntilTheNextReading) {
   EXPECT_EQ(m.background(1, 0), -1);
   m.showCues();
   EXPECT_EQ(text(m, 0, 0), "1");
+}
+
+}  // namespace
+
+// ---- The cue list of the main window -------------------------------------------------------------
+
+namespace {
+
+struct LookedList {
+  LookedList() {
+    CueRecord red = ConsoleWindow::cue(200, {});
+    red.textColour = 0x0000FF;
+    w.writeShow({ConsoleWindow::cue(100, {}), red, ConsoleWindow::cue(300, {}), ConsoleWindow::cue(400, {})});
+    w.start();
+  }
+  CueListModel& list() { return *w.form->cueListModel; }
+  int highlight() const { return w.S.DarkColor == 2 ? 0x808080 : 0xF0FBFF; }
+  ConsoleWindow w;
+};
+
+TEST(CueListLook, TheSelectedRowIsHighlightedAndGetsItsColoursBackWhenTheNextIsSelected) {
+  LookedList l;
+  CueListModel& m = l.list();
+  const int background = m.background(4, 1);
+  const int text = m.textColour(2, 0);
+  EXPECT_EQ(text, 0x0000FF) << "the row's own colour";
+  l.w.form->LoadCue(2);
+  for (int c = 1; c < 4; ++c) EXPECT_EQ(m.background(2, c), l.highlight()) << c;
+  EXPECT_EQ(m.background(2, 0), l.highlight());
+  if (l.w.S.DarkColor != 2)
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(m.textColour(2, c), 0x000000) << c;
+  l.w.form->LoadCue(3);
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(m.background(2, c), background) << c;
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(m.textColour(2, c), text) << c;
+  EXPECT_EQ(m.background(3, 1), l.highlight());
+}
+
+TEST(CueListLook, AShiftRangeIsMarkedAndTheNextSelectionWithoutShiftGivesItsRowsTheListsColours) {
+  LookedList l;
+  CueListModel& m = l.list();
+  const int background = m.background(4, 1);
+  const int thirdsText = m.textColour(3, 0);
+  l.w.form->LoadCue(1);
+  l.w.form->RangeFirst = 1;
+  l.w.form->RangeLast = 3;
+  l.w.form->ShiftDown = true;
+  l.w.form->LoadCue(3);
+  EXPECT_TRUE(l.w.form->CueRangeMarked);
+  for (int r = 1; r <= 3; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(m.background(r, c), kRangeColour) << r << "," << c;
+  EXPECT_EQ(m.background(4, 0), background) << "outside the range";
+  l.w.form->LoadCue(4);
+  EXPECT_FALSE(l.w.form->CueRangeMarked);
+  // The range takes the colours the row selected in it had before it was highlighted, the red row's
+  // text too.
+  for (int r = 1; r <= 3; ++r) {
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(m.background(r, c), background) << r << "," << c;
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(m.textColour(r, c), thirdsText) << r << "," << c;
+  }
+  EXPECT_EQ(m.background(4, 1), l.highlight());
 }
 
 }  // namespace
