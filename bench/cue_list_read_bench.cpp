@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QTableWidget>
+#include <QTableView>
 
 #include "bench/bench_console.h"
 
@@ -29,7 +29,7 @@ void BM_TformReadCues1000(benchmark::State& state) {
       break;
     }
   }
-  state.counters["cue_rows"] = form.cuelist->rowCount();
+  state.counters["cue_rows"] = form.cuelist->model()->rowCount();
   state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_TformReadCues1000)

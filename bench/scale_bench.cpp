@@ -18,7 +18,7 @@
 
 #include <QApplication>
 #include <QProcess>
-#include <QTableWidget>
+#include <QTableView>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>

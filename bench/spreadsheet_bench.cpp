@@ -24,8 +24,8 @@ ConsoleState& show() {
     s.Cues.resize(kCues);
     s.Cues.CueCount = kCues;
     for (int r = 1; r <= kCues; ++r) {
-      s.Cues.CueListRows[size_t(r)].number = QString::number(r);
-      s.Cues.CueListRows[size_t(r)].description = "Cue " + QString::number(r);
+      s.Cues.CueTable[CueColumn::Number][size_t(r)] = r * 100;
+      s.Cues.CueTexts[CueTextColumn::Description][size_t(r)] = "Cue " + QByteArray::number(r);
       QByteArray levels(kCueLevelCount, '\0');
       for (int c = 0; c < kCueLevelCount; ++c) levels[c] = char((r * 7 + c * 13) % 256);
       s.Cues.CueTexts[CueTextColumn::Levels][size_t(r)] = levels;

@@ -9,7 +9,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QWheelEvent>
 #include <algorithm>
 #include <array>
@@ -84,7 +84,7 @@ CueListEditing::CueListEditing(CueListHost& host, std::function<TEditCue&()> edi
 }
 
 void CueListEditing::attachCueList() {
-  QTableWidget* list = host_.cueList();
+  QTableView* list = host_.cueList();
   if (!list) return;
   list->installEventFilter(this);
   list->viewport()->installEventFilter(this);
@@ -94,8 +94,8 @@ int& CueListEditing::RecordedCue() { return editor_().RecordedCue; }
 int& CueListEditing::InsertAfter() { return editor_().InsertAfter; }
 
 int CueListEditing::listRow() const {
-  QTableWidget* list = host_.cueList();
-  return list ? list->currentRow() + 1 : 0;
+  QTableView* list = host_.cueList();
+  return list ? list->currentIndex().row() + 1 : 0;
 }
 
 int CueListEditing::cueNumberOfRow(int row) const {
@@ -219,7 +219,7 @@ void CueListEditing::SaveScroller() {
     host_.waitPumped(50);
     host_.ReadCues();
   }
-  if (QTableWidget* list = host_.cueList(); list && c - 1 >= 1 && c - 1 <= list->rowCount()) {
+  if (QTableView* list = host_.cueList(); list && c - 1 >= 1 && c - 1 <= list->model()->rowCount()) {
     list->doItemsLayout();
     list->scrollTo(list->model()->index(c - 2, 0), QAbstractItemView::PositionAtCenter);
   }
@@ -320,7 +320,7 @@ void CueListEditing::btnDeleteClick() {
   const int top = topRow();
   const int n = S.Cues.CueCount;
   LoopCueMoved = deleteCueRecords(host_.cueFile(), r - 1, 1).loopCueMoved;
-  if (QTableWidget* list = host_.cueList()) list->setRowCount(0);
+  if (QTableView* list = host_.cueList()) list->model()->removeRows(0, list->model()->rowCount());
   host_.waitPumped(10);
   host_.ReadCues();
   if (S.Cues.CueCount > 0) {
@@ -490,21 +490,21 @@ void CueListEditing::cuelistMouseUp(Qt::MouseButton button, int row, Qt::Keyboar
 
 void CueListEditing::cuelistMouseEnter() {
   MouseInCueList = true;
-  if (QTableWidget* list = host_.cueList()) list->setFocus();
+  if (QTableView* list = host_.cueList()) list->setFocus();
 }
 
 void CueListEditing::cuelistMouseLeave() { MouseInCueList = false; }
 
 int CueListEditing::topRow() const {
-  QTableWidget* list = host_.cueList();
-  if (!list || list->rowCount() == 0) return 0;
+  QTableView* list = host_.cueList();
+  if (!list || list->model()->rowCount() == 0) return 0;
   const int r = list->rowAt(0);
   return r < 0 ? 1 : r + 1;
 }
 
 void CueListEditing::setTopRow(int row) {
-  QTableWidget* list = host_.cueList();
-  if (!list || row < 1 || row > list->rowCount()) return;
+  QTableView* list = host_.cueList();
+  if (!list || row < 1 || row > list->model()->rowCount()) return;
   list->doItemsLayout();  // the scroll range of rows just read
   list->scrollTo(list->model()->index(row - 1, 0), QAbstractItemView::PositionAtTop);
 }
@@ -532,12 +532,12 @@ bool CueListEditing::cuelistKeyDown(int key) {
 }
 
 void CueListEditing::Scroll() {
-  QTableWidget* list = host_.cueList();
+  QTableView* list = host_.cueList();
   if (!list) return;
   const int top = topRow();
-  const int selected = list->currentRow() + 1;
+  const int selected = list->currentIndex().row() + 1;
   const bool overflow =
-      list->height() - DpiScale(8) < list->rowCount() * list->verticalHeader()->defaultSectionSize();
+      list->height() - DpiScale(8) < list->model()->rowCount() * list->verticalHeader()->defaultSectionSize();
   if (selected - top > 10 && overflow) {
     setTopRow(top + 1);
     SavedTopRow = topRow();
@@ -545,7 +545,7 @@ void CueListEditing::Scroll() {
 }
 
 bool CueListEditing::eventFilter(QObject* watched, QEvent* event) {
-  QTableWidget* list = host_.cueList();
+  QTableView* list = host_.cueList();
   if (!list) return false;
   if (watched == list) {
     switch (event->type()) {

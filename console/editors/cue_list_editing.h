@@ -14,7 +14,7 @@
 
 class CueFile;
 class CuePlayer;
-class QTableWidget;
+class QTableView;
 class QWidget;
 class TEditCue;
 struct ConsoleState;
@@ -29,7 +29,7 @@ class CueListHost {
   // The open cue file (`CueFileVar`).
   virtual CueFile& cueFile() = 0;
   // The cue list (show row r is table row r - 1); null while there is none.
-  virtual QTableWidget* cueList() = 0;
+  virtual QTableView* cueList() = 0;
   // The main window: parent and placement of the dialogs.
   virtual QWidget* window() = 0;
   // `ReadCues` of the show's cue file.

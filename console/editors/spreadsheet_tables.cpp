@@ -46,14 +46,14 @@ void CueSheetModel::rebuild(const ConsoleState& S) {
   beginResetModel();
   channels_ = std::clamp(S.MaxChannels, 0, kMaxChannelLimit);
   const CueTables& t = S.Cues;
-  const int cues = std::max(0, std::min<int>(t.CueCount, int(t.CueListRows.size()) - 1));
+  const int cues = std::max(0, std::min<int>(t.CueCount, int(t.CueTable[CueColumn::Number].size()) - 1));
   numbers_.assign(size_t(cues), QString());
   descriptions_.assign(size_t(cues), QString());
   levels_.assign(size_t(cues), QByteArray());
   const auto& levelColumn = t.CueTexts[CueTextColumn::Levels];
   for (int r = 1; r <= cues; ++r) {
-    numbers_[size_t(r - 1)] = t.CueListRows[size_t(r)].number;
-    descriptions_[size_t(r - 1)] = t.CueListRows[size_t(r)].description;
+    numbers_[size_t(r - 1)] = t.numberText(r);
+    descriptions_[size_t(r - 1)] = t.description(r);
     if (r < int(levelColumn.size())) levels_[size_t(r - 1)] = levelColumn[size_t(r)];
   }
   raw_.assign(size_t(channels_) + 1, false);

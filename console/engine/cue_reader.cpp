@@ -21,7 +21,7 @@ class LoadingGuard {
   CueTables& t_;
 };
 
-void fillRow(CueTables& t, int r, const CueRecord& c, const CueReadSettings& settings, QChar separator) {
+void fillRow(CueTables& t, int r, const CueRecord& c, const CueReadSettings& settings) {
   auto& T = t.CueTable;
   T[CueColumn::Number][r] = c.cueNumber;
   T[CueColumn::RowColour][r] = c.textColour;
@@ -46,12 +46,7 @@ void fillRow(CueTables& t, int r, const CueRecord& c, const CueReadSettings& set
   t.CueTexts[CueTextColumn::MessageText][r] = c.messageText;
   t.CueTexts[CueTextColumn::Host][r] = c.host;
 
-  CueListRow& row = t.CueListRows[r];
-  row.number = cueNumberText(c.cueNumber);
-  row.description = c.descriptionText();
-  row.time = cueTimeText(c.fadeUpTime, c.fadeDownTime, c.timingMode, separator);
-  row.textColour = c.textColour;
-  row.icon = cueIcon(c.startMode, c.advanceAfter, c.loopTarget, c.cueKind);
+  t.FadeTenths[r] = CueFadeTenths{c.fadeUpTime, c.fadeDownTime};
 }
 
 // The order check: a number not above the one before (0 before the first) is remembered.
@@ -132,7 +127,7 @@ CueReadStatus readCueFile(const QString& path, CueFile& cueFile, CueTables& tabl
       next.ChannelCountField = c.channelCountField;
       next.ShowLock = c.lock;
     }
-    fillRow(next, r, c, settings, separator);
+    fillRow(next, r, c, settings);
     checkOrder(next, r, c.cueNumber, previous, c.descriptionText());
     previous = c.cueNumber;
   }
@@ -151,7 +146,8 @@ CueReadStatus readCueFile(const QString& path, CueFile& cueFile, CueTables& tabl
 
   tables.CueTable = std::move(next.CueTable);
   tables.CueTexts = std::move(next.CueTexts);
-  tables.CueListRows = std::move(next.CueListRows);
+  tables.FadeTenths = std::move(next.FadeTenths);
+  tables.DecimalSeparator = separator;
   tables.ChannelCountField = next.ChannelCountField;
   tables.ShowLock = next.ShowLock;
   tables.CueOrderProblem = next.CueOrderProblem;

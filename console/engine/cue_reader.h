@@ -26,10 +26,9 @@ class CueReadHost {
   virtual ~CueReadHost() = default;
   // The file was reopened: let pending window messages run.
   virtual void processMessages() {}
-  // The tables hold the new rows (CueCount of them, CueListRows ready): rebuild the cue list from
-  // CueListRows. With rows (CueCount > 0) also set the caption (`SetCaption`), clear the eight
-  // play-key cue slots and fit the description column. Called with CueCount 0 for an empty file, so
-  // the list of a previous show does not stay on screen.
+  // The tables hold the new rows (CueCount of them): show them in the cue list. With rows (CueCount > 0) also
+  // set the caption (`SetCaption`), clear the eight play-key cue slots and fit the description column. Called
+  // with CueCount 0 for an empty file, so the list of a previous show does not stay on screen.
   virtual void cueListLoaded() {}
   // Row `row` is a follow-spot alert: start the prompter unless its window exists, wait 300 ms.
   virtual void followSpotCueRead(int /*row*/) {}

@@ -10,7 +10,7 @@ void CueTables::resize(int records) {
   const size_t n = size_t(qMax(records, 0)) + 1;
   for (auto& column : CueTable) column.assign(n, 0);
   for (auto& column : CueTexts) column.assign(n, QByteArray());
-  CueListRows.assign(n, CueListRow());
+  FadeTenths.assign(n, CueFadeTenths());
 }
 
 QString CueTables::description(int row) const {
@@ -26,6 +26,25 @@ QString CueTables::messageText(int row) const {
 QString CueTables::host(int row) const {
   const auto& c = CueTexts[CueTextColumn::Host];
   return row >= 0 && size_t(row) < c.size() ? fromWindows1252(c[row]) : QString();
+}
+
+QString CueTables::numberText(int row) const {
+  const auto& c = CueTable[CueColumn::Number];
+  return row >= 0 && size_t(row) < c.size() ? cueNumberText(c[row]) : QString();
+}
+
+QString CueTables::timeText(int row) const {
+  const auto& mode = CueTable[CueColumn::TimingMode];
+  if (row < 0 || size_t(row) >= FadeTenths.size() || size_t(row) >= mode.size()) return {};
+  const CueFadeTenths& t = FadeTenths[size_t(row)];
+  return cueTimeText(t.up, t.down, mode[row], DecimalSeparator);
+}
+
+int CueTables::icon(int row) const {
+  for (const auto& c : CueTable)
+    if (row < 0 || size_t(row) >= c.size()) return kCueIconNone;
+  return cueIcon(CueTable[CueColumn::StartMode][row], CueTable[CueColumn::AdvanceAfter][row],
+                 CueTable[CueColumn::LoopTarget][row], CueTable[CueColumn::CueKind][row]);
 }
 
 int32_t fadeTicks(int32_t tenths, int stepsPerSecond) {

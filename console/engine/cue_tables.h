@@ -40,19 +40,19 @@ struct CueTextColumn {
   enum : int { Description = 0, Levels = 1, MessageText = 2, Host = 3, Count = 4 };
 };
 
-// What the cue list shows for one row, so the list widget only paints.
-struct CueListRow {
-  QString number;          // column 0: cue number / 100 as shortest decimal text ("12.5", "1")
-  QString description;     // column 1
-  QString time;            // column 2: fade-up seconds, "up:down" for a split fade
-  int32_t textColour = 0;  // font colour of columns 0-3 (0x00BBGGRR)
-  int icon = -1;           // column 3: image index, -1 = none
+// The fade times of a cue as its record gives them (tenths of a second): the table keeps them as
+// fade ticks, which do not give them back at every fade rate, and the cue list's Time column shows
+// them as given.
+struct CueFadeTenths {
+  int32_t up = 0;
+  int32_t down = 0;
 };
 
 struct CueTables {
   std::array<std::vector<int32_t>, CueColumn::Count> CueTable;
   std::array<std::vector<QByteArray>, CueTextColumn::Count> CueTexts;
-  std::vector<CueListRow> CueListRows;  // same rows; entry 0 unused
+  std::vector<CueFadeTenths> FadeTenths;  // same rows; entry 0 unused
+  QChar DecimalSeparator = '.';           // of the Time column, as the last reading was given it
 
   int CueFileRecords = 0;    // records in the file at the last reading
   int CueCount = 0;          // rows loaded (0 when the file is empty)
@@ -73,13 +73,20 @@ struct CueTables {
   // the same file again finds the playback rows again in the new rows.
   QString ReadFrom;
 
-  // Sizes every column (and CueListRows) to records + 1 entries, all zero / empty.
+  // Sizes every column (and FadeTenths) to records + 1 entries, all zero / empty.
   void resize(int records);
 
   // Text columns decoded for display and editing.
   QString description(int row) const;
   QString messageText(int row) const;
   QString host(int row) const;
+
+  // The cue list's cells of a row, made from the tables when they are shown (empty / none outside
+  // the rows): the number (cue number / 100 as shortest decimal text), the Time column and the
+  // icon (`CueIcon`).
+  QString numberText(int row) const;
+  QString timeText(int row) const;
+  int icon(int row) const;
 };
 
 // The playback rows the reader keeps in range: the selected row, the cue that last finished and

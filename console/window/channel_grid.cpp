@@ -10,13 +10,14 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
 
 #include "console/engine/console_colours.h"
 #include "console/engine/tavro_utils.h"
+#include "console/window/cue_list_model.h"
 #include "console/window/main_window.h"
 #include "console/window/splash_window.h"
 #include "console/window/styles.h"
@@ -217,7 +218,7 @@ void Tform1::Redraw(bool withHints) {
 void Tform1::Cuesize() {
   const int w0 = cuelist->columnWidth(0) + DpiScale(5);
   const int scroll = cuelist->verticalScrollBar()->sizeHint().width();
-  const int rowsHeight = cuelist->rowCount() * cuelist->verticalHeader()->defaultSectionSize();
+  const int rowsHeight = cueListModel->rowCount() * cuelist->verticalHeader()->defaultSectionSize();
   const bool overflow = rowsHeight > cuelist->height() - DpiScale(8);
   const int col1 =
       cuelist->width() - (overflow ? scroll : 0) - w0 - cuelist->columnWidth(2) - cuelist->columnWidth(3);
@@ -272,20 +273,10 @@ void Tform1::SetColor() {
     CueListBackground = kButtonFace;
     clock = kButtonFace;
   }
-  for (int r = 0; r < cuelist->rowCount(); ++r) {
-    for (int c = 0; c < 4; ++c) {
-      QTableWidgetItem* item = cuelist->item(r, c);
-      if (!item) continue;
-      item->setBackground(bgr(CueListBackground));
-      if (c < 3) {
-        const int rowColour = item->data(Qt::UserRole).toInt();
-        item->setForeground(bgr(S.DarkColor == 1 && rowColour == 0 ? 0xF0FBFF : rowColour));
-      }
-    }
-  }
+  cueListModel->paintAll(CueListBackground, S.DarkColor == 1 ? CueListModel::Look::LightOnDefault
+                                                             : CueListModel::Look::RowColour);
   paintClock(clock);
-  QTableWidgetItem* first = cuelist->item(0, 0);
-  CueTextColour = first ? first->data(Qt::UserRole).toInt() : 0;
+  CueTextColour = cueListModel->rowColour(1);
   if (S.DarkColor == 1 && CueTextColour == 0) CueTextColour = 0xF0FBFF;
 }
 
@@ -299,16 +290,7 @@ void Tform1::paintClock(int background) {
 void Tform1::Blackbackground() {
   cuelist->clearSelection();
   paintClock(kButtonShadow);
-  for (int r = 0; r < cuelist->rowCount(); ++r)
-    for (int c = 0; c < 4; ++c) {
-      QTableWidgetItem* item = cuelist->item(r, c);
-      if (!item) continue;
-      item->setBackground(Qt::black);
-      if (c < 3) {
-        const int rowColour = item->data(Qt::UserRole).toInt();
-        item->setForeground(bgr(rowColour != 0 ? rowColour : 0xF0FBFF));
-      }
-    }
+  cueListModel->paintAll(0x000000, CueListModel::Look::LightOnDefault);
   CueListBackground = 0;
   CueTextColour = 0xF0FBFF;
 }

@@ -1,6 +1,6 @@
 // The main window's side of cue list editing and the cue editor, and the timed cue-file backups.
 
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 
@@ -11,6 +11,7 @@
 #include "console/engine/cue_backup.h"
 #include "console/remote/remote_control.h"
 #include "console/remote/remote_dispatcher.h"
+#include "console/window/cue_list_model.h"
 #include "console/window/main_window.h"
 #include "console/window/operator_window_watch.h"
 #include "platform/pumped_wait.h"
@@ -28,8 +29,8 @@ class Tform1::CueHostAdapter : public CueEditorHost, public CueListHost {
   void readCues() override { f.ReadCues(); }
   int cueListRow() override { return f.currentRow(); }
   void selectCue(int row) override { f.CueListClicked(row, 0); }
-  void scrollCueListTo(int row) override { f.cuelist->scrollToItem(f.cuelist->item(row - 1, 0)); }
-  void clearCueList() override { f.cuelist->setRowCount(0); }
+  void scrollCueListTo(int row) override { f.cuelist->scrollTo(f.cueListModel->index(row - 1, 0)); }
+  void clearCueList() override { f.cueListModel->clearRows(); }
   Playback& playback() override { return f.playback(); }
   CuePlayer& player() override { return *f.player_; }
   void timedBackup() override { f.timedBackup(); }
@@ -50,7 +51,7 @@ class Tform1::CueHostAdapter : public CueEditorHost, public CueListHost {
       f.remote_->dispatcher().release();
   }
 
-  QTableWidget* cueList() override { return f.cuelist; }
+  QTableView* cueList() override { return f.cuelist; }
   QWidget* window() override { return &f; }
   void ReadCues() override { f.ReadCues(); }
   void chooseCue(int row, bool presets) override { f.CueListClicked(row, presets ? 1 : 0); }

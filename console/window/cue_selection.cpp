@@ -4,28 +4,28 @@
 // their colours before the fade.
 
 #include <QApplication>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 
 #include "console/engine/console_colours.h"
 #include "console/engine/level_math.h"
+#include "console/window/cue_list_model.h"
 #include "console/window/main_window.h"
 #include "platform/message_dialog.h"
 
 void Tform1::selectRow(int row) {
-  if (row >= 1 && row <= cuelist->rowCount())
-    cuelist->setCurrentCell(row - 1, 0, QItemSelectionModel::NoUpdate);
+  if (row >= 1 && row <= cueListModel->rowCount())
+    cuelist->selectionModel()->setCurrentIndex(cueListModel->index(row - 1, 0),
+                                               QItemSelectionModel::NoUpdate);
 }
 
-int Tform1::currentRow() const { return cuelist->currentRow() + 1; }
+int Tform1::currentRow() const { return cuelist->currentIndex().row() + 1; }
 
 void Tform1::paintRow(int row, int background, int text, bool numberCell) {
   if (numberCell) playback_->setMark(row, CueMark::Plain);
-  for (int c = numberCell ? 0 : 1; c < 4; ++c)
-    if (QTableWidgetItem* item = cuelist->item(row - 1, c)) item->setBackground(bgr(background));
-  for (int c = 0; c < 3; ++c)
-    if (QTableWidgetItem* item = cuelist->item(row - 1, c)) item->setForeground(bgr(text));
+  cueListModel->setBackground(row, numberCell ? 0 : 1, background);
+  cueListModel->setTextColour(row, text);
 }
 
 void Tform1::splitOscCueText(const QString& text, QString& address, QString& argument) {
@@ -42,7 +42,7 @@ void Tform1::splitOscCueText(const QString& text, QString& address, QString& arg
 }
 
 bool Tform1::cueListFilled() const {
-  return S.Cues.CueCount != 0 && cuelist->item(0, 0) && !cuelist->item(0, 0)->text().isEmpty();
+  return S.Cues.CueCount != 0 && !cueListModel->index(0, 0).data().toString().isEmpty();
 }
 
 void Tform1::CueListClicked(int row, int play) {
@@ -64,22 +64,18 @@ void Tform1::showSelected(const CuePlayer::Selected& sel, int row, bool presets)
   } else if (last) {
     paintRow(last, CueListBackground, CueTextColour, !playback_->played(last));
   }
-  if (QTableWidgetItem* cell = cuelist->item(row - 1, 1)) {
-    CueListBackground = rgbToBgr(cell->background().color());
-    CueTextColour = rgbToBgr(cell->foreground().color());
+  if (cueListModel->background(row, 1) >= 0) {
+    CueListBackground = cueListModel->background(row, 1);
+    CueTextColour = cueListModel->textColour(row, 1);
   }
   // Highlight the selected row.
   const int highlight = S.DarkColor == 2 ? 0x808080 : 0xF0FBFF;
-  for (int c = 1; c < 4; ++c)
-    if (QTableWidgetItem* item = cuelist->item(row - 1, c)) item->setBackground(bgr(highlight));
-  if (S.DarkColor != 2)
-    for (int c = 0; c < 3; ++c)
-      if (QTableWidgetItem* item = cuelist->item(row - 1, c)) item->setForeground(Qt::black);
+  cueListModel->setBackground(row, 1, highlight);
+  if (S.DarkColor != 2) cueListModel->setTextColour(row, 0x000000);
   markRow(row, row == S.Rows.RunningCue ? CueMark::Played : CueMark::Plain, highlight);
   if (ShiftDown) {
     for (int r = RangeFirst; r <= RangeLast; ++r)
-      if (validRow(r))
-        paintRow(r, kRangeColour, rgbToBgr(cuelist->item(r - 1, 0)->foreground().color()), true);
+      if (validRow(r)) paintRow(r, kRangeColour, cueListModel->textColour(r, 0), true);
     ShiftDown = false;
     CueRangeMarked = true;
   }

@@ -6,11 +6,11 @@
 
 #include <QLabel>
 #include <QProgressBar>
-#include <QTableWidget>
 #include <QToolButton>
 
 #include "console/editors/submaster_window.h"
 #include "console/engine/console_colours.h"
+#include "console/window/cue_list_model.h"
 #include "console/window/main_window.h"
 #include "platform/operator.h"
 
@@ -42,8 +42,8 @@ void Tform1::createLoops() {
       markRow(row, mark, 0);
       return;
     }
-    if (QTableWidgetItem* description = cuelist->item(row - 1, 1))
-      markRow(row, CueMark::Plain, rgbToBgr(description->background().color()));
+    if (const int description = cueListModel->background(row, 1); description >= 0)
+      markRow(row, CueMark::Plain, description);
   };
   h.loopFileDone = [this] { btnPlay->setEnabled(true); };
   h.progressCleared = [this] {

@@ -20,7 +20,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -45,6 +45,7 @@
 #include "console/remote/remote_companion_link.h"
 #include "console/remote/remote_control.h"
 #include "console/remote/web_remote_launcher.h"
+#include "console/window/cue_list_model.h"
 #include "console/window/operator_window_watch.h"
 #include "console/window/paint_hold.h"
 #include "console/window/splash_window.h"
@@ -285,10 +286,10 @@ void Tform1::buildWindow() {
     w->setFixedHeight(rowHeight);
     w->move(4, 4);
   }
-  cuelist = new QTableWidget(area);
+  cuelist = new QTableView(area);
   cuelist->setObjectName("cuelist");
-  cuelist->setColumnCount(4);
-  cuelist->setHorizontalHeaderLabels({"Call", "Description", "Time", ""});
+  cueListModel = new CueListModel(S.Cues, cuelist);
+  cuelist->setModel(cueListModel);
   cuelist->verticalHeader()->hide();
   cuelist->setSelectionBehavior(QAbstractItemView::SelectRows);
   cuelist->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -57,9 +57,10 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QTabWidget;
-class QTableWidget;
+class QTableView;
 class QTimer;
 class QToolButton;
+class CueListModel;
 class TForm4;
 class TMagical;
 class Taddchannel;
@@ -289,7 +290,7 @@ class Tform1 : public QMainWindow {
   bool ShiftDown = false;
   int RangeFirst = 0;
   int RangeLast = 0;
-  QTableWidget* cuelist = nullptr;
+  QTableView* cuelist = nullptr;
 
  signals:
   // The window has closed for good: the program ends.
@@ -368,7 +369,6 @@ class Tform1 : public QMainWindow {
   void PortClick(const QString& port);
   void freeArtNetDecoder();
   void fillCueList();
-  static QString cueIconText(int icon);
   void deriveSideFiles();
   // What the cue player reports, painted: a cue started, a fade armed, a tick, a cue done.
   void showStarting(int row);
@@ -553,6 +553,7 @@ class Tform1 : public QMainWindow {
 
   // ---- The window's widgets ----
   QTabWidget* dimpages = nullptr;
+  CueListModel* cueListModel = nullptr;  // what `cuelist` shows: the cue tables
   std::vector<ChannelPanel*> ChannelPanels;
   std::vector<ChannelLabel*> ChannelLabels;
   std::vector<LevelEdit*> ChannelEdits;

@@ -4,7 +4,6 @@
 
 #include <QLabel>
 #include <QProgressBar>
-#include <QTableWidget>
 #include <QTime>
 #include <QTimer>
 #include <QToolButton>
@@ -14,6 +13,7 @@
 #include "console/engine/console_colours.h"
 #include "console/engine/level_math.h"
 #include "console/engine/tavro_utils.h"
+#include "console/window/cue_list_model.h"
 #include "console/window/main_window.h"
 #include "platform/message_dialog.h"
 #include "platform/pumped_wait.h"
@@ -31,13 +31,10 @@ void Tform1::markRow(int row, CueMark mark, int plainColour) {
                      : mark == CueMark::Fading   ? kFadingColour
                      : mark == CueMark::LoopStep ? kLoopStepColour
                                                  : plainColour;
-  if (QTableWidgetItem* item = cuelist->item(row - 1, 0)) item->setBackground(bgr(colour));
+  cueListModel->setNumberBackground(row, colour);
 }
 
-int Tform1::numberCellColour(int row) const {
-  QTableWidgetItem* item = cuelist->item(row - 1, 0);
-  return item ? rgbToBgr(item->background().color()) : -1;
-}
+int Tform1::numberCellColour(int row) const { return cueListModel->background(row, 0); }
 
 bool Tform1::autoAdvanceHint() const { return S.AutoAdvanceChosen; }
 
@@ -97,8 +94,8 @@ void Tform1::CueDone() { showCueDone(playback_->cueDone()); }
 
 void Tform1::showCueDone(const Playback::Done& done) {
   if (done.unmarked) {
-    QTableWidgetItem* description = cuelist->item(done.unmarked - 1, 1);
-    if (description) markRow(done.unmarked, CueMark::Plain, rgbToBgr(description->background().color()));
+    const int description = cueListModel->background(done.unmarked, 1);
+    if (description >= 0) markRow(done.unmarked, CueMark::Plain, description);
   }
   if (done.played) markRow(done.played, CueMark::Played, 0);
   ctime->clear();

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -24,6 +23,7 @@
 #include "console/remote/osc_input_socket.h"
 #include "console/remote/remote_control.h"
 #include "console/remote/sound_to_light.h"
+#include "console/window/cue_list_model.h"
 #include "console/window/main_window.h"
 #include "console/window/styles.h"
 #include "platform/processes.h"
@@ -50,8 +50,7 @@ TPreferences& Tform1::preferences() {
   host.activeStyle = [] { return activeStyleName(); };
   host.setStyle = [this](const QString& name) {
     scComboBox1Change(name);
-    if (QTableWidgetItem* corner = cuelist->item(0, 0))
-      CueListBackground = rgbToBgr(corner->background().color());
+    if (const int corner = cueListModel->background(1, 0); corner >= 0) CueListBackground = corner;
   };
   host.setClockColour = [this](int) { S.DarkColor == 2 ? Blackbackground() : SetColor(); };
   host.renumberCues = [this](int increment) {
@@ -91,7 +90,7 @@ TPreferences& Tform1::preferences() {
   host.cueListFont = [this] { return cuelist->font(); };
   host.setCueListFont = [this](const QFont& font) {
     cuelist->setFont(font);
-    cuelist->clearContents();
+    cueListModel->clearCells();
     waitPumped(15);
     // The font the list has now: another choice may have been made during the wait.
     const QFont chosen = cuelist->font();

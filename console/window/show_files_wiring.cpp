@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -13,6 +12,7 @@
 #include "console/engine/show_files.h"
 #include "console/engine/show_opening.h"
 #include "console/engine/tavro_utils.h"
+#include "console/window/cue_list_model.h"
 #include "console/window/main_window.h"
 #include "platform/file_dialog.h"
 #include "platform/message_dialog.h"
@@ -124,7 +124,7 @@ void Tform1::btnNewClick() {
     return;
   }
   created.close();
-  cuelist->setRowCount(0);
+  cueListModel->clearRows();
   Settings.CueFileName = name;
   core_.newShowRows();
   deriveSideFiles();

@@ -5,13 +5,13 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QTableWidget>
+#include <QTableView>
 
 #include "console/editors/placed_operator.h"
 #include "console/engine/console_colours.h"
 #include "console/engine/console_settings.h"
 #include "console/engine/show_opening.h"
-#include "console/window/cue_list_item.h"
+#include "console/window/cue_list_model.h"
 #include "console/window/main_window.h"
 #include "console/window/splash_window.h"
 #include "platform/file_dialog.h"
@@ -68,7 +68,7 @@ class Tform1::ShowHost : public CueReadHost, public CueOpenHost {
     for (int i = 0; i < f.levels_->count(); ++i) f.levels_->show(i, "0");
   }
   void settingsQuestionAnswered() override {
-    f.cuelist->setRowCount(0);
+    f.cueListModel->clearRows();
     SettingsFile ini(f.S.MainIniFile);
     writeLastCueFile(ini.values(), f.S);
     ini.saveIfModified();
@@ -105,44 +105,10 @@ void Tform1::deriveSideFiles() {
 }
 
 void Tform1::fillCueList() {
-  const CueTables& t = S.Cues;
   playback_->clearMarks();
-  cuelist->setRowCount(t.CueCount);
-  for (int r = 1; r <= t.CueCount; ++r) {
-    const CueListRow& row = t.CueListRows[r];
-    const QString texts[4] = {row.number, row.description, row.time, QString()};
-    for (int c = 0; c < 4; ++c) {
-      const QString text = c == 3 && row.icon >= 0 ? cueIconText(row.icon) : texts[c];
-      auto* item = new CueListItem(text, c != 1 ? Qt::AlignCenter : Qt::Alignment(), row.textColour);
-      item->setForeground(bgr(row.textColour));
-      cuelist->setItem(r - 1, c, item);
-    }
-  }
-  if (t.CueCount > 0) SetCaption();
+  cueListModel->showCues();
+  if (S.Cues.CueCount > 0) SetCaption();
   Cuesize();
-}
-
-// Each mark is a glyph the fonts installed with the console have (a stopwatch or a watch would be
-// an empty box): a clock face with its hand for the advance-after cues, a clock face with a filled
-// quarter for the time-code cues.
-QString Tform1::cueIconText(int icon) {
-  switch (icon) {
-    case kCueIconAdvanceAfter:
-      return "◷";
-    case kCueIconFollow:
-      return "↓";
-    case kCueIconFollowspot:
-      return "◎";
-    case kCueIconOsc:
-      return "✉";
-    case kCueIconFile:
-      return "▤";
-    case kCueIconTimeCode:
-      return "◔";
-    case kCueIconLoop:
-      return "↻";
-  }
-  return {};
 }
 
 bool Tform1::ReadCues(CueRowsFollow follow) {

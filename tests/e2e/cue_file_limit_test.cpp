@@ -9,7 +9,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -46,7 +46,7 @@ struct CueFileLimit : ::testing::Test {
   }
 
   void clickCue(int row) {
-    QTableWidget* list = w.form->cuelist;
+    QTableView* list = w.form->cuelist;
     list->scrollToTop();
     const QRect cell = list->visualRect(list->model()->index(row - 1, 0));
     ASSERT_TRUE(cell.isValid()) << row;

@@ -10,7 +10,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
@@ -92,7 +92,7 @@ TEST_F(EditorDuringRemote, TheCueEditorSavesTheCueItWasOpenedOnAndTheCommandsRun
   w.dialogs.answerDefaults = true;  // whatever the console asks on its own gets its default answer
   const QString show = w.path("show.lcue");
   const QByteArray fifthBefore = recordBytes(show, 4);
-  QTableWidget* list = w.form->cuelist;
+  QTableView* list = w.form->cuelist;
   const QRect second = list->visualRect(list->model()->index(1, 0));
   ASSERT_TRUE(second.isValid());
   QTest::mouseClick(list->viewport(), Qt::RightButton, Qt::NoModifier, second.center());

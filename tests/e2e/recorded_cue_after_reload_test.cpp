@@ -11,7 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
@@ -61,7 +61,7 @@ struct RecordedCueAfterReload : ::testing::Test {
   }
 
   void clickCue(int row) {
-    QTableWidget* list = w.form->cuelist;
+    QTableView* list = w.form->cuelist;
     const QRect cell = list->visualRect(list->model()->index(row - 1, 0));
     ASSERT_TRUE(cell.isValid()) << row;
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());

@@ -86,7 +86,7 @@ class FakeMainWindow : public CueEditorHost, public CueListHost {
     readCueFile(path, file, S.Cues, S.Rows, CueReadSettings{}, quiet, testOperator());
     list->setRowCount(S.Cues.CueCount);
     for (int r = 1; r <= S.Cues.CueCount; ++r)
-      list->setItem(r - 1, 0, new QTableWidgetItem(S.Cues.CueListRows[size_t(r)].number));
+      list->setItem(r - 1, 0, new QTableWidgetItem(S.Cues.numberText(r)));
     ++reads;
   }
   void selectRow(int row) {

@@ -8,19 +8,21 @@
 
 #include "console/engine/console_state.h"
 #include "console/patch/soft_patch_file.h"
+#include "platform/record_file.h"
 #include "tests/engine/cue_test_util.h"
 
 namespace {
 
-// A show of `channels` channels with the given cues (number text, description, levels by channel).
+// A show of `channels` channels with the given cues (number text, description, levels by channel),
+// held in the tables as the cue reader leaves them.
 ConsoleState showWith(int channels, const std::vector<std::pair<QString, QString>>& cues) {
   ConsoleState S;
   S.MaxChannels = channels;
   S.Cues.resize(int(cues.size()));
   S.Cues.CueCount = int(cues.size());
   for (int r = 1; r <= int(cues.size()); ++r) {
-    S.Cues.CueListRows[size_t(r)].number = cues[size_t(r - 1)].first;
-    S.Cues.CueListRows[size_t(r)].description = cues[size_t(r - 1)].second;
+    S.Cues.CueTable[CueColumn::Number][size_t(r)] = qRound(cues[size_t(r - 1)].first.toDouble() * 100);
+    S.Cues.CueTexts[CueTextColumn::Description][size_t(r)] = toWindows1252(cues[size_t(r - 1)].second);
     S.Cues.CueTexts[CueTextColumn::Levels][size_t(r)] = QByteArray(kCueLevelCount, '\0');
   }
   return S;

@@ -118,15 +118,14 @@ TEST_F(CueReaderTest, FillsTablesRowsAndTextsFromTheRecords) {
   EXPECT_EQ(tables.messageText(3), "/cue/7/go");
   EXPECT_EQ(tables.host(3), "127.0.0.1");
 
-  const CueListRow& r2 = tables.CueListRows[2];
-  EXPECT_EQ(r2.number, "2.5");
-  EXPECT_EQ(r2.description, "Split");
-  EXPECT_EQ(r2.time, "3:5.5");
-  EXPECT_EQ(r2.icon, kCueIconFollow);
-  EXPECT_EQ(tables.CueListRows[1].number, "1");
-  EXPECT_EQ(tables.CueListRows[1].time, "3");
-  EXPECT_EQ(tables.CueListRows[1].textColour, 0x0000FF);
-  EXPECT_EQ(tables.CueListRows[3].icon, kCueIconAdvanceAfter);
+  EXPECT_EQ(tables.numberText(2), "2.5");
+  EXPECT_EQ(tables.description(2), "Split");
+  EXPECT_EQ(tables.timeText(2), "3:5.5");
+  EXPECT_EQ(tables.icon(2), kCueIconFollow);
+  EXPECT_EQ(tables.numberText(1), "1");
+  EXPECT_EQ(tables.timeText(1), "3");
+  EXPECT_EQ(tables.CueTable[CueColumn::RowColour][1], 0x0000FF);
+  EXPECT_EQ(tables.icon(3), kCueIconAdvanceAfter);
 
   EXPECT_EQ(host.calls, QStringList({"messages", "list", "loaded", "subs", "finished"}));
   EXPECT_TRUE(host.loadingDuringCalls);
@@ -282,7 +281,7 @@ TEST_F(CueReaderTest, EmptyFileClearsEverythingOfThePreviousShow) {
   EXPECT_EQ(tables.CueFileRecords, 0);
   for (const auto& column : tables.CueTable) EXPECT_EQ(column.size(), 1u);
   for (const auto& column : tables.CueTexts) EXPECT_EQ(column.size(), 1u);
-  EXPECT_EQ(tables.CueListRows.size(), 1u);
+  EXPECT_EQ(tables.FadeTenths.size(), 1u);
   EXPECT_EQ(rows.CurrentCue, 0);
   EXPECT_EQ(rows.RunningCue, 0);
   EXPECT_EQ(rows.LastSelectedRow, 0);

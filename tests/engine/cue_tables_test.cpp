@@ -62,7 +62,7 @@ TEST(CueTablesTest, ResizeGivesEveryColumnRecordsPlusOneEmptyRows) {
   t.resize(3);
   for (const auto& column : t.CueTable) EXPECT_EQ(column.size(), 4u);
   for (const auto& column : t.CueTexts) EXPECT_EQ(column.size(), 4u);
-  EXPECT_EQ(t.CueListRows.size(), 4u);
+  EXPECT_EQ(t.FadeTenths.size(), 4u);
   t.CueTable[CueColumn::Number][3] = 7;
   t.resize(0);
   EXPECT_EQ(t.CueTable[CueColumn::Number].size(), 1u);

@@ -10,7 +10,7 @@
 #include <QLocalSocket>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -81,14 +81,14 @@ TEST(ShowLoading, CueListShowsCallDescriptionAndTime) {
   split.timingMode = 1;
   w.writeShow({ConsoleWindow::cue(100, {{1, 255}}, 20), split, ConsoleWindow::cue(300, {})});
   w.start();
-  QTableWidget* list = w.form->cuelist;
-  ASSERT_EQ(list->rowCount(), 3);
-  EXPECT_EQ(list->horizontalHeaderItem(0)->text(), "Call");
-  EXPECT_EQ(list->horizontalHeaderItem(1)->text(), "Description");
-  EXPECT_EQ(list->horizontalHeaderItem(2)->text(), "Time");
-  EXPECT_EQ(list->item(1, 0)->text(), "2.5");
-  EXPECT_EQ(list->item(1, 2)->text(), "3:5.5");
-  EXPECT_EQ(list->item(0, 1)->text(), "Cue 1");
+  QTableView* list = w.form->cuelist;
+  ASSERT_EQ(list->model()->rowCount(), 3);
+  EXPECT_EQ(list->model()->headerData(0, Qt::Horizontal).toString(), "Call");
+  EXPECT_EQ(list->model()->headerData(1, Qt::Horizontal).toString(), "Description");
+  EXPECT_EQ(list->model()->headerData(2, Qt::Horizontal).toString(), "Time");
+  EXPECT_EQ(list->model()->index(1, 0).data().toString(), "2.5");
+  EXPECT_EQ(list->model()->index(1, 2).data().toString(), "3:5.5");
+  EXPECT_EQ(list->model()->index(0, 1).data().toString(), "Cue 1");
   EXPECT_EQ(w.form->windowTitle(), "Stagora Lighting - using show.lcue");
   EXPECT_TRUE(QFile::exists(w.path("show.spch")));
 }
@@ -114,7 +114,7 @@ TEST(ShowLoading, OldShowIsConvertedAndListed) {
   cue_test::writeBytes(w.path("show.lcue"), old);
   w.start();
   EXPECT_EQ(QFileInfo(w.path("show.lcue")).size(), 3 * 1240);
-  EXPECT_EQ(w.form->cuelist->rowCount(), 3);
+  EXPECT_EQ(w.form->cuelist->model()->rowCount(), 3);
 }
 
 TEST(ShowLoading, ANewShowTakesAnExistingPatchAndFixtureMapAsItsBase) {

@@ -1,7 +1,7 @@
 // A cue chosen by its row (a remote's "play N", GO that selects before it starts, going back, the
 // advance delay) is that row's cue, wherever the cue list's cursor is when the choice is made.
 
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 
 #include "console/remote/remote_control.h"
@@ -16,12 +16,14 @@ namespace {
 // puts the cursor back on `elsewhere` as soon as it reaches `asked`.
 class CursorPulledAway {
  public:
-  CursorPulledAway(QTableWidget* list, int asked, int elsewhere) {
-    connection_ = QObject::connect(list, &QTableWidget::currentCellChanged, list,
-                                   [list, asked, elsewhere](int row, int, int, int) {
-                                     if (row == asked - 1)
-                                       list->setCurrentCell(elsewhere - 1, 0, QItemSelectionModel::NoUpdate);
-                                   });
+  CursorPulledAway(QTableView* list, int asked, int elsewhere) {
+    QItemSelectionModel* cursor = list->selectionModel();
+    connection_ = QObject::connect(
+        cursor, &QItemSelectionModel::currentChanged, list,
+        [list, cursor, asked, elsewhere](const QModelIndex& current, const QModelIndex&) {
+          if (current.row() == asked - 1)
+            cursor->setCurrentIndex(list->model()->index(elsewhere - 1, 0), QItemSelectionModel::NoUpdate);
+        });
   }
   ~CursorPulledAway() { QObject::disconnect(connection_); }
 

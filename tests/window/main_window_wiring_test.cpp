@@ -4,7 +4,7 @@
 
 #include <QFile>
 #include <QLabel>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -123,14 +123,14 @@ TEST(MainWindowWiring, EditorSavesTheGridAndTheListFollows) {
   ASSERT_TRUE(show.editor->editsaveClick());
   EXPECT_EQ(numbersIn(show.path), (std::vector<int>{100, 200, 250, 300}));
   EXPECT_EQ(uint8_t(recordIn(show.path, 2).levels[0]), 255);
-  EXPECT_EQ(show.form->cuelist->rowCount(), 4);
-  EXPECT_EQ(show.form->cuelist->item(2, 1)->text(), "inserted");
+  EXPECT_EQ(show.form->cuelist->model()->rowCount(), 4);
+  EXPECT_EQ(show.form->cuelist->model()->index(2, 1).data().toString(), "inserted");
   EXPECT_EQ(show.state.Rows.CurrentCue, 3);
 
   show.dialogs.answer(DialogResult::Yes);
   show.editing->btnDeleteClick();
   EXPECT_EQ(numbersIn(show.path), (std::vector<int>{100, 200, 300}));
-  EXPECT_EQ(show.form->cuelist->rowCount(), 3);
+  EXPECT_EQ(show.form->cuelist->model()->rowCount(), 3);
   EXPECT_EQ(show.state.Rows.CurrentCue, 3);
 }
 

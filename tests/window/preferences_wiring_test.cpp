@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 #include "console/editors/preferences_window.h"
@@ -24,9 +24,9 @@ TEST(PreferencesWiring, RenumberAndWarmUpOnTheOpenShow) {
   TPreferences& p = w.form->preferences();
   p.increment->setText("5");
   p.spSkinButton1Click();
-  ASSERT_EQ(w.form->cuelist->rowCount(), 3);
-  EXPECT_EQ(w.form->cuelist->item(0, 0)->text(), "5");
-  EXPECT_EQ(w.form->cuelist->item(2, 0)->text(), "15");
+  ASSERT_EQ(w.form->cuelist->model()->rowCount(), 3);
+  EXPECT_EQ(w.form->cuelist->model()->index(0, 0).data().toString(), "5");
+  EXPECT_EQ(w.form->cuelist->model()->index(2, 0).data().toString(), "15");
   EXPECT_EQ(w.form->cueFile().readRecord(1).cueNumber, 1000);
 
   p.warmup->setText("10");
