@@ -14,6 +14,7 @@ class MainWindowProbe {
   auto& Mouse() const { return f_.Mouse; }
   auto& btnLive() const { return f_.btnLive; }
   auto& dimpages() const { return f_.dimpages; }
+  auto& cueListModel() const { return f_.cueListModel; }
   auto& ChannelPanels() const { return f_.ChannelPanels; }
   auto& ChannelLabels() const { return f_.ChannelLabels; }
   auto& ChannelEdits() const { return f_.ChannelEdits; }

@@ -13,6 +13,7 @@
 #include "console/engine/console_colours.h"
 #include "console/engine/cue_tables.h"
 #include "platform/record_file.h"
+#include "tests/support/main_window_probe.h"
 #include "tests/window/console_window_fixture.h"
 
 namespace {
@@ -186,7 +187,7 @@ struct LookedList {
     w.writeShow({ConsoleWindow::cue(100, {}), red, ConsoleWindow::cue(300, {}), ConsoleWindow::cue(400, {})});
     w.start();
   }
-  CueListModel& list() { return *w.form->cueListModel; }
+  CueListModel& list() { return *probe(w.form).cueListModel(); }
   int highlight() const { return w.S.DarkColor == 2 ? 0x808080 : 0xF0FBFF; }
   ConsoleWindow w;
 };
