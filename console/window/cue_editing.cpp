@@ -1,7 +1,7 @@
 // Recording live levels into cues and the unrecorded-changes prompt.
 
 #include <QLabel>
-#include <QTableWidget>
+#include <QTableView>
 
 #include "console/editors/cue_list_editing.h"
 #include "console/editors/submaster_window.h"

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 

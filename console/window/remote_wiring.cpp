@@ -4,7 +4,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <stdexcept>
 

@@ -5,7 +5,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 
 #include "console/editors/cue_editor.h"
@@ -179,7 +179,7 @@ void Tform1::writeSettingsBack() {
   Settings.CueListFont.Name = font.family();
   Settings.CueListFont.Size = font.pointSize();
   Settings.CueListFont.Style = (font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.underline() ? 4 : 0) |
-                        (font.strikeOut() ? 8 : 0);
+                               (font.strikeOut() ? 8 : 0);
   Settings.SplitPos = cuelist->height();
   writeSettings(ini.values(), S);
   // The submaster window and the keypad line left open reopen where they stand now.

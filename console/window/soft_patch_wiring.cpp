@@ -4,7 +4,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QMenuBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 

@@ -4,7 +4,7 @@
 
 #include <QAction>
 #include <QMenuBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <stdexcept>
 
 #include "console/editors/soft_patch_window.h"
