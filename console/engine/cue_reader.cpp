@@ -43,8 +43,8 @@ void fillRow(CueTables& t, int r, const CueRecord& c, const CueReadSettings& set
 
   t.CueTexts[CueTextColumn::Description][r] = c.description;
   t.CueTexts[CueTextColumn::Levels][r] = c.levels;
-  t.CueTexts[CueTextColumn::MessageText][r] = c.messageText;
-  t.CueTexts[CueTextColumn::Host][r] = c.host;
+  t.MessageTexts.set(r, c.messageText);
+  t.Hosts.set(r, c.host);
 
   t.FadeTenths[r] = CueFadeTenths{c.fadeUpTime, c.fadeDownTime};
 }
@@ -146,6 +146,8 @@ CueReadStatus readCueFile(const QString& path, CueFile& cueFile, CueTables& tabl
 
   tables.CueTable = std::move(next.CueTable);
   tables.CueTexts = std::move(next.CueTexts);
+  tables.MessageTexts = std::move(next.MessageTexts);
+  tables.Hosts = std::move(next.Hosts);
   tables.FadeTenths = std::move(next.FadeTenths);
   tables.DecimalSeparator = separator;
   tables.ChannelCountField = next.ChannelCountField;

@@ -10,6 +10,8 @@ void CueTables::resize(int records) {
   const size_t n = size_t(qMax(records, 0)) + 1;
   for (auto& column : CueTable) column.assign(n, 0);
   for (auto& column : CueTexts) column.assign(n, QByteArray());
+  MessageTexts.clear();
+  Hosts.clear();
   FadeTenths.assign(n, CueFadeTenths());
 }
 
@@ -18,14 +20,27 @@ QString CueTables::description(int row) const {
   return row >= 0 && size_t(row) < c.size() ? fromWindows1252(c[row]) : QString();
 }
 
-QString CueTables::messageText(int row) const {
-  const auto& c = CueTexts[CueTextColumn::MessageText];
-  return row >= 0 && size_t(row) < c.size() ? fromWindows1252(c[row]) : QString();
+QString CueTables::messageText(int row) const { return fromWindows1252(MessageTexts.at(row)); }
+
+QString CueTables::host(int row) const { return fromWindows1252(Hosts.at(row)); }
+
+void SparseRowTexts::set(int row, const QByteArray& text) {
+  auto at = std::lower_bound(rows_.begin(), rows_.end(), row,
+                             [](const std::pair<int, QByteArray>& e, int r) { return e.first < r; });
+  if (at != rows_.end() && at->first == row) {
+    if (text.isEmpty())
+      rows_.erase(at);
+    else
+      at->second = text;
+  } else if (!text.isEmpty()) {
+    rows_.insert(at, {row, text});
+  }
 }
 
-QString CueTables::host(int row) const {
-  const auto& c = CueTexts[CueTextColumn::Host];
-  return row >= 0 && size_t(row) < c.size() ? fromWindows1252(c[row]) : QString();
+QByteArray SparseRowTexts::at(int row) const {
+  auto at = std::lower_bound(rows_.begin(), rows_.end(), row,
+                             [](const std::pair<int, QByteArray>& e, int r) { return e.first < r; });
+  return at != rows_.end() && at->first == row ? at->second : QByteArray();
 }
 
 QString CueTables::numberText(int row) const {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // The cue file in memory, indexed by cue-list row (row r = record r-1; entry 0 unused; every column
@@ -37,7 +38,22 @@ struct CueColumn {
 // Columns of `CueTexts`: 8-bit strings (the record's Windows-1252 characters, without the length
 // byte). Levels holds the 1024 level bytes of the record.
 struct CueTextColumn {
-  enum : int { Description = 0, Levels = 1, MessageText = 2, Host = 3, Count = 4 };
+  enum : int { Description = 0, Levels = 1, Count = 2 };
+};
+
+// A text few cues have (an OSC or companion message, a host), kept only for the rows that have it:
+// in a large show nearly every cue has none, and an empty text per row would cost more than the
+// texts themselves. Rows are given in ascending order by the reader.
+class SparseRowTexts {
+ public:
+  void clear() { rows_.clear(); }
+  // Row `row`'s text; an empty text is not kept.
+  void set(int row, const QByteArray& text);
+  // Row `row`'s text, empty when it has none.
+  QByteArray at(int row) const;
+
+ private:
+  std::vector<std::pair<int, QByteArray>> rows_;  // by ascending row
 };
 
 // The fade times of a cue as its record gives them (tenths of a second): the table keeps them as
@@ -51,6 +67,8 @@ struct CueFadeTenths {
 struct CueTables {
   std::array<std::vector<int32_t>, CueColumn::Count> CueTable;
   std::array<std::vector<QByteArray>, CueTextColumn::Count> CueTexts;
+  SparseRowTexts MessageTexts;            // the record's message text (OSC command, companion message)
+  SparseRowTexts Hosts;                   // the record's host
   std::vector<CueFadeTenths> FadeTenths;  // same rows; entry 0 unused
   QChar DecimalSeparator = '.';           // of the Time column, as the last reading was given it
 

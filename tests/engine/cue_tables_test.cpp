@@ -71,3 +71,24 @@ TEST(CueTablesTest, ResizeGivesEveryColumnRecordsPlusOneEmptyRows) {
 }
 
 }  // namespace
+
+// The message texts and hosts are kept only for the rows that have them, whatever the order they
+// are given in; an empty text takes a row's text away.
+TEST(SparseRowTexts, KeepsOnlyTheRowsThatHaveAText) {
+  SparseRowTexts texts;
+  texts.set(5, "five");
+  texts.set(2, "two");
+  texts.set(9, "");
+  texts.set(7, "seven");
+  EXPECT_EQ(texts.at(2), "two");
+  EXPECT_EQ(texts.at(5), "five");
+  EXPECT_EQ(texts.at(7), "seven");
+  for (int row : {0, 1, 3, 6, 8, 9, 10, -1}) EXPECT_TRUE(texts.at(row).isEmpty()) << row;
+  texts.set(5, "FIVE");
+  EXPECT_EQ(texts.at(5), "FIVE");
+  texts.set(5, "");
+  EXPECT_TRUE(texts.at(5).isEmpty());
+  EXPECT_EQ(texts.at(7), "seven");
+  texts.clear();
+  EXPECT_TRUE(texts.at(2).isEmpty());
+}
