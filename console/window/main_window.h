@@ -354,16 +354,10 @@ class Tform1 : public QMainWindow {
   // Playback state of the main window.
   QString OSCCueAddress;
   QString OSCCueArgument;
-  bool RecordPending = false;
-  bool FollowSpotCue = false;
   // The loops: loop cues, the loop cue files of "Cue is a File" cues and a submaster's loop file.
   Loops& loops() { return *loops_; }
   void btnstoploopClick();
   QToolButton* btnStopLoop = nullptr;
-  bool CueRangeMarked = false;
-  bool ShiftDown = false;
-  int RangeFirst = 0;
-  int RangeLast = 0;
 
   // Widgets other parts of the console reach.
   QTabWidget* dimpages = nullptr;
