@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "console/engine/dmx_out_writer.h"
+#include "console/engine/preference_rules.h"
 #include "console/engine/scene_file.h"
 #include "console/engine/tavro_utils.h"
 #include "console/output/art_net_link.h"
@@ -203,6 +205,47 @@ PatchContext ConsoleCore::patchContext() {
   ctx.waitPumped = [this](int ms) { clock_.waitPumped(ms); };
   ctx.operatorToAsk = std::shared_ptr<Operator>(std::shared_ptr<Operator>(), &operator_);  // not owned
   return ctx;
+}
+
+PatchEdit ConsoleCore::editPatchDimmers(int channel, const QString& text) {
+  return applyDimmerEdit(patchGrid_, S.Patch, S.Patch.table(S.UseRepPlot), S.MaxChannels, channel, text);
+}
+
+PatchEdit ConsoleCore::editPatchFixture(int channel) {
+  return applyFixtureEdit(patchGrid_, S.Patch.table(S.UseRepPlot), S.MaxChannels, channel);
+}
+
+PatchFileResult ConsoleCore::savePatch(PatchContext& ctx, const std::array<int, 8>& bumpScenes) {
+  return SavePatchfile(ctx, S.Patch, patchGrid_, S.Fixtures.FixtureStart, bumpScenes);
+}
+
+PatchFileResult ConsoleCore::installFixture(PatchContext& ctx, const std::array<int, 8>& bumpScenes,
+                                            int start, const FixtureTypeRecord& type,
+                                            const FixtureChannelTable& table, const QString& note,
+                                            const FixtureLibrary& library) {
+  FixtureInstallContext ic{ctx, S.Patch, patchGrid_, S.Fixtures, bumpScenes};
+  return Newfixture(ic, start, type, table, note, library);
+}
+
+PatchFileResult ConsoleCore::removeFixture(PatchContext& ctx, const std::array<int, 8>& bumpScenes,
+                                           int start) {
+  FixtureInstallContext ic{ctx, S.Patch, patchGrid_, S.Fixtures, bumpScenes};
+  return DelAddress(ic, start);
+}
+
+PatchFileResult ConsoleCore::clearFixtureType(int typeId) {
+  return clearTypeFromMap(S.FixtureMapFile, S.Fixtures, S.MaxChannels, typeId);
+}
+
+ScrollerSaveResult ConsoleCore::saveScrollerList(const QString& memo, Operator& op) {
+  return ::saveScrollerList(S.FixtureMapFile, S.Fixtures, S.MaxChannels, memo, op);
+}
+
+void ConsoleCore::setScrollerRange(bool to255) { applyScrollerRange(S, to255); }
+
+void ConsoleCore::writePreviewBytes(const std::vector<DmxByteWrite>& writes) {
+  for (const DmxByteWrite& w : writes)
+    dmxout::writeAddress(S, dmxout::Writer::FixtureMix, w.index + 1, w.value);
 }
 
 void ConsoleCore::reloadPatch(const QString& patchFileName) {

@@ -33,6 +33,9 @@
 #include "console/engine/submasters.h"
 #include "console/output/dmx_interface.h"
 #include "console/output/interface_selection.h"
+#include "console/patch/fixture_colour_mix.h"
+#include "console/patch/fixture_install.h"
+#include "console/patch/patch_editing.h"
 #include "console/patch/soft_patch_file.h"
 #include "console/remote/remote_control.h"
 #include "platform/clock.h"
@@ -70,8 +73,6 @@ class ConsoleCore {
   const ConsoleState& state() const { return S; }
   ConsoleSettings& settings() { return S; }
   SessionState& session() { return S; }
-  // The editors still written over the whole state, until they too see it read-only.
-  ConsoleState& editableState() { return S; }
 
   // ---- Operations the windows ask of the engine state ----
   // Start-up: the settings taken as the run's bounds, the run's first state, the first activation's
@@ -212,6 +213,31 @@ class ConsoleCore {
     std::function<void(const QString& message)> failed;  // unset: an error message to the operator
   };
   void setPatchReading(PatchReading reading) { patchReading_ = std::move(reading); }
+
+  // ---- The soft patch and the fixture map as their windows edit them ----
+  // The show's soft patch read again, through `ctx`, into the state's tables and the grid.
+  PatchFileResult loadPatchGrid(PatchContext& ctx) { return Loadgrid(ctx, S.Patch, patchGrid_); }
+  // A dimmer list typed into `channel`'s dimmer cell, or a fixture number typed for it: into the
+  // grid and the live dimmer table (the rep plot's while it is used).
+  PatchEdit editPatchDimmers(int channel, const QString& text);
+  PatchEdit editPatchFixture(int channel);
+  // The grid saved as the show's soft patch (the bump keys' scenes go with it).
+  PatchFileResult savePatch(PatchContext& ctx, const std::array<int, 8>& bumpScenes);
+  // A fixture of `type` installed at start address `start`, or the one there removed, in the patch,
+  // the grid and the fixture map; the soft patch is saved.
+  PatchFileResult installFixture(PatchContext& ctx, const std::array<int, 8>& bumpScenes, int start,
+                                 const FixtureTypeRecord& type, const FixtureChannelTable& table,
+                                 const QString& note, const FixtureLibrary& library);
+  PatchFileResult removeFixture(PatchContext& ctx, const std::array<int, 8>& bumpScenes, int start);
+  // A deleted fixture type's entries leave the fixture map (clearTypeFromMap).
+  PatchFileResult clearFixtureType(int typeId);
+  // The mover and colour scroller list typed as `memo` (saveScrollerList).
+  ScrollerSaveResult saveScrollerList(const QString& memo, Operator& op);
+  // The scrollers' range chosen in the preferences (applyScrollerRange).
+  void setScrollerRange(bool to255);
+  // The fixtures window's colour preview: bytes of the output buffer, written as the fixture mix
+  // writes them (nothing beyond the channel count). The caller sends.
+  void writePreviewBytes(const std::vector<DmxByteWrite>& writes);
 
  private:
   class PlayerFade;

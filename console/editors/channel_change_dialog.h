@@ -11,10 +11,13 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 struct ConsoleState;
+struct SessionState;
 
 // What the dialog needs of the console.
 struct ChannelChangeHost {
-  std::function<ConsoleState&()> state;
+  std::function<const ConsoleState&()> state;
+  // The session flags the dialog changes (changes recorded: none unrecorded).
+  std::function<SessionState&()> session;
   std::function<CueFile&()> cueFile;
   std::function<void()> keyend;        // a running fade ends at once
   std::function<void()> showRecorded;  // the "Recorded" indicator and its "showok" event

@@ -213,7 +213,7 @@ void TColorPick::showOptions() {
 
 void TColorPick::pageShown(int index) {
   if (index != OptionsPage) fixtures_.filternum->clear();
-  ConsoleState& S = fixtures_.host().state();
+  const ConsoleState& S = fixtures_.host().state();
   switch (index) {
     case PalettePage:
       gelcode->clear();
@@ -419,7 +419,7 @@ void TColorPick::SaveSameAs() {
     fixtures_.btnexitClick();
     return;
   }
-  ConsoleState& S = fixtures_.host().state();
+  const ConsoleState& S = fixtures_.host().state();
   const int channel = typed.toInt();
   fixtures_.shownow->setChecked(true);
   const SameColourSource source =

@@ -293,7 +293,7 @@ void TEditCue::reject() {
 }
 
 void TEditCue::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) host_.state().CueListByMouse = false;
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) host_.session().CueListByMouse = false;
   QDialog::changeEvent(event);
 }
 
@@ -350,7 +350,7 @@ void TEditCue::setTextColours(int colour) {
 }
 
 void TEditCue::openAs(CueEditorMode mode, const QString& cueNumber) {
-  host_.state().EditorMode = mode;
+  host_.session().EditorMode = mode;
   switch (mode) {
     case CueEditorMode::Add:
       setWindowTitle("Add a New Cue");
@@ -416,7 +416,7 @@ void TEditCue::FormShow() {
 }
 
 void TEditCue::fillNew() {
-  ConsoleState& S = host_.state();
+  const ConsoleState& S = host_.state();
   for (QLineEdit* e : {cuedesc, waittime, sbwaittime, sbfadetime, sdwaittime, sdfadetime, mfadewait,
                        mfadetime, advdelay, osccmd})
     e->clear();
@@ -425,7 +425,7 @@ void TEditCue::fillNew() {
   editsave->setEnabled(true);
   CueColour = 0;
   FollowSpotColor = 0x00FF00;
-  host_.FollowSpotCue() = false;
+  host_.playback().setFollowSpotCue(false);
   CueType->setCurrentIndex(kCueNormalDmx);
   CueType->setToolTip(QString());
   SetSize();
@@ -529,23 +529,18 @@ void TEditCue::fitToContents() {
 }
 
 void TEditCue::CueTypeCloseUp(int kind) {
-  host_.FollowSpotCue() = kind == kCueFollowspotAlert;
+  host_.playback().setFollowSpotCue(kind == kCueFollowspotAlert);
   if (kind == kCueFollowspotAlert) FSCue();
   SetSize();
   if (kind == kCueIsAFile) cueisafile();
-  if (kind == kCueNormalDmx) {
-    // A former file cue stops being one: in the table now, and in the record the next Save writes.
-    ConsoleState& S = host_.state();
-    const int row = target_.row;
-    auto& keys = S.Cues.CueTable[CueColumn::LoopFileKey];
-    if (row >= 1 && row < int(keys.size())) keys[size_t(row)] = 0;
-    EditLoopKey = 0;
-  }
+  // A former file cue stops being one in the record the next Save writes; the cue tables keep
+  // the file's record until then, so leaving without saving leaves the cue a file cue.
+  if (kind == kCueNormalDmx) EditLoopKey = 0;
 }
 
 void TEditCue::FSCue() {
   CueEdited = true;
-  if (host_.FollowSpotCue()) {
+  if (host_.playback().followSpotCue()) {
     setTextColours(FollowSpotColor);
     host_.startPrompter();
   } else {
@@ -563,7 +558,7 @@ void TEditCue::CueColorClick() {
   CueColour = *chosen;
   CueEdited = true;
   setTextColours(CueColour);
-  if (host_.FollowSpotCue()) FollowSpotColor = CueColour;
+  if (host_.playback().followSpotCue()) FollowSpotColor = CueColour;
 }
 
 int TEditCue::FindLoopindex() {
@@ -619,17 +614,17 @@ void TEditCue::cueisafile() {
 
 void TEditCue::restoreShowProgress() {
   if (!ShowProgressBeforeEdit) return;
-  host_.state().ShowProgress = *ShowProgressBeforeEdit;
+  host_.settings().ShowProgress = *ShowProgressBeforeEdit;
   ShowProgressBeforeEdit.reset();
 }
 
 bool TEditCue::editsaveClick() {
   // Every check happens before the file is touched; a refused save keeps the dialog open with what
   // was typed.
-  ConsoleState& S = host_.state();
+  const ConsoleState& S = host_.state();
   CueEdit edit;
   edit.fields = fields();
-  const CueEditCheck check = checkCueEdit(edit.fields, S);
+  const CueEditCheck check = checkCueEdit(edit.fields, host_.settings());
   if (!check.ok) {
     warn(this, check.title, check.text);
     if (auto* field = findChild<QLineEdit*>(check.field)) field->setFocus();
@@ -649,7 +644,7 @@ bool TEditCue::editsaveClick() {
   BusyCursor busy;
   edit.levels = cueEditorLevels(S, [this](int ch) { return host_.levelEditText(ch); });
   PlacedOperator questions(host_.questions(), parentWidget());
-  const CueEditOutcome outcome = applyCueEdit(edit, S, host_.cueFile(), questions);
+  const CueEditOutcome outcome = host_.applyCueEdit(edit, questions);
   if (outcome.result != CueEditResult::Written) return false;
   if (target_.mode != CueEditorMode::EditSelected) setWindowTitle("Edit an existing Cue");
   target_ = outcome.next;
@@ -667,7 +662,7 @@ bool TEditCue::editsaveClick() {
   host_.processMessages();
   busy.release();
   host_.timedBackup();
-  host_.RecordPending() = false;
+  host_.playback().setRecordPending(false);
   return true;
 }
 
@@ -677,7 +672,7 @@ void TEditCue::Movecueup() { moveCue(-1); }
 void TEditCue::Movecuedown() { moveCue(+1); }
 
 void TEditCue::moveCue(int direction) {
-  ConsoleState& S = host_.state();
+  const ConsoleState& S = host_.state();
   auto movable = [&S, direction](int row) {
     return row >= 1 && row <= S.Cues.CueCount && row + direction >= 1 && row + direction <= S.Cues.CueCount;
   };
@@ -744,7 +739,7 @@ void TEditCue::loadsceneClick() {
   r.promptLabel = "Load:";
   r.buttonCaption = "Load";
   r.dialogHint = "Load this scene into the list";
-  if (host_.state().EditorMode == CueEditorMode::EditSelected) {
+  if (host_.session().EditorMode == CueEditorMode::EditSelected) {
     r.buttonCaption = "Overwrite";
     r.buttonHint = "Overwrite the current channel settings with this scene";
   }
@@ -753,7 +748,7 @@ void TEditCue::loadsceneClick() {
 }
 
 void TEditCue::editexitClick() {
-  ConsoleState& S = host_.state();
+  const ConsoleState& S = host_.state();
   CueFile& file = host_.cueFile();
   if ((file.isOpen() ? file.count() : S.Cues.CueFileRecords) == 0) {
     MessageSpec m;
@@ -784,10 +779,10 @@ void TEditCue::editexitClick() {
       return;  // refused: keep the typing
   }
   CueEdited = false;
-  S.CueListByMouse = false;
+  host_.session().CueListByMouse = false;
   host_.playback().editingEnded();
   restoreShowProgress();
   hide();
   host_.focusCueList();
-  host_.RecordPending() = false;
+  host_.playback().setRecordPending(false);
 }

@@ -46,8 +46,12 @@ struct SceneDialogRequest {
 class CueEditorHost {
  public:
   virtual ~CueEditorHost() = default;
-  // The engine state (cue tables, playback rows, settings, flags).
-  virtual ConsoleState& state() = 0;
+  // The engine state (cue tables, playback rows, settings, flags), read only.
+  virtual const ConsoleState& state() = 0;
+  // The settings and session flags the editor changes itself (the OSC cue defaults, the editor's
+  // mode, live progress, the cue list's mouse flag).
+  virtual ConsoleSettings& settings() = 0;
+  virtual SessionState& session() = 0;
   // The open cue file (`CueFileVar`).
   virtual CueFile& cueFile() = 0;
   // Whom the editor's questions and warnings go to.
@@ -65,14 +69,14 @@ class CueEditorHost {
   // Empties the cue list on screen (its column titles stay "Call", "Description", "Time").
   virtual void clearCueList() = 0;
   // Playback: live mode and auto advance come back when the editor closes; the selection follows a
-  // moved cue.
+  // moved cue; the pending record and the follow-spot flag of the cue.
   virtual Playback& playback() = 0;
+  // Save's edit written into the cue file at its place (`applyCueEdit`), the playback rows kept on
+  // their cues; questions and notices go to `op`.
+  virtual CueEditOutcome applyCueEdit(const CueEdit& edit, Operator& op) = 0;
   // The timed backup (`dobackup`) requested with BackupPending set, waiting pumped until it has
   // cleared BackupPending or 5 seconds have passed.
   virtual void timedBackup() = 0;
-  // The main window's `FollowSpotCue` and `RecordPending`.
-  virtual bool& FollowSpotCue() = 0;
-  virtual bool& RecordPending() = 0;
 
   // The time-code trigger `TimecodeGo` (frames).
   virtual void setTimecodeGo(int /*frames*/) {}

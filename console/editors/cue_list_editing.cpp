@@ -120,7 +120,7 @@ void CueListEditing::loopCueMovedWarning() {
 // ---- Recording -------------------------------------------------------------------------------------
 
 void CueListEditing::btnRecordClick() {
-  ConsoleState& S = host_.state();
+  const ConsoleState& S = host_.state();
   if (host_.fadeRunning() && !S.SubLoopActive) {
     ask(host_.window(), "Cue running!", "Cannot record while a cue is running, sorry.", DialogIcon::Error,
         DialogButtons::Cancel);
@@ -141,7 +141,7 @@ void CueListEditing::btnRecordClick() {
   }
   const bool recorded = host_.recordInto(row, true);
   // What was typed is now in the cue: nothing is left to offer at the next GO or at Exit.
-  if (recorded) S.Unrecorded = false;
+  if (recorded) host_.session().Unrecorded = false;
   if (recorded && S.ScrollerChanged && S.Scrollprompt) {
     noteRecorded(row);
     SaveScroller();
@@ -169,15 +169,15 @@ void CueListEditing::AddNew() {
       {"Record", DialogResult::Yes}, {"Save New", DialogResult::Ok}, {"Cancel", DialogResult::Cancel}};
   m.parent = host_.window();
   const DialogResult answer = showMessage(m);
-  ConsoleState& S = host_.state();
+  const ConsoleState& S = host_.state();
   if (answer == DialogResult::Ok) {
-    S.Unrecorded = false;
+    host_.session().Unrecorded = false;
     btnAddClick();
   } else if (answer == DialogResult::Yes) {
     btnRecordClick();
-    S.Unrecorded = false;
+    host_.session().Unrecorded = false;
   } else {
-    S.Unrecorded = false;
+    host_.session().Unrecorded = false;
   }
 }
 
@@ -190,7 +190,7 @@ void CueListEditing::SaveScroller() {
   // The scroller cue belongs to the record just made; without one there is nothing to put it before.
   if (!scrollerRecordPending_) return;
   scrollerRecordPending_ = false;
-  ConsoleState& S = host_.state();
+  const ConsoleState& S = host_.state();
   const int c = RecordedCue();
   const DialogResult answer =
       ask(host_.window(), "Scroller Changes",
@@ -212,7 +212,7 @@ void CueListEditing::SaveScroller() {
     if (number <= before || number >= after) return;  // no cue number fits between the two
     const QByteArray previousLevels = t.CueTexts[CueTextColumn::Levels][size_t(c - 1)];
     const QByteArray recordedLevels = t.CueTexts[CueTextColumn::Levels][size_t(c)];
-    S.Unrecorded = false;
+    host_.session().Unrecorded = false;
     BusyCursor busy;
     const CueRecord previous = file.readRecord(c - 2);
     insertCueRecords(file, c - 1, {buildScrollerCue(previous, previousLevels, recordedLevels, number, S)});
@@ -223,13 +223,13 @@ void CueListEditing::SaveScroller() {
     list->doItemsLayout();
     list->scrollTo(list->model()->index(c - 2, 0), QAbstractItemView::PositionAtCenter);
   }
-  S.ScrollerChanged = false;
+  host_.session().ScrollerChanged = false;
 }
 
 // ---- Opening the cue editor -----------------------------------------------------------------------
 
 void CueListEditing::btnAddClick() {
-  ConsoleState& S = host_.state();
+  const ConsoleState& S = host_.state();
   if (S.CueFileName.isEmpty() || !QFileInfo::exists(S.CueFileName)) {
     ask(host_.window(), "Open Cue File error",
         "No Cue file is open. Please use the menu option to locate your file.", DialogIcon::Warning,
@@ -240,18 +240,18 @@ void CueListEditing::btnAddClick() {
   // A new cue is refused before the editor opens when the file has no room for it (the record
   // that "Save New" asked for is not pending any more).
   if (!roomForCues(1)) {
-    host_.RecordPending() = false;
+    host_.player().playback().setRecordPending(false);
     return;
   }
   SavedTopRow = topRow();
-  S.Unrecorded = false;
+  host_.session().Unrecorded = false;
   const int count = S.Cues.CueCount;
   const int whole = count == 0 ? S.Increment : cueNumberOfRow(count) / 100 + S.Increment;
   editor_().openAs(CueEditorMode::Add, QString::number(whole));
 }
 
 void CueListEditing::btnInsertAClick() {
-  ConsoleState& S = host_.state();
+  const ConsoleState& S = host_.state();
   if (S.Rows.CurrentCue == 0) {
     ask(host_.window(), "Insert error", "No Cue cue line has been selected. Please selct one.",
         DialogIcon::Warning, DialogButtons::Ok);
@@ -276,7 +276,7 @@ void CueListEditing::btnInsertBClick() {
 }
 
 void CueListEditing::CueInsert() {
-  ConsoleState& S = host_.state();
+  const ConsoleState& S = host_.state();
   if (S.Unrecorded) host_.SaveDirty();
   if (!roomForCues(1)) return;
   SavedTopRow = topRow();
@@ -289,20 +289,20 @@ void CueListEditing::CueInsert() {
 }
 
 void CueListEditing::btnSaveAsClick() {
-  ConsoleState& S = host_.state();
+  const ConsoleState& S = host_.state();
   SavedTopRow = topRow();
-  S.Unrecorded = false;
+  host_.session().Unrecorded = false;
   editor_().openAs(CueEditorMode::SaveAs, cueNumberText(cueNumberOfRow(S.Cues.CueCount) + S.Increment * 100));
 }
 
 // ---- Delete, cut, copy, paste ---------------------------------------------------------------------
 
 void CueListEditing::btnDeleteClick() {
-  if (host_.CueRangeMarked()) {
+  if (rangeMarked_) {
     Deletegroup();
     return;
   }
-  ConsoleState& S = host_.state();
+  const ConsoleState& S = host_.state();
   const int r = listRow();
   if (r < 1 || r > S.Cues.CueCount) return;
   LoopCueMoved = false;
@@ -332,10 +332,10 @@ void CueListEditing::btnDeleteClick() {
 }
 
 void CueListEditing::Deletegroup() {
-  ConsoleState& S = host_.state();
+  const ConsoleState& S = host_.state();
   const int r = listRow();
-  const int first = std::max(host_.RangeFirst(), 1);
-  const int last = std::min(host_.RangeLast(), S.Cues.CueCount);
+  const int first = std::max(rangeFirst_, 1);
+  const int last = std::min(rangeLast_, S.Cues.CueCount);
   if (first > last) return;
   LoopCueMoved = false;
   if (ask(host_.window(), "Deleting Multiple Cues",
@@ -353,24 +353,24 @@ void CueListEditing::Deletegroup() {
     host_.chooseCue(std::clamp(r, 1, S.Cues.CueCount), false);
   }
   setTopRow(top);
-  host_.CueRangeMarked() = false;
+  rangeMarked_ = false;
   busy.release();
   loopCueMovedWarning();
 }
 
 void CueListEditing::btnCopyClick() {
-  ConsoleState& S = host_.state();
+  const ConsoleState& S = host_.state();
   const int current = S.Rows.CurrentCue;
   if (current < 1 || current > S.Cues.CueCount) return;
   CueFile& file = host_.cueFile();
-  if (!host_.CueRangeMarked()) {
+  if (!rangeMarked_) {
     RangeCopied = false;
     CueClipboard = file.readRecord(current - 1);
     clipboardFilled_ = true;
     return;
   }
-  const int first = std::max(host_.RangeFirst(), 1);
-  const int last = std::min({host_.RangeLast(), S.Cues.CueCount, first + kRangeLimit - 1});
+  const int first = std::max(rangeFirst_, 1);
+  const int last = std::min({rangeLast_, S.Cues.CueCount, first + kRangeLimit - 1});
   if (first > last) return;
   std::vector<CueRecord> records;
   for (int row = first; row <= last; ++row) records.push_back(file.readRecord(row - 1));
@@ -379,10 +379,10 @@ void CueListEditing::btnCopyClick() {
 }
 
 void CueListEditing::btnCutClick() {
-  ConsoleState& S = host_.state();
+  const ConsoleState& S = host_.state();
   const int current = S.Rows.CurrentCue;
   if (current < 1 || current > S.Cues.CueCount) return;
-  if (host_.CueRangeMarked()) {
+  if (rangeMarked_) {
     // Cutting a marked range cuts the range.
     btnCopyClick();
   } else {
@@ -394,7 +394,7 @@ void CueListEditing::btnCutClick() {
 }
 
 void CueListEditing::btnPasteClick() {
-  ConsoleState& S = host_.state();
+  const ConsoleState& S = host_.state();
   CueFile& file = host_.cueFile();
   const int a = listRow();
   if (a < 1 || file.count() < a) return;
@@ -436,19 +436,30 @@ void CueListEditing::btnChannelClick() {
 
 void CueListEditing::cuelistClickCell(int row) {
   if (row < 1) return;
-  ConsoleState& S = host_.state();
-  if (host_.ShiftDown()) {
+  const ConsoleState& S = host_.state();
+  if (shiftDown_) {
     const int from = std::max(S.Rows.LastSelectedRow, 1);
-    host_.RangeFirst() = std::min(from, row);
-    host_.RangeLast() = std::max(from, row);
-    if (host_.RangeLast() - host_.RangeFirst() + 1 > kRangeLimit) {
+    rangeFirst_ = std::min(from, row);
+    rangeLast_ = std::max(from, row);
+    if (rangeLast_ - rangeFirst_ + 1 > kRangeLimit) {
       ask(host_.window(), "Selected Cue Limit",
           "There is a 24 cue limit on selected cues. Please select fewer.", DialogIcon::Error,
           DialogButtons::Ok);
-      host_.ShiftDown() = false;
+      shiftDown_ = false;
     }
   }
   host_.chooseCue(row, false);
+}
+
+void CueListEditing::rangeShown() {
+  shiftDown_ = false;
+  rangeMarked_ = true;
+}
+
+void CueListEditing::markRange(int first, int last) {
+  rangeFirst_ = first;
+  rangeLast_ = last;
+  rangeMarked_ = true;
 }
 
 void CueListEditing::cuelistDblClickCell(int row) {
@@ -458,11 +469,11 @@ void CueListEditing::cuelistDblClickCell(int row) {
 }
 
 void CueListEditing::cuelistMouseDown(Qt::KeyboardModifiers modifiers) {
-  host_.ShiftDown() = host_.ShiftDown() || modifiers.testFlag(Qt::ShiftModifier);
+  shiftDown_ = shiftDown_ || modifiers.testFlag(Qt::ShiftModifier);
 }
 
 void CueListEditing::cuelistMouseUp(Qt::MouseButton button, int row, Qt::KeyboardModifiers modifiers) {
-  ConsoleState& S = host_.state();
+  const ConsoleState& S = host_.state();
   if (button == Qt::RightButton && S.CueChangesAllowed) {
     if (host_.fadeRunning() && !S.SubLoopActive) {
       if (ask(host_.window(), "Cannot Edit while running.",
@@ -472,13 +483,13 @@ void CueListEditing::cuelistMouseUp(Qt::MouseButton button, int row, Qt::Keyboar
       return;
     }
     if (row >= 1 && row <= S.Cues.CueCount) {
-      S.CueListByMouse = true;
+      host_.session().CueListByMouse = true;
       // The cursor is on the row before the fade is dropped and editing starts; the cue is chosen
       // after them.
       host_.player().moveCursor(row);
       if (row == S.Rows.CurrentCue) host_.player().stopFade();
       if (!editor_().ShowProgressBeforeEdit) editor_().ShowProgressBeforeEdit = S.ShowProgress;
-      S.ShowProgress = false;
+      host_.settings().ShowProgress = false;
       host_.player().playback().editingStarted();
       host_.chooseCue(row, false);
       editor_().openAs(CueEditorMode::EditSelected, cueNumberText(cueNumberOfRow(S.Rows.CurrentCue)));

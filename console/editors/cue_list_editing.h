@@ -17,15 +17,21 @@ class CuePlayer;
 class QTableView;
 class QWidget;
 class TEditCue;
+struct ConsoleSettings;
 struct ConsoleState;
+struct SessionState;
 
 // What cue list editing needs of the main window. The comments name the main window's part each
 // method stands for.
 class CueListHost {
  public:
   virtual ~CueListHost() = default;
-  // The engine state (cue tables, playback rows, settings, flags, fade state).
-  virtual ConsoleState& state() = 0;
+  // The engine state (cue tables, playback rows, settings, flags, fade state), read only.
+  virtual const ConsoleState& state() = 0;
+  // The settings and session flags the editing changes itself (live progress, the unrecorded and
+  // scroller flags, the cue list's mouse flag).
+  virtual ConsoleSettings& settings() = 0;
+  virtual SessionState& session() = 0;
   // The open cue file (`CueFileVar`).
   virtual CueFile& cueFile() = 0;
   // The cue list (show row r is table row r - 1); null while there is none.
@@ -50,12 +56,6 @@ class CueListHost {
   virtual bool fadeRunning() = 0;
   // A typed level waits for its commit pause.
   virtual bool typedLevelPending() = 0;
-  // The main window's `RecordPending`, `CueRangeMarked`, `RangeFirst`, `RangeLast` and `ShiftDown`.
-  virtual bool& RecordPending() = 0;
-  virtual bool& CueRangeMarked() = 0;
-  virtual int& RangeFirst() = 0;
-  virtual int& RangeLast() = 0;
-  virtual bool& ShiftDown() = 0;
 
   // The submaster window: shown, a submaster loop file loaded, its eight faders (0..100).
   virtual bool submasterWindowVisible() { return false; }
@@ -137,6 +137,20 @@ class CueListEditing : public QObject {
   int& RecordedCue();
   int& InsertAfter();
 
+  // The marked range of cue rows (`CueRangeMarked`, `RangeFirst`, `RangeLast`): a click with Shift
+  // held (`ShiftDown`, from the press) sets the rows from the last selected row to the clicked one,
+  // and the selection that follows marks them on the list.
+  bool rangeMarked() const { return rangeMarked_; }
+  int rangeFirst() const { return rangeFirst_; }
+  int rangeLast() const { return rangeLast_; }
+  bool shiftDown() const { return shiftDown_; }
+  // The selection painted the range: it stands marked and Shift is used up.
+  void rangeShown();
+  // The selection painted the range's rows back: no range is marked.
+  void rangeCleared() { rangeMarked_ = false; }
+  // Rows first..last stand marked, as a Shift-click and the selection after it leave them.
+  void markRange(int first, int last);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -153,4 +167,8 @@ class CueListEditing : public QObject {
   bool clipboardFilled_ = false;
   bool scrollerRecordPending_ = false;
   int pressedRow_ = 0;
+  bool rangeMarked_ = false;
+  bool shiftDown_ = false;
+  int rangeFirst_ = 0;
+  int rangeLast_ = 0;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-// The fixtures window's live preview reaches the output buffer only through here.
+// What the fixtures window's live preview reads of the output buffer (it writes through its host).
 
 #include <vector>
 
@@ -8,8 +8,5 @@
 
 struct ConsoleState;
 
-// Writes the bytes into DmxOutBuffer as the fixture preview writer (through the output writer, which
-// skips addresses beyond the channel count).
-void writePreviewBytes(ConsoleState& state, const std::vector<DmxByteWrite>& writes);
 // The byte at an index of DmxOutBuffer (0 outside it).
 uint8_t previewByteAt(const ConsoleState& state, int index);

@@ -340,8 +340,7 @@ void TAddlight::btnDeleteClick() {
 
   const PatchFileResult removed = deleteFixtureType(libraryPath(), id);
   if (removed.ok()) {
-    ConsoleState& S = host_.state();
-    const PatchFileResult cleared = clearTypeFromMap(S.FixtureMapFile, S.Fixtures, S.MaxChannels, id);
+    const PatchFileResult cleared = host_.clearFixtureType(id);
     if (!cleared.ok()) host_.reportError(cleared.error);
   } else if (removed.status == PatchFileResult::Status::FileError) {
     host_.reportError(removed.error);

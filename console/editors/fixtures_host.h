@@ -5,24 +5,45 @@
 
 #include <QString>
 #include <array>
+#include <vector>
 
 #include "console/engine/channel_levels.h"
+#include "console/patch/fixture_colour_mix.h"
+#include "console/patch/fixture_install.h"
 #include "console/patch/patch_context.h"
 
+class Operator;
 struct ConsoleState;
-struct PatchGrid;
+struct SessionState;
 class QWidget;
 
 class FixturesHost {
  public:
   virtual ~FixturesHost() = default;
-  // The engine state: channel count, output buffer, patch tables, fixture map, settings, flags.
-  virtual ConsoleState& state() = 0;
-  // The soft patch context of the open show and the soft patch grid.
+  // The engine state: channel count, output buffer, patch tables, fixture map, settings, flags,
+  // read only.
+  virtual const ConsoleState& state() = 0;
+  // The session flags the windows change (the unrecorded changes).
+  virtual SessionState& session() = 0;
+  // The soft patch context of the open show.
   virtual PatchContext patchContext() = 0;
-  virtual PatchGrid& patchGrid() = 0;
   // The scene played by each bump key F5..F12 (0 = none), for the soft patch's bump-key check.
   virtual std::array<int, 8> bumpSceneTable() { return {}; }
+
+  // ---- The patch and the fixture map, changed by the core's operations ----
+  // A fixture of `type` installed at start address `start` (Newfixture), or the one there removed
+  // (DelAddress), in the patch, the soft patch grid and the fixture map; the soft patch is saved.
+  virtual PatchFileResult installFixture(PatchContext& ctx, int start, const FixtureTypeRecord& type,
+                                         const FixtureChannelTable& table, const QString& note,
+                                         const FixtureLibrary& library) = 0;
+  virtual PatchFileResult removeFixture(PatchContext& ctx, int start) = 0;
+  // A deleted fixture type's entries leave the fixture map (clearTypeFromMap).
+  virtual PatchFileResult clearFixtureType(int typeId) = 0;
+  // The mover and colour scroller list typed as `memo` (saveScrollerList).
+  virtual ScrollerSaveResult saveScrollerList(const QString& memo, Operator& op) = 0;
+  // The colour preview's bytes into the output buffer (as the fixture mix writes them); the caller
+  // sends.
+  virtual void writePreviewBytes(const std::vector<DmxByteWrite>& writes) = 0;
   // The program's folder (library, channel tables, gel files) and the program's own path.
   virtual QString programFolder() = 0;
   virtual QString programPath() = 0;

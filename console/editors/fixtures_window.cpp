@@ -353,7 +353,7 @@ void Tfixtures::populatefixture(int row) {
   Addlight_->loadType(*type, layout.WhiteOffset, layout.lime);
   pickfixture->setToolTip(type->description);
 
-  ConsoleState& S = host_.state();
+  const ConsoleState& S = host_.state();
   fixlist->clear();
   fixgroup->clear();
   bool mover = false;
@@ -433,16 +433,11 @@ FixtureTypeRecord Tfixtures::installType() const {
   return type;
 }
 
-FixtureInstallContext Tfixtures::installContext(PatchContext& ctx) {
-  ConsoleState& S = host_.state();
-  return FixtureInstallContext{ctx, S.Patch, host_.patchGrid(), S.Fixtures, host_.bumpSceneTable()};
-}
-
 bool Tfixtures::Newfixture(int s) {
   PatchContext ctx = host_.patchContext();
   ctx.operatorToAsk = std::make_shared<PlacedOperator>(ctx.operatorToAsk, this);
-  FixtureInstallContext ic = installContext(ctx);
-  const PatchFileResult r = ::Newfixture(ic, s, installType(), Addlight_->table(), Fnote->text(), library_);
+  const PatchFileResult r =
+      host_.installFixture(ctx, s, installType(), Addlight_->table(), Fnote->text(), library_);
   if (!r.ok() && r.status != PatchFileResult::Status::Refused) host_.reportError(r.error);
   return r.ok();
 }
@@ -450,8 +445,7 @@ bool Tfixtures::Newfixture(int s) {
 bool Tfixtures::DelAddress(int s) {
   PatchContext ctx = host_.patchContext();
   ctx.operatorToAsk = std::make_shared<PlacedOperator>(ctx.operatorToAsk, this);
-  FixtureInstallContext ic = installContext(ctx);
-  const PatchFileResult r = ::DelAddress(ic, s);
+  const PatchFileResult r = host_.removeFixture(ctx, s);
   if (!r.ok() && r.status != PatchFileResult::Status::Refused) host_.reportError(r.error);
   if (!r.ok()) return false;
   const QString caption = QString::number(s);
@@ -484,10 +478,9 @@ void Tfixtures::btnSaveClick() {
     return;
   }
   if (FormDirty) {
-    ConsoleState& S = host_.state();
+    const ConsoleState& S = host_.state();
     const PatchContext ctx = host_.patchContext();
-    const ScrollerSaveResult saved = saveScrollerList(S.FixtureMapFile, S.Fixtures, S.MaxChannels,
-                                                      scrollers->toPlainText(), patch::operatorOf(ctx));
+    const ScrollerSaveResult saved = host_.saveScrollerList(scrollers->toPlainText(), patch::operatorOf(ctx));
     if (!saved.result.ok()) {
       if (saved.disableSave) btnSave->setEnabled(false);
       if (saved.result.status != PatchFileResult::Status::Refused) host_.reportError(saved.result.error);
@@ -521,7 +514,7 @@ void Tfixtures::btneditClick() {
 }
 
 void Tfixtures::btnchannelsClick() {
-  ConsoleState& S = host_.state();
+  const ConsoleState& S = host_.state();
   FixtureMap records;
   if (!readFixtureMapRecords(S.FixtureMapFile, records)) {
     host_.reportError(patch::fileNotFound(S.FixtureMapFile));
@@ -601,17 +594,17 @@ void Tfixtures::setEdit(int index, const QString& text) {
 }
 
 void Tfixtures::setcolors(int start) {
-  ConsoleState& S = host_.state();
+  const ConsoleState& S = host_.state();
   const int size = std::clamp(S.MaxChannels, 0, patch::kMaxChannels);
   const std::vector<DmxByteWrite> writes = ::setcolors(layout, mix(), start, size);
   for (const DmxByteWrite& w : writes) previewOriginal_.emplace(w.index, previewByteAt(S, w.index));
-  writePreviewBytes(S, writes);
+  host_.writePreviewBytes(writes);
 }
 
 void Tfixtures::preview() {
   const std::vector<int> starts = checkedStarts();
   if (starts.empty()) return;
-  ConsoleState& S = host_.state();
+  const ConsoleState& S = host_.state();
   for (int a : starts) {
     if (!Vqsoft->isChecked()) {
       setcolors(a);
@@ -681,7 +674,7 @@ void Tfixtures::stepActiveField(FieldStep step) {
 
 void Tfixtures::filternumChanged() {
   if (!GelTyped || loading_) return;
-  ConsoleState& S = host_.state();
+  const ConsoleState& S = host_.state();
   const QString table = gelTablePath(host_.programPath(), whiteLabel->text() == "Lime");
   const QString user = userGelFilePath(host_.programFolder(), S.UserName);
   const GelLookup gel = lookupGel(filternum->text(), table, user, selectedTypeIdText());
@@ -761,7 +754,7 @@ bool Tfixtures::restorePreviewedBytes() {
   if (previewOriginal_.empty()) return false;
   std::vector<DmxByteWrite> writes;
   for (const auto& [index, byte] : previewOriginal_) writes.push_back({index, byte});
-  writePreviewBytes(host_.state(), writes);
+  host_.writePreviewBytes(writes);
   previewOriginal_.clear();
   return true;
 }
@@ -786,7 +779,7 @@ void Tfixtures::btnexitClick() {
     if (yes) {
       btnSaveClick();
     } else {
-      host_.state().Unrecorded = false;
+      host_.session().Unrecorded = false;
       restoreEdits = true;
     }
     CueColourChanged = false;

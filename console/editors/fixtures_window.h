@@ -172,7 +172,6 @@ class Tfixtures : public QDialog {
   bool restorePreviewedBytes();
   void setEdit(int index, const QString& text);
   QString settingsPath() const;
-  FixtureInstallContext installContext(PatchContext& ctx);
 
   FixturesHost& host_;
   std::unique_ptr<TAddlight> Addlight_;

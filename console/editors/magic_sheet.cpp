@@ -375,15 +375,15 @@ void TMagical::DragTimerTimer() {
   DragTimer->stop();
   if (ShiftDown) FDragging = true;
   if (MagicPickedChannel == 0 || FDragging) return;
-  ConsoleState& S = host_.state();
+  const ConsoleState& S = host_.state();
   int red = 0, intensity = 0;
   const std::vector<LampLevel> levels = lampHuntLevels(S, MagicPickedChannel, &red, &intensity);
   // A fixture's hunt (its levels are full) is logged with its red and intensity addresses.
   const bool fixture = !levels.empty() && levels.front().level == 255;
   if (fixture)
-    hunted_ = lightFixture(S, levels, intensity);
+    hunted_ = host_.lightFixture(levels, intensity);
   else
-    lightLamp(S, levels);
+    host_.lightLamp(levels);
   if (S.LogLevel > 0 && fixture) WriteLog("M " + QString::number(red) + " " + QString::number(intensity));
   if (host_.sendDMX) host_.sendDMX();
   LampHunt = true;
@@ -408,16 +408,16 @@ void TMagical::GroupMouseUp(QWidget* control, QMouseEvent*) {
 }
 
 void TMagical::lampOff() {
-  ConsoleState& S = host_.state();
+  const ConsoleState& S = host_.state();
   if (hunted_.lit) {
     // The button may name the fixture from another channel: the fixture itself is put back.
-    releaseFixture(S, std::exchange(hunted_, HuntedFixture()));
+    host_.releaseFixture(std::exchange(hunted_, HuntedFixture()));
     if (host_.sendDMX) host_.sendDMX();
     return;
   }
   const int c = lampOffChannel(S, MagicPickedChannel, host_.ledintens);
   if (c == 0) return;
-  SetLevel(S, c, 0);
+  host_.setLevel(c, 0);
   if (host_.sendDMX) host_.sendDMX();
 }
 

@@ -26,7 +26,7 @@ struct ConsoleState;
 
 // What the magic sheet needs of the console.
 struct MagicSheetHost {
-  std::function<ConsoleState&()> state;
+  std::function<const ConsoleState&()> state;
   std::function<QString()> settingsFile;         // the settings file ([Magic] keys)
   std::function<QString()> groupFile;            // MagicGroupFile
   std::function<QString()> channelFile;          // MagicChannelFile
@@ -41,6 +41,11 @@ struct MagicSheetHost {
   // focuses its level edit. False when no page holds it.
   std::function<bool(int n)> showChannel;
   std::function<void()> sendDMX;
+  // The lamp hunt's levels on the output (the channels' levels' hunt operations); the sheet sends.
+  std::function<void(const std::vector<LampLevel>& levels)> lightLamp;
+  std::function<HuntedFixture(const std::vector<LampLevel>& levels, int intensity)> lightFixture;
+  std::function<void(const HuntedFixture& hunted)> releaseFixture;
+  std::function<void(int channel, int level)> setLevel;
   // `ledintens`: the 0-based level-edit index of the intensity channel of the fixture at an address
   // (-1 when none); a release on a fixture's button turns that channel off.
   std::function<int(int address)> ledintens;

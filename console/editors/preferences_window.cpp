@@ -46,9 +46,11 @@ const std::pair<const char*, int> kClockColours[] = {
 
 }  // namespace
 
-TPreferences::TPreferences(ConsoleState& state, PreferencesHost host, QWidget* parent)
+TPreferences::TPreferences(const ConsoleState& state, ConsoleSettings& settings, PreferencesHost host,
+                           QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       S(state),
+      settings_(settings),
       host_(std::move(host)) {
   setObjectName("Preferences");
   setWindowTitle("Preferences");
@@ -94,7 +96,7 @@ TPreferences::TPreferences(ConsoleState& state, PreferencesHost host, QWidget* p
     clkColor->show();
   });
   connect(clkColor, &QComboBox::activated, this, [this, setclock, clkColor](int i) {
-    S.ClkColor = clkColor->itemData(i).toInt();
+    settings_.ClkColor = clkColor->itemData(i).toInt();
     if (host_.setClockColour) host_.setClockColour(S.ClkColor);
     clkColor->hide();
     setclock->show();
@@ -105,7 +107,7 @@ TPreferences::TPreferences(ConsoleState& state, PreferencesHost host, QWidget* p
   increment = digitsEdit(this, "increment", 6);
   labelled("Increment", increment);
   connect(increment, &QLineEdit::textChanged, this, [this](const QString& t) {
-    if (!loading_) S.Increment = t.isEmpty() ? 10 : numberOf(t, 10);
+    if (!loading_) settings_.Increment = t.isEmpty() ? 10 : numberOf(t, 10);
   });
   warmup = digitsEdit(this, "warmup", 2);
   warmup->setToolTip("Minimum DMX level for Intensity");
@@ -136,7 +138,7 @@ TPreferences::TPreferences(ConsoleState& state, PreferencesHost host, QWidget* p
   });
 
   backgroundMenu = radioMenu("backgroundMenu", {"Light", "Skin", "Black"}, [this](int i) {
-    S.DarkColor = i;
+    settings_.DarkColor = i;
     if (host_.applyCueListLook) host_.applyCueListLook(i);
   });
   QPushButton* background =
@@ -151,7 +153,7 @@ TPreferences::TPreferences(ConsoleState& state, PreferencesHost host, QWidget* p
           [this] { fileSourceMenu->popup(mapToGlobal(QPoint(16, 288))); });
   static const int kWheel[] = {1, 2, 5, 10};
   wheelMenu = radioMenu("wheelMenu", {"1 per move", "2 per move", "5 per move", "10 per move"},
-                        [this](int i) { S.Wheel = kWheel[i]; });
+                        [this](int i) { settings_.Wheel = kWheel[i]; });
   QPushButton* wheel = button("spSkinMenuButton4", "Set Mouse Wheel step", "Level increment per whell move");
   connect(wheel, &QPushButton::clicked, this, [this] { wheelMenu->popup(mapToGlobal(QPoint(16, 324))); });
   scrollmax100 = new QRadioButton("Color Scrollers go 0-100", this);
@@ -163,7 +165,7 @@ TPreferences::TPreferences(ConsoleState& state, PreferencesHost host, QWidget* p
   connect(scrollmax100, &QRadioButton::clicked, this, [this] { setScrollerRange(false); });
   connect(scrollmax255, &QRadioButton::clicked, this, [this] { setScrollerRange(true); });
   fadeMenu = radioMenu("fadeMenu", {"1 second", "2 seconds", "3 seconds", "4 seconds", "5 seconds"},
-                       [this](int i) { S.FadeTime = i + 1; });
+                       [this](int i) { settings_.FadeTime = i + 1; });
   QPushButton* fade = button("scButton1", "Set Fade Default", "Default fade time for new cues");
   connect(fade, &QPushButton::clicked, this, [this] { fadeMenu->popup(mapToGlobal(QPoint(16, 402))); });
   QStringList refresh;
@@ -171,8 +173,8 @@ TPreferences::TPreferences(ConsoleState& state, PreferencesHost host, QWidget* p
   refreshMenu = radioMenu("refreshMenu", refresh, [this](int i) {
     const int interval = kDisplayRefresh[size_t(i)].interval;
     if (host_.setDisplayInterval) host_.setDisplayInterval(interval);
-    S.DisplayInterval = interval;
-    S.ShowProgress = interval > 0;
+    settings_.DisplayInterval = interval;
+    settings_.ShowProgress = interval > 0;
   });
   QPushButton* display = button("spSkinMenuButton2", "Set Display Refresh", "Progress Display refresh");
   connect(display, &QPushButton::clicked, this, [this] { refreshMenu->popup(mapToGlobal(QPoint(16, 436))); });
@@ -185,19 +187,20 @@ TPreferences::TPreferences(ConsoleState& state, PreferencesHost host, QWidget* p
     return c;
   };
   CueAdvance = check("CueAdvance", "Advance then Play", "ETC mode");
-  connect(CueAdvance, &QCheckBox::toggled, this, [this](bool on) { S.ETCmode = on; });
+  connect(CueAdvance, &QCheckBox::toggled, this, [this](bool on) { settings_.ETCmode = on; });
   promptfornew =
       check("promptfornew", "Prompt for Save or Add", "Enter will prompt to record as a new cue or not.");
-  connect(promptfornew, &QCheckBox::toggled, this, [this](bool on) { S.Newprompt = on; });
+  connect(promptfornew, &QCheckBox::toggled, this, [this](bool on) { settings_.Newprompt = on; });
   promptforscroll = check("promptforscroll", "Prompt for Mover/Scroller cue",
                           "Save will prompt to add a mover/scroller cue or not.");
-  connect(promptforscroll, &QCheckBox::toggled, this, [this](bool on) { S.Scrollprompt = on; });
+  connect(promptforscroll, &QCheckBox::toggled, this, [this](bool on) { settings_.Scrollprompt = on; });
   Checkdimmer = check("Checkdimmer", "Show Dimmer patches", "Softpatch Dimmer column click shows Channel");
-  connect(Checkdimmer, &QCheckBox::toggled, this, [this](bool on) { S.dimmerprompt = on ? 3 : -2000; });
+  connect(Checkdimmer, &QCheckBox::toggled, this,
+          [this](bool on) { settings_.dimmerprompt = on ? 3 : -2000; });
   usecurve = check("usecurve", "Use LED curve", "Activates use of LED.txt curve");
   connect(usecurve, &QCheckBox::toggled, this, [this](bool on) {
     if (loading_) return;
-    S.LEDcurve = on;
+    settings_.LEDcurve = on;
     // Both ways: the curve tables follow the setting.
     if (host_.loadCurve) host_.loadCurve();
   });
@@ -277,7 +280,7 @@ void TPreferences::spSkinButton1Click() {
 }
 
 void TPreferences::warmupChange() {
-  S.WarmUp = numberOf(warmup->text());
+  settings_.WarmUp = numberOf(warmup->text());
   if (host_.rewriteWarmUp) host_.rewriteWarmUp(S.WarmUp);
 }
 
@@ -294,10 +297,12 @@ void TPreferences::maxchannelsExit() {
     }
 }
 
-void TPreferences::setScrollerRange(bool to255) { applyScrollerRange(S, to255); }
+void TPreferences::setScrollerRange(bool to255) {
+  if (host_.setScrollerRange) host_.setScrollerRange(to255);
+}
 
 void TPreferences::chooseFileSource(bool followProgram) {
-  S.FileSource = followProgram;
+  settings_.FileSource = followProgram;
   showMessage("Patch file change", "Changing the Patch file source requires a restart.", DialogIcon::Warning);
   RestartPending = true;
   btnexitClick();
@@ -311,7 +316,7 @@ bool TPreferences::btnexitClick() {
   edit.showDimmerPatches = Checkdimmer->isChecked();
   edit.channels = numberOf(maxchannels->text());
   edit.oscPort = oscportnum->text();
-  const bool channelsChanged = takePreferencesEdit(edit, S);
+  const bool channelsChanged = takePreferencesEdit(edit, settings_, S.MaxChannels);
   if (host_.applyCompanion) host_.applyCompanion();
   SettingsFile ini(S.MainIniFile);
   writePreferenceSettings(ini.values(), S, edit.oscPort,
@@ -338,7 +343,7 @@ bool TPreferences::btnexitClick() {
                   DialogIcon::Warning);
       return false;
     }
-    S.OSCListen = port;
+    settings_.OSCListen = port;
   }
   if (host_.focusCueList) host_.focusCueList();
   close();

@@ -15,6 +15,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class TS2Lset;
+struct ConsoleSettings;
 struct ConsoleState;
 
 // What the preferences need of the main window and the rest of the console.
@@ -25,6 +26,9 @@ struct PreferencesHost {
   std::function<void(int bgr)> setClockColour;
   std::function<void(int increment)> renumberCues;
   std::function<void(int warmUp)> rewriteWarmUp;
+  // The scrollers' range chosen (applyScrollerRange): kept in the settings, and the mover and
+  // scroller channels take their levels raw or in percent.
+  std::function<void(bool to255)> setScrollerRange;
   std::function<void(int darkColor)> applyCueListLook;
   std::function<int()> displayInterval;
   std::function<void(int ms)> setDisplayInterval;
@@ -47,7 +51,7 @@ struct PreferencesHost {
 class TPreferences : public QDialog {
   Q_OBJECT
  public:
-  TPreferences(ConsoleState& state, PreferencesHost host, QWidget* parent);
+  TPreferences(const ConsoleState& state, ConsoleSettings& settings, PreferencesHost host, QWidget* parent);
 
   QPushButton* btnexit = nullptr;
   QPushButton* renumberButton = nullptr;  // "Renumber Cues"
@@ -88,7 +92,8 @@ class TPreferences : public QDialog {
  private:
   QMenu* radioMenu(const QString& name, const QStringList& captions, const std::function<void(int)>& chosen);
   void checkItem(QMenu* menu, int index);
-  ConsoleState& S;
+  const ConsoleState& S;
+  ConsoleSettings& settings_;  // the operator's settings the window changes
   PreferencesHost host_;
   bool loading_ = false;
 };

@@ -99,7 +99,7 @@ void createMissingSceneFile(SceneHost& host) {
 }
 
 bool readSceneKeys(SceneHost& host, bool reportErrors, std::vector<SceneRecord>* scenes) {
-  ConsoleState& S = host.state();
+  const ConsoleState& S = host.state();
   if (S.SceneFile.isEmpty() || !QFileInfo::exists(S.SceneFile)) return false;
   QString error;
   auto read = readSceneFile(S.SceneFile, &error);
@@ -107,7 +107,7 @@ bool readSceneKeys(SceneHost& host, bool reportErrors, std::vector<SceneRecord>*
     if (reportErrors) host.sceneFileError(error);
     return false;
   }
-  fillBumpSceneTable(*read, S.BumpSceneTable);
+  host.takeSceneKeys(*read);
   if (scenes) *scenes = std::move(*read);
   return true;
 }
@@ -192,7 +192,7 @@ void TForm7::loadaddClick() {
 }
 
 void TForm7::btnclick() {
-  ConsoleState& S = host_.state();
+  const ConsoleState& S = host_.state();
   const QString n = sceneadd->text();
   QString error;
   if (!n.isEmpty() && textbox->text() == "Name:") {
@@ -227,7 +227,7 @@ void TForm7::btnclick() {
         if (!SceneAddMode || v == 0) host_.setLevelEditText(c, QString::number(s));
       }
     }
-    S.Unrecorded = true;
+    host_.session().Unrecorded = true;
     accept();
     return;
   }
@@ -242,8 +242,7 @@ void TForm7::btnclick() {
   m.position = QPoint(80, 100);
   m.parent = this;
   if (showMessage(m) != DialogResult::Yes) return;
-  for (int16_t& e : S.BumpSceneTable)
-    if (e == SelectedScene - 1) e = 0;
+  host_.sceneDeleted(SelectedScene - 1);
   bumpFkey->setCurrentIndex(0);
   if (!deleteScene(sceneFile(), SelectedScene - 1, &error)) host_.sceneFileError(error);
   SelectedScene = 0;
@@ -294,7 +293,7 @@ void TForm7::exitClick() {
     edit.formerKey = rowKey(SelectedScene);
     edit.key = bumpFkey->currentIndex() - 1;
     QString error;
-    if (!applySceneKeyEdit(edit, host_.state().BumpSceneTable, &error))
+    if (!host_.applySceneKeyEdit(edit, &error))
       host_.sceneFileError(error);
     else if (QTableWidgetItem* cell = scenelist->item(SelectedScene - 1, 1))
       cell->setText(QString::number(edit.key));
@@ -315,9 +314,9 @@ void TForm7::ChangeScene() {
 }
 
 void TForm7::userepClick() {
-  ConsoleState& S = host_.state();
-  S.SceneFile = userep->isChecked() ? changeFileExt(host_.programPath(), ".scne")
-                                    : changeFileExt(S.CueFileName, ".scne");
+  const ConsoleState& S = host_.state();
+  host_.session().SceneFile = userep->isChecked() ? changeFileExt(host_.programPath(), ".scne")
+                                                  : changeFileExt(S.CueFileName, ".scne");
   Readlist();
 }
 

@@ -13,6 +13,7 @@
 #include "console/engine/scene_file.h"
 
 struct ConsoleState;
+struct SessionState;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -24,7 +25,14 @@ class QTableWidget;
 class SceneHost {
  public:
   virtual ~SceneHost() = default;
-  virtual ConsoleState& state() = 0;
+  virtual const ConsoleState& state() = 0;
+  // The session flags the dialog changes: the scene file in use, the unrecorded changes.
+  virtual SessionState& session() = 0;
+  // The bump keys' scenes, kept by the bump engine: the scenes read name their keys, a key chosen
+  // here is written into its scene and moved, a deleted scene plays from no key.
+  virtual void takeSceneKeys(const std::vector<SceneRecord>& scenes) = 0;
+  virtual bool applySceneKeyEdit(const SceneKeyEdit& edit, QString* error) = 0;
+  virtual void sceneDeleted(int record) = 0;
   // The text of channel ch's level edit (1-based), and writing it (an operator's change unless the
   // caller holds updateLevelEdits()).
   virtual QString levelEditText(int ch) = 0;

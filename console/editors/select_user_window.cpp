@@ -12,8 +12,8 @@
 #include "console/patch/gel_palettes.h"
 #include "platform/message_dialog.h"
 
-Tusers::Tusers(ConsoleState& state, const QString& folder, QWidget* parent)
-    : QDialog(parent), S(state), folder_(folder) {
+Tusers::Tusers(const ConsoleState& state, ConsoleSettings& settings, const QString& folder, QWidget* parent)
+    : QDialog(parent), S(state), settings_(settings), folder_(folder) {
   setObjectName("users");
   setWindowTitle("Select User");
   auto* grid = new QGridLayout(this);
@@ -91,8 +91,8 @@ void Tusers::selectClick() {
   // A new designer is taken into use only once it is in the palette file.
   if (btnselect->text() == "Save" && !SaveUser()) return;
   if (name.isEmpty() || letter.isEmpty()) return;
-  S.UserName = name;
-  S.UserLetter = letter;
+  settings_.UserName = name;
+  settings_.UserLetter = letter;
   SettingsFile settings(S.MainIniFile);
   writeUserSettings(settings.values(), S);
   if (!settings.save())

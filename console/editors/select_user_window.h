@@ -7,13 +7,15 @@
 
 class QComboBox;
 class QPushButton;
+struct ConsoleSettings;
 struct ConsoleState;
 
 class Tusers : public QDialog {
   Q_OBJECT
  public:
   // `folder`: the program folder the palette files are in.
-  Tusers(ConsoleState& state, const QString& folder, QWidget* parent = nullptr);
+  Tusers(const ConsoleState& state, ConsoleSettings& settings, const QString& folder,
+         QWidget* parent = nullptr);
 
   // Reads the designers again and selects the one in use.
   void LoadUsers();
@@ -33,6 +35,7 @@ class Tusers : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  ConsoleState& S;
+  const ConsoleState& S;
+  ConsoleSettings& settings_;  // the operator's settings the window changes
   QString folder_;
 };

@@ -105,9 +105,10 @@ bool TForm5::event(QEvent* e) {
 
 void TForm5::FormActivate() { unpatched->setPlainText(lines_().join('\n')); }
 
-TPatch::TPatch(ConsoleState& state, SoftPatchHost host, QWidget* parent)
+TPatch::TPatch(const ConsoleState& state, ConsoleSettings& settings, SoftPatchHost host, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       S(state),
+      settings_(settings),
       host_(std::move(host)) {
   setObjectName("Patch");
   setWindowTitle("Soft Patch");
@@ -220,7 +221,7 @@ void TPatch::FormShow() {
   placeWindow(*this, created_, parentWidget());
   if (QFileInfo::exists(S.CueFileName)) {
     PatchContext ctx = host_.patchContext();
-    const PatchFileResult r = Loadgrid(ctx, S.Patch, host_.grid());
+    const PatchFileResult r = host_.loadGrid(ctx);
     if (!r.ok()) host_.exceptionHandler(r.error);
   }
   model_->reset();
@@ -264,8 +265,8 @@ void TPatch::gridSelectedCell(int row, int column) {
 bool TPatch::reminderDue(int row, int column) {
   if (column != 1 || row < 0 || row >= int(host_.grid().rows.size())) return false;
   PatchCellBefore = host_.grid().rows[size_t(row)].dimmer;
-  ++S.dimmerprompt;
-  return S.dimmerprompt > -4 && !reminderShown_;
+  ++settings_.dimmerprompt;
+  return settings_.dimmerprompt > -4 && !reminderShown_;
 }
 
 void TPatch::showReminder(int row) {
@@ -292,7 +293,7 @@ void TPatch::showReminder(int row) {
       ask.icon = DialogIcon::Confirmation;
       ask.buttons = DialogButtons::Custom;
       ask.customButtons = {{"&Yes", DialogResult::Yes}, {"&No", DialogResult::No}};
-      if (showMessage(ask) == DialogResult::No) S.dimmerprompt = -2000;
+      if (showMessage(ask) == DialogResult::No) settings_.dimmerprompt = -2000;
     }
   } else {
     info.text = "DMX address " + QString::number(row + 1) + " is currently unpatched.";
@@ -308,7 +309,6 @@ void TPatch::editCell(int row, int column, const QString& text) {
 void TPatch::applyEdit(int channel, int column, const QString& text) {
   FormDirty = true;
   PatchGrid& grid = host_.grid();
-  DimmerTable& table = S.Patch.table(S.UseRepPlot);
   PatchEdit edit;
   if (column == 1) {
     switch (fixtureRuleFor(text, channel, S.Fixtures, S.MaxChannels)) {
@@ -331,9 +331,9 @@ void TPatch::applyEdit(int channel, int column, const QString& text) {
       case FixtureRule::None:
         break;
     }
-    edit = applyDimmerEdit(grid, S.Patch, table, S.MaxChannels, channel, text);
+    edit = host_.editDimmers(channel, text);
   } else if (column == 2) {
-    edit = applyFixtureEdit(grid, table, S.MaxChannels, channel);
+    edit = host_.editFixture(channel);
   }
   // The rows changed in place: the model's setData tells the view of every cell once this returns.
   // A model reset here would take the editor away from under the view that is committing it.
@@ -348,8 +348,7 @@ void TPatch::SaveClick() {
   PatchSaveOk = true;
   PatchContext ctx = host_.patchContext();
   const PatchFileResult r =
-      SavePatchfile(ctx, S.Patch, host_.grid(), S.Fixtures.FixtureStart,
-                    host_.bumpSceneTable ? host_.bumpSceneTable() : std::array<int, 8>{});
+      host_.savePatch(ctx, host_.bumpSceneTable ? host_.bumpSceneTable() : std::array<int, 8>{});
   if (!r.ok()) {
     PatchSaveOk = false;
     // A file that could not be written (a full disk) is told as the soft patch not saved.
@@ -386,7 +385,7 @@ void TPatch::ExitClick() {
   }
   FormDirty = false;
   PatchContext ctx = host_.patchContext();
-  const PatchFileResult r = Loadgrid(ctx, S.Patch, host_.grid());
+  const PatchFileResult r = host_.loadGrid(ctx);
   if (!r.ok()) host_.exceptionHandler(r.error);
   model_->reset();
   close();

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "console/patch/patch_context.h"
+#include "console/patch/patch_editing.h"
 #include "console/patch/soft_patch_file.h"
 
 class QLabel;
@@ -17,6 +18,7 @@ class QPushButton;
 class QTableView;
 class Clock;
 class ClockTimer;
+struct ConsoleSettings;
 struct ConsoleState;
 
 // The patch grid's rows as a table: "Chnl", "Dimmer-DMX", "Fixture", "Description".
@@ -49,6 +51,13 @@ struct SoftPatchHost {
   std::function<void()> focusCueList;
   std::function<void(const QString& error)> exceptionHandler;
   std::function<std::array<int, 8>()> bumpSceneTable;
+  // The core's operations on the soft patch: the show's patch read again into the tables and the
+  // grid, a dimmer list or a fixture number typed for a channel (into the grid and the live dimmer
+  // table), the grid saved as the show's soft patch.
+  std::function<PatchFileResult(PatchContext& ctx)> loadGrid;
+  std::function<PatchEdit(int channel, const QString& text)> editDimmers;
+  std::function<PatchEdit(int channel)> editFixture;
+  std::function<PatchFileResult(PatchContext& ctx, const std::array<int, 8>& bumpScenes)> savePatch;
   // The clock the reminders wait on (the system clock when none is given).
   Clock* clock = nullptr;
 };
@@ -70,7 +79,8 @@ class TForm5 : public QDialog {
 class TPatch : public QDialog {
   Q_OBJECT
  public:
-  TPatch(ConsoleState& state, SoftPatchHost host, QWidget* parent);
+  // The state is read only; the reminders' count is a setting the window changes.
+  TPatch(const ConsoleState& state, ConsoleSettings& settings, SoftPatchHost host, QWidget* parent);
 
   QTableView* patchgrid = nullptr;
   QPushButton* saveButton = nullptr;       // "Save"
@@ -113,7 +123,8 @@ class TPatch : public QDialog {
   // Remembers the dimmer cell as it was and counts the selection; true when a reminder is due.
   bool reminderDue(int row, int column);
   void showReminder(int row);
-  ConsoleState& S;
+  const ConsoleState& S;
+  ConsoleSettings& settings_;
   SoftPatchHost host_;
   PatchGridModel* model_ = nullptr;
   QRect created_;

@@ -16,7 +16,7 @@ struct ConsoleState;
 
 // What the spreadsheet needs of the console.
 struct SpreadsheetHost {
-  std::function<ConsoleState&()> state;
+  std::function<const ConsoleState&()> state;
   std::function<QString()> settingsFile;
   // The file to save to, chosen with the given default extension ("csv", "xlsx"); empty: cancelled.
   std::function<QString(const QString& defaultSuffix)> chooseSaveFile;

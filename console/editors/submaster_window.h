@@ -27,7 +27,7 @@ class Tsmedit;
 class SubmasterHost {
  public:
   virtual ~SubmasterHost() = default;
-  virtual ConsoleState& state() = 0;
+  virtual const ConsoleState& state() = 0;
   // Channel ch's grid mark shows the submaster marker (visible) or is hidden.
   virtual void setSubmasterMark(int ch, bool visible) = 0;
   virtual void focusCueList() {}

@@ -43,10 +43,12 @@ QLineEdit* numberEdit(QWidget* parent, const QString& hint, const QString& patte
 
 }  // namespace
 
-Ttools::Ttools(ConsoleState& state, InspectionHost host, Clock& clock, QWidget* parent)
+Ttools::Ttools(const ConsoleState& state, ConsoleSettings& settings, InspectionHost host, Clock& clock,
+               QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
       S(state),
+      settings_(settings),
       host_(std::move(host)) {
   setObjectName("tools");
   setWindowTitle("Inspection Tool");
@@ -224,7 +226,7 @@ void Ttools::showEvent(QShowEvent* event) {
 void Ttools::FormShow() {
   closing_ = false;
   placeWindow(*this, QRect(S.toolsLeft, S.toolsTop, S.toolsWidth, S.toolsHeight), parentWidget());
-  S.LogLevel = 1;
+  settings_.LogLevel = 1;
   refreshDevices();
   if (S.DmxConnection == 2) NetList->setEditText(S.ArtNode1);
   if (host_.processMemory) mem->setText(QString::number(host_.processMemory()));
@@ -246,16 +248,16 @@ void Ttools::FormClose() {
   dmxTimer->stop();
   // A read still running is ended, so the link does not keep taking replies for the tool.
   if (Button7->text() == kReading) Button7Click();
-  S.LogLevel = 0;
+  settings_.LogLevel = 0;
   storeGeometry();
 }
 
 void Ttools::storeGeometry() {
   const QRect r = clientRect(*this);
-  S.toolsTop = r.y();
-  S.toolsLeft = r.x();
-  S.toolsWidth = r.width();
-  S.toolsHeight = r.height();
+  settings_.toolsTop = r.y();
+  settings_.toolsLeft = r.x();
+  settings_.toolsWidth = r.width();
+  settings_.toolsHeight = r.height();
 }
 
 void Ttools::changeEvent(QEvent* event) {
@@ -458,9 +460,9 @@ void Ttools::BitBtn3Click() {
 // A pick with nothing in the node list (a poll nobody answered) keeps the destination it had: an
 // empty one would send the universe nowhere.
 void Ttools::BitBtn4Click() {
-  if (!NetList->currentText().trimmed().isEmpty()) S.ArtNode1 = NetList->currentText();
+  if (!NetList->currentText().trimmed().isEmpty()) settings_.ArtNode1 = NetList->currentText();
 }
 
 void Ttools::BitBtn5Click() {
-  if (!NetList->currentText().trimmed().isEmpty()) S.ArtNode2 = NetList->currentText();
+  if (!NetList->currentText().trimmed().isEmpty()) settings_.ArtNode2 = NetList->currentText();
 }

@@ -21,6 +21,7 @@ class QPushButton;
 class QTextEdit;
 class Clock;
 class ClockTimer;
+struct ConsoleSettings;
 struct ConsoleState;
 struct PatchGrid;
 
@@ -66,7 +67,8 @@ class Ttools : public QDialog {
   Q_OBJECT
  public:
   // `clock`: what the DMX input read is timed on.
-  Ttools(ConsoleState& state, InspectionHost host, Clock& clock, QWidget* parent = nullptr);
+  Ttools(const ConsoleState& state, ConsoleSettings& settings, InspectionHost host, Clock& clock,
+         QWidget* parent = nullptr);
   ~Ttools() override;
 
   // Adds the text as a new line at the end of the log.
@@ -145,7 +147,8 @@ class Ttools : public QDialog {
   void report(const PatchFileResult& r);
   void mapChanged();
 
-  ConsoleState& S;
+  const ConsoleState& S;
+  ConsoleSettings& settings_;  // the operator's settings the window changes
   InspectionHost host_;
   bool closing_ = false;
 };

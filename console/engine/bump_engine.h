@@ -63,6 +63,17 @@ class BumpEngine {
   Press pressScene(int key, int record, bool keyHeld);
   void ClearBump(int key);
 
+  // ---- The scenes the keys play (`BumpSceneTable`) ----
+  // The scenes read from the show's scene file name their keys (fillBumpSceneTable).
+  void takeSceneKeys(const std::vector<SceneRecord>& scenes) { fillBumpSceneTable(scenes, S.BumpSceneTable); }
+  // A scene's key chosen in the scene dialog: written into the scene's record and moved between the
+  // keys (applySceneKeyEdit). False, with the keys as they were, when the file fails.
+  bool applySceneKeyEdit(const SceneKeyEdit& edit, QString* error) {
+    return ::applySceneKeyEdit(edit, S.BumpSceneTable, error);
+  }
+  // Scene record `record` was deleted: no key plays it.
+  void sceneDeleted(int record) { forgetDeletedScene(record, S.BumpSceneTable); }
+
   // Forgets every bump (a new show): nothing is restored.
   void reset();
   // Stops every timer (shut-down): no bump returns any more.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/engine/console_state.h"
+#include "console/engine/lamp_hunt.h"
 
 class Clock;
 class ClockTimer;
@@ -156,6 +157,16 @@ class ChannelLevels {
   // the channel count keep what the cue held. No channel stays selected or locked, and the cue's
   // levels become the recorded ones.
   QByteArray record(const QByteArray& recorded);
+
+  // ---- Finding a lamp (the magic sheet's hunt, lamp_hunt.h) ----
+  // The hunt's levels go straight to the output addresses through the patch; the caller sends.
+  void lightLamp(const std::vector<LampLevel>& levels) { ::lightLamp(S, levels); }
+  HuntedFixture lightFixture(const std::vector<LampLevel>& levels, int intensity) {
+    return ::lightFixture(S, levels, intensity);
+  }
+  void releaseFixture(const HuntedFixture& hunted) { ::releaseFixture(S, hunted); }
+  // `SetLevel` of channel `channel` at DMX `level`.
+  void setHuntLevel(int channel, int level) { ::SetLevel(S, channel, level); }
 
  private:
   void changed(int index, const QString& before);

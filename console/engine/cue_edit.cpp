@@ -137,12 +137,12 @@ void tellNotSaved(Operator& op, const CueEdit& edit, CueEditResult result) {
 
 }  // namespace
 
-CueEditCheck checkCueEdit(const CueEditorFields& fields, ConsoleState& state) {
+CueEditCheck checkCueEdit(const CueEditorFields& fields, ConsoleSettings& settings) {
   const CueEditCheck c = checkFields(fields);
   const bool numbersGood = c.ok || c.field == "osccmd";
   if (numbersGood && fields.kind == kCueOscCommand) {
-    state.OSCHost = fields.address;
-    state.OSCSend = fields.port;
+    settings.OSCHost = fields.address;
+    settings.OSCSend = fields.port;
   }
   return c;
 }

@@ -46,14 +46,14 @@ struct CueEdit {
 
 // The checks Save makes before anything is touched: a number and a description, every number field
 // a number, the command of a message cue. An OSC cue's address and port become the defaults of the
-// next new cue once its numbers are good, even when its command is refused.
+// next new cue once its numbers are good, even when its command is refused (kept in `settings`).
 struct CueEditCheck {
   bool ok = false;
   CueEditorValues values;
   QString title, text;  // why the save is refused
   QString field;        // the control that holds the fault (its object name)
 };
-CueEditCheck checkCueEdit(const CueEditorFields& fields, ConsoleState& state);
+CueEditCheck checkCueEdit(const CueEditorFields& fields, ConsoleSettings& settings);
 
 enum class CueEditResult {
   Written,

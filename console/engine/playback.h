@@ -97,6 +97,14 @@ class Playback {
     bool was_;
   };
   AdvanceHold holdAdvance() { return AdvanceHold(S); }
+  // "Save New" answered the unrecorded-changes question: a new cue is to be added before anything
+  // else is selected. The cue editor's Save and Exit end the wait, as does a new cue the file has
+  // no room for.
+  bool recordPending() const { return recordPending_; }
+  void setRecordPending(bool pending) { recordPending_ = pending; }
+  // The cue selected, or the kind chosen for the cue being edited, is a follow-spot alert.
+  bool followSpotCue() const { return followSpotCue_; }
+  void setFollowSpotCue(bool alert) { followSpotCue_ = alert; }
 
   // ---- The output ----
   // The level the output carries for `channel`, in the channel's own units (percent, or DMX for a
@@ -109,4 +117,6 @@ class Playback {
   ConsoleState& S;
   Operator& operator_;
   std::vector<CueMark> marks_;
+  bool recordPending_ = false;
+  bool followSpotCue_ = false;
 };

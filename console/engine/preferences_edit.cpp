@@ -1,12 +1,12 @@
 #include "console/engine/preferences_edit.h"
 
-#include "console/engine/console_state.h"
+#include "console/engine/console_settings.h"
 
-bool takePreferencesEdit(const PreferencesEdit& edit, ConsoleState& S) {
-  S.PeerAddress = edit.peerAddress;
-  S.NetPort = edit.netPort;
+bool takePreferencesEdit(const PreferencesEdit& edit, ConsoleSettings& settings, int channelsInUse) {
+  settings.PeerAddress = edit.peerAddress;
+  settings.NetPort = edit.netPort;
   // The settings keep 0 for shown and -2000 for not shown, whatever the box held while open.
-  S.dimmerprompt = edit.showDimmerPatches ? 0 : -2000;
-  S.SettingsMaxChannels = edit.channels;
-  return edit.channels != S.MaxChannels;
+  settings.dimmerprompt = edit.showDimmerPatches ? 0 : -2000;
+  settings.SettingsMaxChannels = edit.channels;
+  return edit.channels != channelsInUse;
 }

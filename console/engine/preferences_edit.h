@@ -4,7 +4,7 @@
 
 #include <QString>
 
-struct ConsoleState;
+struct ConsoleSettings;
 
 struct PreferencesEdit {
   QString peerAddress;             // the companion program's address
@@ -14,6 +14,6 @@ struct PreferencesEdit {
   QString oscPort;                 // the OSC receive port as typed (kept in the settings as typed)
 };
 
-// Takes the edit into `S` (the companion's peer, the dimmer column, the channel count the settings
-// keep). True when the channel count typed is not the one in use, which takes a restart.
-bool takePreferencesEdit(const PreferencesEdit& edit, ConsoleState& S);
+// Takes the edit into `settings` (the companion's peer, the dimmer column, the channel count the
+// settings keep). True when the channel count typed is not `channelsInUse`, which takes a restart.
+bool takePreferencesEdit(const PreferencesEdit& edit, ConsoleSettings& settings, int channelsInUse);

@@ -127,6 +127,11 @@ void fillBumpSceneTable(const std::vector<SceneRecord>& scenes, std::array<int16
   }
 }
 
+void forgetDeletedScene(int record, std::array<int16_t, kBumpKeys>& table) {
+  for (int16_t& e : table)
+    if (e == record) e = 0;
+}
+
 bool applySceneKeyEdit(const SceneKeyEdit& edit, std::array<int16_t, kBumpKeys>& table, QString* error) {
   auto scene = readScene(edit.sceneFile, edit.index, error);
   if (!scene) return false;

@@ -56,6 +56,8 @@ bool deleteScene(const QString& path, int index, QString* error = nullptr);
 // The bump keys of the scenes read from a file (`Readlist`): for each record r whose key is 0..7,
 // entry key := r. Entries no record names keep their values.
 void fillBumpSceneTable(const std::vector<SceneRecord>& scenes, std::array<int16_t, kBumpKeys>& table);
+// Scene record `record` was deleted: a key that played it plays nothing.
+void forgetDeletedScene(int record, std::array<int16_t, kBumpKeys>& table);
 
 // A scene's bump key as the scene dialog hands it back on leaving: the scene (its file and record),
 // the key it had and the key chosen (-1 none, 0..7 for F5..F12).

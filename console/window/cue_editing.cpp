@@ -66,9 +66,9 @@ void Tform1::SaveDirty() {
   } else if (answer == DialogResult::No) {
     mreset();
   } else if (answer == DialogResult::Ok) {
-    RecordPending = true;
+    playback_->setRecordPending(true);
   }
   Session.Unrecorded = false;
-  if (RecordPending && addCue_) addCue_();
+  if (playback_->recordPending() && addCue_) addCue_();
   if (S.ScrollerChanged && S.Scrollprompt) editing_->SaveScroller();
 }

@@ -21,7 +21,9 @@ class Tform1::CueHostAdapter : public CueEditorHost, public CueListHost {
  public:
   explicit CueHostAdapter(Tform1& form) : f(form) {}
 
-  ConsoleState& state() override { return f.core_.editableState(); }
+  const ConsoleState& state() override { return f.core_.state(); }
+  ConsoleSettings& settings() override { return f.core_.settings(); }
+  SessionState& session() override { return f.core_.session(); }
   CueFile& cueFile() override { return f.cueFile_; }
   Operator& questions() override { return f.operator_; }
 
@@ -34,8 +36,9 @@ class Tform1::CueHostAdapter : public CueEditorHost, public CueListHost {
   Playback& playback() override { return f.playback(); }
   CuePlayer& player() override { return *f.player_; }
   void timedBackup() override { f.timedBackup(); }
-  bool& FollowSpotCue() override { return f.FollowSpotCue; }
-  bool& RecordPending() override { return f.RecordPending; }
+  CueEditOutcome applyCueEdit(const CueEdit& edit, Operator& op) override {
+    return ::applyCueEdit(edit, f.core_.state(), f.cueFile_, op);
+  }
   void setTimecodeGo(int frames) override {
     if (f.osc_) f.osc_->timecode().setTimecodeGo(frames);
   }
@@ -71,10 +74,6 @@ class Tform1::CueHostAdapter : public CueEditorHost, public CueListHost {
   void setSubFader(int k, int value) override {
     if (Submasters* strips = f.core_.submasters()) strips->setFader(k, value);
   }
-  bool& CueRangeMarked() override { return f.CueRangeMarked; }
-  int& RangeFirst() override { return f.RangeFirst; }
-  int& RangeLast() override { return f.RangeLast; }
-  bool& ShiftDown() override { return f.ShiftDown; }
   void waitPumped(int ms) override { f.clock_.waitPumped(ms); }
   void processMessages() override { f.clock_.pumpEvents(); }
 

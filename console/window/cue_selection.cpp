@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "console/editors/cue_list_editing.h"
 #include "console/engine/console_colours.h"
 #include "console/engine/level_math.h"
 #include "console/window/cue_list_model.h"
@@ -57,10 +58,11 @@ void Tform1::showSelected(const CuePlayer::Selected& sel, int row, bool presets)
   timecodeCueSelected(row);
   const int last = sel.last;
   // Restore the colours of the rows that lose the highlight.
-  if (CueRangeMarked && !ShiftDown) {
-    for (int r = RangeFirst; r <= RangeLast; ++r)
+  CueListEditing& range = *editing_;
+  if (range.rangeMarked() && !range.shiftDown()) {
+    for (int r = range.rangeFirst(); r <= range.rangeLast(); ++r)
       if (validRow(r)) paintRow(r, CueListBackground, CueTextColour, true);
-    CueRangeMarked = false;
+    range.rangeCleared();
   } else if (last) {
     paintRow(last, CueListBackground, CueTextColour, !playback_->played(last));
   }
@@ -73,15 +75,14 @@ void Tform1::showSelected(const CuePlayer::Selected& sel, int row, bool presets)
   cueListModel->setBackground(row, 1, highlight);
   if (S.DarkColor != 2) cueListModel->setTextColour(row, 0x000000);
   markRow(row, row == S.Rows.RunningCue ? CueMark::Played : CueMark::Plain, highlight);
-  if (ShiftDown) {
-    for (int r = RangeFirst; r <= RangeLast; ++r)
+  if (range.shiftDown()) {
+    for (int r = range.rangeFirst(); r <= range.rangeLast(); ++r)
       if (validRow(r)) paintRow(r, kRangeColour, cueListModel->textColour(r, 0), true);
-    ShiftDown = false;
-    CueRangeMarked = true;
+    range.rangeShown();
   }
   if (sel.loopFile) return;
 
-  FollowSpotCue = sel.followSpot;
+  playback_->setFollowSpotCue(sel.followSpot);
   if (sel.oscCommand) {
     splitOscCueText(t.messageText(row), OSCCueAddress, OSCCueArgument);
     if (oscCuePreparer_ && !oscCuePreparer_(t.host(row), quint16(t.CueTable[CueColumn::Port][row])))

@@ -19,9 +19,24 @@ class Tform1::FixturesHostAdapter : public FixturesHost {
  public:
   explicit FixturesHostAdapter(Tform1& form) : f(form) {}
 
-  ConsoleState& state() override { return f.core_.editableState(); }
+  const ConsoleState& state() override { return f.core_.state(); }
+  SessionState& session() override { return f.core_.session(); }
   PatchContext patchContext() override { return f.patchContext(); }
-  PatchGrid& patchGrid() override { return f.PatchGrid_; }
+  PatchFileResult installFixture(PatchContext& ctx, int start, const FixtureTypeRecord& type,
+                                 const FixtureChannelTable& table, const QString& note,
+                                 const FixtureLibrary& library) override {
+    return f.core_.installFixture(ctx, bumpSceneTable(), start, type, table, note, library);
+  }
+  PatchFileResult removeFixture(PatchContext& ctx, int start) override {
+    return f.core_.removeFixture(ctx, bumpSceneTable(), start);
+  }
+  PatchFileResult clearFixtureType(int typeId) override { return f.core_.clearFixtureType(typeId); }
+  ScrollerSaveResult saveScrollerList(const QString& memo, Operator& op) override {
+    return f.core_.saveScrollerList(memo, op);
+  }
+  void writePreviewBytes(const std::vector<DmxByteWrite>& writes) override {
+    f.core_.writePreviewBytes(writes);
+  }
   QString programFolder() override { return ::programFolder(); }
   QString programPath() override { return ::programPath(); }
 

@@ -27,7 +27,7 @@ void Tform1::createLoops() {
   events.unrecorded = [this](int& row) {
     SaveDirty();
     row = currentRow();
-    return !RecordPending;
+    return !playback_->recordPending();
   };
   events.selected = [this](const CuePlayer::Selected& sel, int row, bool presets) {
     showSelected(sel, row, presets);

@@ -23,7 +23,7 @@
 
 void Tform1::createMagicSheet() {
   MagicSheetHost magic;
-  magic.state = [&state = core_.editableState()]() -> ConsoleState& { return state; };
+  magic.state = [this]() -> const ConsoleState& { return core_.state(); };
   magic.settingsFile = [this] { return S.MainIniFile; };
   // Beside the settings file: the program's own path with the layout files' extensions.
   magic.groupFile = [this] { return changeFileExt(S.MainIniFile, ".mgrp"); };
@@ -52,6 +52,12 @@ void Tform1::createMagicSheet() {
     return true;
   };
   magic.sendDMX = [this] { sendDMX(); };
+  magic.lightLamp = [this](const std::vector<LampLevel>& levels) { levels_->lightLamp(levels); };
+  magic.lightFixture = [this](const std::vector<LampLevel>& levels, int intensity) {
+    return levels_->lightFixture(levels, intensity);
+  };
+  magic.releaseFixture = [this](const HuntedFixture& hunted) { levels_->releaseFixture(hunted); };
+  magic.setLevel = [this](int channel, int level) { levels_->setHuntLevel(channel, level); };
   magic.ledintens = [this](int address) { return ledintens(address); };
   Magical = new TMagical(std::move(magic), clock_, this);
   showMagicSheet_ = [this] {
@@ -96,7 +102,8 @@ void Tform1::MsheetClick() {
 Taddchannel& Tform1::channelChange() {
   if (addchannel) return *addchannel;
   ChannelChangeHost change;
-  change.state = [&state = core_.editableState()]() -> ConsoleState& { return state; };
+  change.state = [this]() -> const ConsoleState& { return core_.state(); };
+  change.session = [this]() -> SessionState& { return core_.session(); };
   change.cueFile = [this]() -> CueFile& { return cueFile_; };
   change.keyend = [this] { keyend(); };
   change.showRecorded = [this] {
@@ -113,7 +120,7 @@ Taddchannel& Tform1::channelChange() {
 TSpreadsheet& Tform1::spreadsheet() {
   if (Spreadsheet) return *Spreadsheet;
   SpreadsheetHost sheet;
-  sheet.state = [&state = core_.editableState()]() -> ConsoleState& { return state; };
+  sheet.state = [this]() -> const ConsoleState& { return core_.state(); };
   sheet.settingsFile = [this] { return S.MainIniFile; };
   sheet.chooseSaveFile = [this](const QString& suffix) {
     QFileDialog dialog(Spreadsheet, "Save File Location");

@@ -281,15 +281,9 @@ class Tform1 : public QMainWindow {
   // The submaster window connects its faders here; without it, fader controllers move nothing.
   void setMidiSubmasters(MidiSubmasters* submasters);
   // Playback state of the main window.
-  bool RecordPending = false;
-  bool FollowSpotCue = false;
   // The loops: loop cues, the loop cue files of "Cue is a File" cues and a submaster's loop file.
   Loops& loops() { return *loops_; }
   void btnstoploopClick();
-  bool CueRangeMarked = false;
-  bool ShiftDown = false;
-  int RangeFirst = 0;
-  int RangeLast = 0;
   QTableView* cuelist = nullptr;
 
  signals:

@@ -42,7 +42,7 @@ TPreferences& Tform1::preferences() {
   PreferencesHost host;
   host.selectUser = [this] {
     // Modal to Preferences, which asked and stays on top: above it, not behind it.
-    Tusers users(core_.editableState(), programFolder(), Preferences);
+    Tusers users(core_.state(), core_.settings(), programFolder(), Preferences);
     openAbove(users, Preferences);
     users.exec();
   };
@@ -64,6 +64,7 @@ TPreferences& Tform1::preferences() {
   };
   // Keys typed into the field while the map file rests run this again inside the wait: they only
   // leave their level, and the rewrite that is waiting writes the last one typed.
+  host.setScrollerRange = [this](bool to255) { core_.setScrollerRange(to255); };
   host.rewriteWarmUp = [this, latest = std::make_shared<std::optional<int>>()](int warmUp) {
     const bool waiting = latest->has_value();
     *latest = warmUp;
@@ -116,7 +117,7 @@ TPreferences& Tform1::preferences() {
     osc_->bands().setMinimum(band, minimum);
   };
   host.applyBandMinimum = [this](int band, int minimum) { osc_->bands().setMinimum(band, minimum); };
-  Preferences = new TPreferences(core_.editableState(), std::move(host), this);
+  Preferences = new TPreferences(core_.state(), core_.settings(), std::move(host), this);
   return *Preferences;
 }
 

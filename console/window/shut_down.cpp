@@ -83,7 +83,7 @@ void Tform1::FormClose() {
     SaveDirty();
     // "Save New" opens the cue editor: closing goes on once it is done. An editor that was open
     // for another reason is not waited for (a signal closes the console whatever is open).
-    if (RecordPending && EditCue_ && EditCue_->isVisible()) {
+    if (playback_->recordPending() && EditCue_ && EditCue_->isVisible()) {
       EditCue_->setWindowModality(Qt::ApplicationModal);
       while (EditCue_->isVisible() && !applicationTerminating()) waitPumped(50);
     }

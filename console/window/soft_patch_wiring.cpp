@@ -32,8 +32,16 @@ TPatch& Tform1::softPatch() {
   host.refreshChannelHints = [this] { Loadhints(); };
   host.exceptionHandler = [this](const QString& error) { MyExceptionHandler(error); };
   host.bumpSceneTable = [this] { return bumpSceneKeys(); };
+  host.loadGrid = [this](PatchContext& ctx) { return core_.loadPatchGrid(ctx); };
+  host.editDimmers = [this](int channel, const QString& text) {
+    return core_.editPatchDimmers(channel, text);
+  };
+  host.editFixture = [this](int channel) { return core_.editPatchFixture(channel); };
+  host.savePatch = [this](PatchContext& ctx, const std::array<int, 8>& bumpScenes) {
+    return core_.savePatch(ctx, bumpScenes);
+  };
   host.clock = &clock_;
-  Patch = new TPatch(core_.editableState(), std::move(host), this);
+  Patch = new TPatch(core_.state(), core_.settings(), std::move(host), this);
   // The grid reads like the cue list: its font and row height.
   Patch->patchgrid->setFont(cuelist->font());
   Patch->patchgrid->verticalHeader()->setDefaultSectionSize(cuelist->verticalHeader()->defaultSectionSize());

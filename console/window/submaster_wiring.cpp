@@ -23,7 +23,18 @@ class Tform1::SubmasterHostAdapter : public SubmasterHost, public SceneHost {
  public:
   explicit SubmasterHostAdapter(Tform1& form) : f(form) {}
 
-  ConsoleState& state() override { return f.core_.editableState(); }
+  const ConsoleState& state() override { return f.core_.state(); }
+  SessionState& session() override { return f.core_.session(); }
+  // The bump keys are made at start-up, before any scene is read.
+  void takeSceneKeys(const std::vector<SceneRecord>& scenes) override {
+    if (f.bumps_) f.bumps_->takeSceneKeys(scenes);
+  }
+  bool applySceneKeyEdit(const SceneKeyEdit& edit, QString* error) override {
+    return f.bumps_ && f.bumps_->applySceneKeyEdit(edit, error);
+  }
+  void sceneDeleted(int record) override {
+    if (f.bumps_) f.bumps_->sceneDeleted(record);
+  }
   QString levelEditText(int ch) override { return f.levels_->text(ch - 1); }
   void setLevelEditText(int ch, const QString& text) override { f.levels_->set(ch - 1, text); }
   ChannelLevels::EditsUpdate updateLevelEdits() override { return f.levels_->updateEdits(); }

@@ -92,7 +92,7 @@ Ttools& Tform1::inspectionTool() {
   host.programFolder = [] { return programFolder(); };
   host.exceptionHandler = [this](const QString& error) { MyExceptionHandler(error); };
   host.waitPumped = [this](int ms) { waitPumped(ms); };
-  tools = new Ttools(core_.editableState(), std::move(host), clock_, this);
+  tools = new Ttools(core_.state(), core_.settings(), std::move(host), clock_, this);
   for (const QString& line : ToolLogLines) tools->Display(line);
   if (LastKey != 0) tools->showKey(LastKey);
   if (artNet()) {

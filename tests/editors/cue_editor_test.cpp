@@ -167,8 +167,9 @@ TEST(CueEditor, AnEditedCueIsFoundByItsNumberAndNothingIsWrittenOnceItHasGone) {
   }
 }
 
-TEST(CueEditor, ChoosingNormalDmxClearsTheFileKeyOfTheCueBeingEdited) {
+TEST(CueEditor, ChoosingNormalDmxClearsTheFileKeyOfTheCueBeingEditedWhenSaved) {
   std::vector<CueRecord> cues = cuesNumbered({100, 200, 300});
+  cues[1].cueKind = kCueIsAFile;
   cues[1].loopFileKey = 4;
   cues[2].loopFileKey = 5;
   FakeMainWindow main(cues);
@@ -176,9 +177,36 @@ TEST(CueEditor, ChoosingNormalDmxClearsTheFileKeyOfTheCueBeingEdited) {
   main.select(2);
   edit.openAs(CueEditorMode::EditSelected, QString());
   main.select(3);
+  const QByteArray before = readBytes(main.path);
+  edit.CueType->setCurrentIndex(kCueNormalDmx);
   edit.CueTypeCloseUp(kCueNormalDmx);
+  EXPECT_EQ(main.S.Cues.CueTable[CueColumn::LoopFileKey][2], 4) << "the tables wait for Save";
+  EXPECT_EQ(readBytes(main.path), before);
+  ASSERT_TRUE(edit.editsaveClick());
+  EXPECT_EQ(recordIn(main.path, 1).loopFileKey, 0);
+  EXPECT_EQ(recordIn(main.path, 2).loopFileKey, 5);
   EXPECT_EQ(main.S.Cues.CueTable[CueColumn::LoopFileKey][2], 0);
   EXPECT_EQ(main.S.Cues.CueTable[CueColumn::LoopFileKey][3], 5);
+}
+
+TEST(CueEditor, LeavingWithoutSavingKeepsAFileCue) {
+  std::vector<CueRecord> cues = cuesNumbered({100, 200});
+  cues[0].cueKind = kCueIsAFile;
+  cues[0].loopFileKey = 2;
+  FakeMainWindow main(cues);
+  DialogRecorder dialogs;
+  TEditCue edit(main);
+  main.select(1);
+  edit.openAs(CueEditorMode::EditSelected, QString());
+  const QByteArray before = readBytes(main.path);
+  const std::vector<int32_t> keys = main.S.Cues.CueTable[CueColumn::LoopFileKey];
+  edit.CueType->setCurrentIndex(kCueNormalDmx);
+  edit.CueTypeCloseUp(kCueNormalDmx);
+  dialogs.answer(DialogResult::No);
+  edit.editexitClick();
+  EXPECT_FALSE(edit.isVisible());
+  EXPECT_EQ(main.S.Cues.CueTable[CueColumn::LoopFileKey], keys);
+  EXPECT_EQ(readBytes(main.path), before);
 }
 
 TEST(CueEditor, SaveAsComparesTheTypedNumberInHundredths) {
@@ -437,12 +465,12 @@ TEST(CueEditor, NewCueStartsFromTheDefaults) {
   e.main.S.FadeTime = 4;
   e.edit.cuedesc->setText("left over");
   e.edit.EditLoopKey = 5;
-  e.main.followSpotCue = true;
+  e.main.playbackRules.setFollowSpotCue(true);
   e.open("Add a New Cue", TEditCue::NewCue);
   EXPECT_TRUE(e.edit.cuedesc->text().isEmpty());
   EXPECT_EQ(e.edit.cuetime->text(), "4");
   EXPECT_EQ(e.edit.EditLoopKey, 0);
-  EXPECT_FALSE(e.main.followSpotCue);
+  EXPECT_FALSE(e.main.playbackRules.followSpotCue());
   EXPECT_EQ(e.edit.FollowSpotColor, 0x00FF00);
   EXPECT_EQ(e.edit.CueType->currentIndex(), kCueNormalDmx);
   EXPECT_TRUE(e.edit.playpick->isChecked());
@@ -543,9 +571,10 @@ TEST(CueEditor, NormalDmxEndsAFileCue) {
   EXPECT_EQ(edit.EditLoopKey, 2);
   edit.CueType->setCurrentIndex(kCueNormalDmx);
   edit.CueTypeCloseUp(kCueNormalDmx);
-  EXPECT_EQ(main.S.Cues.CueTable[CueColumn::LoopFileKey][1], 0);
+  EXPECT_EQ(edit.EditLoopKey, 0);
   ASSERT_TRUE(edit.editsaveClick());
   EXPECT_EQ(recordIn(main.path, 0).loopFileKey, 0);
+  EXPECT_EQ(main.S.Cues.CueTable[CueColumn::LoopFileKey][1], 0);
 }
 
 TEST(CueEditor, FollowSpotAlertStartsThePrompterAndTakesItsColour) {
@@ -554,7 +583,7 @@ TEST(CueEditor, FollowSpotAlertStartsThePrompterAndTakesItsColour) {
   e.typeNew("2", "spot");
   e.edit.CueType->setCurrentIndex(kCueFollowspotAlert);
   e.edit.CueTypeCloseUp(kCueFollowspotAlert);
-  EXPECT_TRUE(e.main.followSpotCue);
+  EXPECT_TRUE(e.main.playbackRules.followSpotCue());
   EXPECT_EQ(e.main.prompterStarts, 1);
   EXPECT_TRUE(e.edit.CueEdited);
   e.edit.chooseColour = [](int) { return std::optional<int>(0x00FFFF); };
@@ -693,7 +722,7 @@ TEST(CueEditor, ExitQuestions) {
     e.open("Edit existing Cue", TEditCue::EditSelected);
     e.edit.cuedesc->setText("changed");
     e.main.S.CueListByMouse = true;
-    e.main.recordPending = true;
+    e.main.playbackRules.setRecordPending(true);
     e.dialogs.answer(DialogResult::Yes);
     e.edit.editexitClick();
     ASSERT_EQ(e.dialogs.count("Cue content change"), 1);
@@ -702,7 +731,7 @@ TEST(CueEditor, ExitQuestions) {
     EXPECT_EQ(recordIn(e.main.path, 0).descriptionText(), "changed");
     EXPECT_FALSE(e.edit.isVisible());
     EXPECT_FALSE(e.main.S.CueListByMouse);
-    EXPECT_FALSE(e.main.recordPending);
+    EXPECT_FALSE(e.main.playbackRules.recordPending());
   }
 }
 

@@ -28,7 +28,7 @@ struct CueListFixture {
   TEditCue editor{main};
   CueListEditing editing{main, [this]() -> TEditCue& { return editor; }};
 
-  explicit CueListFixture(const std::vector<CueRecord>& cues) : main(cues) {}
+  explicit CueListFixture(const std::vector<CueRecord>& cues) : main(cues) { main.editing = &editing; }
   explicit CueListFixture(int count) : CueListFixture(wholeCues(count)) {}
 
   QPoint cellCentre(int row) {
@@ -119,14 +119,14 @@ TEST(CueListEditing, DeleteARange) {
   CueListFixture f(5);
   f.main.select(5);
   f.main.S.Rows.RunningCue = 5;
-  f.main.markRange(3, 5);
+  f.editing.markRange(3, 5);
   f.dialogs.answer(DialogResult::Yes);
   f.editing.btnDeleteClick();
   ASSERT_EQ(f.dialogs.shown.size(), 1u);
   EXPECT_EQ(f.dialogs.shown[0].title, "Deleting Multiple Cues");
   EXPECT_EQ(f.dialogs.shown[0].text, "Delete Cue Calls 3 thru 5?");
   EXPECT_EQ(numbersIn(f.main.path), (std::vector<int>{100, 200}));
-  EXPECT_FALSE(f.main.CueRangeMarkedFlag);
+  EXPECT_FALSE(f.editing.rangeMarked());
   EXPECT_EQ(f.main.S.Rows.CurrentCue, 2);
   EXPECT_EQ(f.main.S.Rows.RunningCue, 0) << "the running cue was deleted";
 }
@@ -172,10 +172,10 @@ TEST(CueListEditing, PasteWithNothingCopiedDoesNothing) {
 TEST(CueListEditing, RangePasteKeepsOrderAndNumbers) {
   CueListFixture f(6);
   f.main.select(2);
-  f.main.markRange(2, 3);
+  f.editing.markRange(2, 3);
   f.editing.btnCopyClick();
   EXPECT_TRUE(f.editing.RangeCopied);
-  f.main.CueRangeMarkedFlag = false;
+  f.editing.rangeCleared();
   f.main.select(5);
   f.main.S.Rows.RunningCue = 6;
   f.editing.btnPasteClick();
@@ -187,11 +187,11 @@ TEST(CueListEditing, RangePasteKeepsOrderAndNumbers) {
 TEST(CueListEditing, RangeCopyHoldsAtMostTwentyFourCues) {
   CueListFixture f(30);
   f.main.select(1);
-  f.main.markRange(1, 30);
+  f.editing.markRange(1, 30);
   f.editing.btnCopyClick();
   ASSERT_EQ(f.editing.CueRangeClipboard.size(), 24u);
   EXPECT_EQ(f.editing.CueRangeClipboard.back().cueNumber, 2400);
-  f.main.CueRangeMarkedFlag = false;
+  f.editing.rangeCleared();
   f.main.select(30);
   f.editing.btnPasteClick();
   EXPECT_EQ(f.main.S.Cues.CueCount, 54);
@@ -200,7 +200,7 @@ TEST(CueListEditing, RangeCopyHoldsAtMostTwentyFourCues) {
 TEST(CueListEditing, CutWithAMarkedRangeCutsTheRange) {
   CueListFixture f(5);
   f.main.select(2);
-  f.main.markRange(2, 3);
+  f.editing.markRange(2, 3);
   f.dialogs.answer(DialogResult::Yes);
   f.editing.btnCutClick();
   EXPECT_EQ(numbersIn(f.main.path), (std::vector<int>{100, 400, 500}));
@@ -212,9 +212,9 @@ TEST(CueListEditing, CutWithAMarkedRangeCutsTheRange) {
 TEST(CueListEditing, SingleCutForgetsACopiedRange) {
   CueListFixture f(5);
   f.main.select(2);
-  f.main.markRange(2, 3);
+  f.editing.markRange(2, 3);
   f.editing.btnCopyClick();
-  f.main.CueRangeMarkedFlag = false;
+  f.editing.rangeCleared();
   f.main.select(5);
   f.dialogs.answer(DialogResult::Yes);
   f.editing.btnCutClick();
@@ -485,9 +485,9 @@ TEST(CueListEditing, ShiftRangesStopAtTwentyFourCues) {
   f.main.select(3);
   f.click(26, Qt::ShiftModifier);
   EXPECT_TRUE(f.dialogs.shown.empty());
-  EXPECT_EQ(f.main.RangeFirstRow, 3);
-  EXPECT_EQ(f.main.RangeLastRow, 26);
-  EXPECT_TRUE(f.main.CueRangeMarkedFlag);
+  EXPECT_EQ(f.editing.rangeFirst(), 3);
+  EXPECT_EQ(f.editing.rangeLast(), 26);
+  EXPECT_TRUE(f.editing.rangeMarked());
   EXPECT_EQ(f.main.S.Rows.CurrentCue, 26);
 
   CueListFixture g(30);
@@ -498,7 +498,7 @@ TEST(CueListEditing, ShiftRangesStopAtTwentyFourCues) {
   ASSERT_EQ(g.dialogs.shown.size(), 1u);
   EXPECT_EQ(g.dialogs.shown[0].title, "Selected Cue Limit");
   EXPECT_EQ(g.dialogs.shown[0].text, "There is a 24 cue limit on selected cues. Please select fewer.");
-  EXPECT_FALSE(g.main.CueRangeMarkedFlag);
+  EXPECT_FALSE(g.editing.rangeMarked());
   EXPECT_EQ(g.main.S.Rows.CurrentCue, 27) << "the row is still selected";
 }
 
@@ -506,7 +506,7 @@ TEST(CueListEditing, PlainClickSelectsAndDoubleClickPlays) {
   CueListFixture f(5);
   f.click(3);
   EXPECT_EQ(f.main.S.Rows.CurrentCue, 3);
-  EXPECT_FALSE(f.main.CueRangeMarkedFlag);
+  EXPECT_FALSE(f.editing.rangeMarked());
   f.main.playbackRules.setMark(3, CueMark::Played);
   f.main.S.AutoAdvance = true;
   QTest::mouseDClick(f.main.list->viewport(), Qt::LeftButton, Qt::NoModifier, f.cellCentre(3));

@@ -52,7 +52,9 @@ class FakeMainWindow : public CueEditorHost, public CueListHost {
   }
 
   // Both hosts.
-  ConsoleState& state() override { return S; }
+  const ConsoleState& state() override { return S; }
+  ConsoleSettings& settings() override { return S; }
+  SessionState& session() override { return S; }
   CueFile& cueFile() override { return file; }
   Operator& questions() override { return testOperator(); }
   // What arrives while the window waits (clicks, keys); it runs once, at the next wait.
@@ -70,8 +72,9 @@ class FakeMainWindow : public CueEditorHost, public CueListHost {
   void clearCueList() override { list->setRowCount(0); }
   Playback& playback() override { return playbackRules; }
   void timedBackup() override { ++backups; }
-  bool& FollowSpotCue() override { return followSpotCue; }
-  bool& RecordPending() override { return recordPending; }
+  CueEditOutcome applyCueEdit(const CueEdit& edit, Operator& op) override {
+    return ::applyCueEdit(edit, S, file, op);
+  }
   void setTimecodeGo(int frames) override { timecodeGo = frames; }
   void startPrompter() override { ++prompterStarts; }
   void showSceneDialog(const SceneDialogRequest& r) override { sceneRequests.push_back(r); }
@@ -96,8 +99,8 @@ class FakeMainWindow : public CueEditorHost, public CueListHost {
     selectRow(row);
     if (row < 1 || row > S.Cues.CueCount) return;
     S.Rows.CurrentCue = row;
-    if (ShiftDownFlag) CueRangeMarkedFlag = true;
-    ShiftDownFlag = false;
+    // The window marks a Shift-clicked range as it selects the row.
+    if (editing && editing->shiftDown()) editing->rangeShown();
     S.Rows.LastSelectedRow = row;
   }
   void SaveDirty() override { ++saveDirtyCalls; }
@@ -110,10 +113,6 @@ class FakeMainWindow : public CueEditorHost, public CueListHost {
   CuePlayer& player() override { return cuePlayer; }
   bool fadeRunning() override { return fading; }
   bool typedLevelPending() override { return false; }
-  bool& CueRangeMarked() override { return CueRangeMarkedFlag; }
-  int& RangeFirst() override { return RangeFirstRow; }
-  int& RangeLast() override { return RangeLastRow; }
-  bool& ShiftDown() override { return ShiftDownFlag; }
   bool submasterWindowVisible() override { return submastersShown; }
   int subFader(int k) override { return faders[size_t(k)]; }
   void setSubFader(int k, int v) override {
@@ -122,12 +121,6 @@ class FakeMainWindow : public CueEditorHost, public CueListHost {
   }
   void showBulkChange() override { ++bulkChanges; }
 
-  // Marks rows first..last as a range, as Shift-clicking does.
-  void markRange(int first, int last) {
-    RangeFirstRow = first;
-    RangeLastRow = last;
-    CueRangeMarkedFlag = true;
-  }
   void select(int row) { chooseCue(row, false); }
 
   QTemporaryDir dir;
@@ -145,14 +138,10 @@ class FakeMainWindow : public CueEditorHost, public CueListHost {
   CueFile file;
   std::unique_ptr<QTableWidget> list;
   std::vector<QString> edits;  // by channel number
-  bool followSpotCue = false;
-  bool recordPending = false;
   bool fading = false;
   bool submastersShown = false;
-  bool CueRangeMarkedFlag = false;
-  bool ShiftDownFlag = false;
-  int RangeFirstRow = 0;
-  int RangeLastRow = 0;
+  // The cue list editing over this window, when a test makes one: it keeps the marked range.
+  CueListEditing* editing = nullptr;
   int scrolledTo = 0;
   int backups = 0;
   int timecodeGo = -1;

@@ -24,6 +24,7 @@
 #include "console/editors/fixtures_host.h"
 #include "console/editors/used_fixtures.h"
 #include "console/engine/console_state.h"
+#include "console/engine/dmx_out_writer.h"
 #include "console/patch/colour_picks.h"
 #include "console/patch/gel_palettes.h"
 #include "console/patch/soft_patch_file.h"
@@ -74,7 +75,8 @@ class FakeFixturesHost : public FixturesHost {
     EXPECT_TRUE(Loadgrid(ctx, S.Patch, grid).ok());
   }
 
-  ConsoleState& state() override { return S; }
+  const ConsoleState& state() override { return S; }
+  SessionState& session() override { return S; }
   PatchContext patchContext() override {
     PatchContext ctx(S.SoftPatchFile, S.FixtureMapFile);
     ctx.programFolder = folder;
@@ -86,7 +88,27 @@ class FakeFixturesHost : public FixturesHost {
     ctx.ledintens = [this](int start) { return ledintens(start); };
     return ctx;
   }
-  PatchGrid& patchGrid() override { return grid; }
+  // The core's patch and fixture map operations, over this state and grid.
+  PatchFileResult installFixture(PatchContext& ctx, int start, const FixtureTypeRecord& type,
+                                 const FixtureChannelTable& table, const QString& note,
+                                 const FixtureLibrary& library) override {
+    FixtureInstallContext ic{ctx, S.Patch, grid, S.Fixtures, bumpSceneTable()};
+    return Newfixture(ic, start, type, table, note, library);
+  }
+  PatchFileResult removeFixture(PatchContext& ctx, int start) override {
+    FixtureInstallContext ic{ctx, S.Patch, grid, S.Fixtures, bumpSceneTable()};
+    return DelAddress(ic, start);
+  }
+  PatchFileResult clearFixtureType(int typeId) override {
+    return clearTypeFromMap(S.FixtureMapFile, S.Fixtures, S.MaxChannels, typeId);
+  }
+  ScrollerSaveResult saveScrollerList(const QString& memo, Operator& op) override {
+    return ::saveScrollerList(S.FixtureMapFile, S.Fixtures, S.MaxChannels, memo, op);
+  }
+  void writePreviewBytes(const std::vector<DmxByteWrite>& writes) override {
+    for (const DmxByteWrite& w : writes)
+      dmxout::writeAddress(S, dmxout::Writer::FixtureMix, w.index + 1, w.value);
+  }
   void waitPumped(int) override {}
   QString programFolder() override { return folder; }
   QString programPath() override { return folder + "/vqlighting"; }

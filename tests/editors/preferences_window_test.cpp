@@ -12,6 +12,7 @@
 
 #include "console/editors/s2l_window.h"
 #include "console/engine/console_state.h"
+#include "console/engine/preference_rules.h"
 #include "platform/ini_file.h"
 #include "tests/support/dialog_recorder.h"
 
@@ -46,7 +47,8 @@ struct Prefs {
     host.applyBand = [this](int b, const QString& list, int min) { bands.emplace_back(b, list, min); };
     host.loadCurve = [this] { ++curveLoads; };
     host.selectUser = [this] { ++userSelections; };
-    window = std::make_unique<TPreferences>(S, std::move(host), nullptr);
+    host.setScrollerRange = [this](bool to255) { applyScrollerRange(S, to255); };
+    window = std::make_unique<TPreferences>(S, S, std::move(host), nullptr);
     window->FormShow();
   }
   IniFile ini() const { return IniFile(S.MainIniFile); }

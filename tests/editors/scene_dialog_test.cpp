@@ -26,7 +26,16 @@ class FakeHost : public SceneHost {
     for (int ch = 1; ch <= S.MaxChannels; ++ch)
       S.Patch.PatchTable.set(ch, QString("|%1|").arg(ch), S.MaxChannels);
   }
-  ConsoleState& state() override { return S; }
+  const ConsoleState& state() override { return S; }
+  SessionState& session() override { return S; }
+  // The bump engine's scene keys, over this state's table.
+  void takeSceneKeys(const std::vector<SceneRecord>& scenes) override {
+    fillBumpSceneTable(scenes, S.BumpSceneTable);
+  }
+  bool applySceneKeyEdit(const SceneKeyEdit& edit, QString* error) override {
+    return ::applySceneKeyEdit(edit, S.BumpSceneTable, error);
+  }
+  void sceneDeleted(int record) override { forgetDeletedScene(record, S.BumpSceneTable); }
   QString levelEditText(int ch) override { return edits[ch]; }
   void setLevelEditText(int ch, const QString& text) override {
     edits[ch] = text;

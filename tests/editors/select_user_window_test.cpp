@@ -27,7 +27,7 @@ struct SelectUserTest : ::testing::Test {
     writeText(dir.filePath("newuser.gels"), "1|2|3\n");
     S.MainIniFile = dir.filePath("vqlighting.ini");
     S.UserName = "bob";
-    users = std::make_unique<Tusers>(S, dir.path());
+    users = std::make_unique<Tusers>(S, S, dir.path());
   }
   QTemporaryDir dir;
   ConsoleState S;

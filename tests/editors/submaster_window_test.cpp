@@ -27,7 +27,7 @@ class FakeHost : public SubmasterHost {
     for (int ch = 1; ch <= S.MaxChannels; ++ch)
       S.Patch.PatchTable.set(ch, QString("|%1|").arg(ch), S.MaxChannels);
   }
-  ConsoleState& state() override { return S; }
+  const ConsoleState& state() override { return S; }
   void setSubmasterMark(int ch, bool visible) override { marks[ch] = visible; }
 
   QTemporaryDir dir;
@@ -48,7 +48,7 @@ struct SubWindow : ::testing::Test {
     Submasters::Hooks owner;
     owner.send = [this] { ++host.sends; };
     owner.levels = host.cells.levels.get();
-    engine = std::make_unique<Submasters>(host.state(), testOperator(), host.dir.path(), std::move(owner));
+    engine = std::make_unique<Submasters>(host.S, testOperator(), host.dir.path(), std::move(owner));
     subs = std::make_unique<TForm3>(host, *engine, nullptr);
   }
   QString subsFile() const { return host.dir.filePath("show.subs"); }

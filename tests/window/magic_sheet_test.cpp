@@ -52,7 +52,7 @@ struct Sheet {
   QString path(const QString& name) const { return dir.filePath(name); }
   void make() {
     MagicSheetHost h;
-    h.state = [this]() -> ConsoleState& { return S; };
+    h.state = [this]() -> const ConsoleState& { return S; };
     h.settingsFile = [this] { return path("vqlighting.ini"); };
     h.groupFile = [this] { return path("vqlighting.mgrp"); };
     h.channelFile = [this] { return path("vqlighting.mchl"); };
@@ -65,6 +65,12 @@ struct Sheet {
       return true;
     };
     h.sendDMX = [this] { ++sends; };
+    h.lightLamp = [this](const std::vector<LampLevel>& levels) { lightLamp(S, levels); };
+    h.lightFixture = [this](const std::vector<LampLevel>& levels, int intensity) {
+      return lightFixture(S, levels, intensity);
+    };
+    h.releaseFixture = [this](const HuntedFixture& hunted) { releaseFixture(S, hunted); };
+    h.setLevel = [this](int channel, int level) { SetLevel(S, channel, level); };
     h.ledintens = [this](int address) { return ledintens ? ledintens(address) : -1; };
     sheet = std::make_unique<TMagical>(std::move(h), clock);
   }
@@ -388,7 +394,8 @@ TEST(ChannelChangeDialog, UniverseChoiceFollowsTheInterface) {
   DialogRecorder dialogs;
   int fadesEnded = 0, reads = 0;
   ChannelChangeHost host;
-  host.state = [&S]() -> ConsoleState& { return S; };
+  host.state = [&S]() -> const ConsoleState& { return S; };
+  host.session = [&S]() -> SessionState& { return S; };
   host.cueFile = [&file]() -> CueFile& { return file; };
   host.keyend = [&] { ++fadesEnded; };
   host.readCues = [&] { ++reads; };
@@ -436,7 +443,7 @@ TEST(Spreadsheet, AWorkbookChosenAsXlsIsWrittenUnderTheXlsxName) {
   DialogRecorder dialogs;
   QString next;
   SpreadsheetHost host;
-  host.state = [&S]() -> ConsoleState& { return S; };
+  host.state = [&S]() -> const ConsoleState& { return S; };
   host.settingsFile = [&dir] { return dir.filePath("vqlighting.ini"); };
   host.chooseSaveFile = [&next](const QString& suffix) {
     EXPECT_EQ(suffix, "xlsx");

@@ -11,6 +11,7 @@
 
 #include "console/editors/cue_editor.h"
 #include "console/editors/cue_list_editing.h"
+#include "console/engine/console_colours.h"
 #include "console/window/main_window.h"
 #include "platform/timer_list.h"
 #include "tests/editors/editor_test_support.h"
@@ -132,6 +133,51 @@ TEST(MainWindowWiring, EditorSavesTheGridAndTheListFollows) {
   EXPECT_EQ(numbersIn(show.path), (std::vector<int>{100, 200, 300}));
   EXPECT_EQ(show.form->cuelist->model()->rowCount(), 3);
   EXPECT_EQ(show.state.Rows.CurrentCue, 3);
+}
+
+TEST(MainWindowWiring, AShiftClickedRangeIsMarkedByTheSelectionAndDroppedByThePlainOneAfter) {
+  std::vector<CueRecord> cues = threeCues();
+  cues.push_back(levelCue(400, "cue 4"));
+  cues.back().channelCountField = 161;
+  OpenShow show(cues);
+  show.select(1);
+  show.editing->cuelistMouseDown(Qt::ShiftModifier);
+  EXPECT_TRUE(show.editing->shiftDown());
+  show.editing->cuelistClickCell(3);
+  EXPECT_TRUE(show.editing->rangeMarked());
+  EXPECT_FALSE(show.editing->shiftDown()) << "the selection used the Shift up";
+  EXPECT_EQ(show.editing->rangeFirst(), 1);
+  EXPECT_EQ(show.editing->rangeLast(), 3);
+  EXPECT_EQ(show.form->cuelist->item(1, 0)->background().color(), bgr(kRangeColour));
+
+  show.select(4);
+  EXPECT_FALSE(show.editing->rangeMarked());
+  EXPECT_NE(show.form->cuelist->item(1, 0)->background().color(), bgr(kRangeColour));
+  show.dialogs.answer(DialogResult::Yes);
+  show.editing->btnDeleteClick();
+  EXPECT_EQ(numbersIn(show.path), (std::vector<int>{100, 200, 300})) << "only the selected cue goes";
+}
+
+TEST(MainWindowWiring, TheSelectedCuesFollowSpotKindIsKeptByThePlayback) {
+  std::vector<CueRecord> cues = threeCues();
+  cues[1].cueKind = kCueFollowspotAlert;
+  OpenShow show(cues);
+  show.select(2);
+  EXPECT_TRUE(show.form->playback().followSpotCue());
+  show.select(3);
+  EXPECT_FALSE(show.form->playback().followSpotCue());
+}
+
+TEST(MainWindowWiring, SaveNewLeavesARecordPendingUntilTheEditorIsLeft) {
+  OpenShow show(threeCues());
+  show.select(2);
+  show.state.Unrecorded = true;
+  show.dialogs.answer(DialogResult::Ok);  // "Save New"
+  show.form->SaveDirty();
+  EXPECT_TRUE(show.form->playback().recordPending());
+  ASSERT_TRUE(show.editor->isVisible()) << "the editor opens to add the cue";
+  show.editor->editexitClick();
+  EXPECT_FALSE(show.form->playback().recordPending());
 }
 
 }  // namespace

@@ -258,7 +258,7 @@ int main(int argc, char** argv) {
     changer->show();
     return QList<QWidget*>{changer};
   });
-  Tusers users(state, programFolder(), &form);
+  Tusers users(state, state, programFolder(), &form);
   camera.shoot("select_user", [&] {
     users.show();
     return QList<QWidget*>{&users};
