@@ -215,14 +215,11 @@ class ConsoleCore {
   void setPatchReading(PatchReading reading) { patchReading_ = std::move(reading); }
 
   // ---- The soft patch and the fixture map as their windows edit them ----
-  // The show's soft patch read again, through `ctx`, into the state's tables and the grid.
-  PatchFileResult loadPatchGrid(PatchContext& ctx) { return Loadgrid(ctx, S.Patch, patchGrid_); }
+  // (Reading and saving the soft patch: loadPatch, savePatch above.)
   // A dimmer list typed into `channel`'s dimmer cell, or a fixture number typed for it: into the
   // grid and the live dimmer table (the rep plot's while it is used).
   PatchEdit editPatchDimmers(int channel, const QString& text);
   PatchEdit editPatchFixture(int channel);
-  // The grid saved as the show's soft patch (the bump keys' scenes go with it).
-  PatchFileResult savePatch(PatchContext& ctx, const std::array<int, 8>& bumpScenes);
   // A fixture of `type` installed at start address `start`, or the one there removed, in the patch,
   // the grid and the fixture map; the soft patch is saved.
   PatchFileResult installFixture(PatchContext& ctx, const std::array<int, 8>& bumpScenes, int start,

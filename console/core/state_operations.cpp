@@ -5,6 +5,7 @@
 #include "console/core/start_up.h"
 #include "console/engine/closing.h"
 #include "console/engine/dmx_out_writer.h"
+#include "console/engine/preference_rules.h"
 #include "console/engine/recorded_cue.h"
 #include "console/engine/selected_level_steps.h"
 #include "console/engine/show_files.h"
@@ -78,3 +79,51 @@ void ConsoleCore::applyInterfaceChange(const InterfaceChange& change) { ::applyI
 void ConsoleCore::stopLevelsForClosing() { closing::stopLevels(S, player_.get(), bumps_.get()); }
 void ConsoleCore::submasterFadersDown() { S.SubSliders.fill(0); }
 void ConsoleCore::sendLiveForClosing(const std::function<void()>& send) { closing::sendLive(S, send); }
+
+PatchEdit ConsoleCore::editPatchDimmers(int channel, const QString& text) {
+  return applyDimmerEdit(patchGrid_, S.Patch, S.Patch.table(S.UseRepPlot), S.MaxChannels, channel, text);
+}
+
+PatchEdit ConsoleCore::editPatchFixture(int channel) {
+  return applyFixtureEdit(patchGrid_, S.Patch.table(S.UseRepPlot), S.MaxChannels, channel);
+}
+
+PatchFileResult ConsoleCore::installFixture(PatchContext& ctx, const std::array<int, 8>& bumpScenes,
+                                            int start, const FixtureTypeRecord& type,
+                                            const FixtureChannelTable& table, const QString& note,
+                                            const FixtureLibrary& library) {
+  FixtureInstallContext ic{ctx, S.Patch, patchGrid_, S.Fixtures, bumpScenes};
+  return Newfixture(ic, start, type, table, note, library);
+}
+
+PatchFileResult ConsoleCore::removeFixture(PatchContext& ctx, const std::array<int, 8>& bumpScenes,
+                                           int start) {
+  FixtureInstallContext ic{ctx, S.Patch, patchGrid_, S.Fixtures, bumpScenes};
+  return DelAddress(ic, start);
+}
+
+PatchFileResult ConsoleCore::clearFixtureType(int typeId) {
+  return clearTypeFromMap(S.FixtureMapFile, S.Fixtures, S.MaxChannels, typeId);
+}
+
+ScrollerSaveResult ConsoleCore::saveScrollerList(const QString& memo, Operator& op) {
+  return ::saveScrollerList(S.FixtureMapFile, S.Fixtures, S.MaxChannels, memo, op);
+}
+
+void ConsoleCore::setScrollerRange(bool to255) { applyScrollerRange(S, to255); }
+
+void ConsoleCore::writePreviewBytes(const std::vector<DmxByteWrite>& writes) {
+  for (const DmxByteWrite& w : writes)
+    dmxout::writeAddress(S, dmxout::Writer::FixtureMix, w.index + 1, w.value);
+}
+
+void ConsoleCore::reloadPatch(const QString& patchFileName) {
+  S.SoftPatchFile = patchFileName;
+  PatchContext ctx = patchReading_.context ? patchReading_.context() : patchContext();
+  const PatchFileResult r = Loadgrid(ctx, S.Patch, patchGrid_);
+  if (r.ok()) return;
+  if (patchReading_.failed)
+    patchReading_.failed(r.error);
+  else
+    operator_.ask(QCoreApplication::applicationName(), r.error, DialogIcon::Error);
+}

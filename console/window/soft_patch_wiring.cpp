@@ -32,7 +32,7 @@ TPatch& Tform1::softPatch() {
   host.refreshChannelHints = [this] { Loadhints(); };
   host.exceptionHandler = [this](const QString& error) { MyExceptionHandler(error); };
   host.bumpSceneTable = [this] { return bumpSceneKeys(); };
-  host.loadGrid = [this](PatchContext& ctx) { return core_.loadPatchGrid(ctx); };
+  host.loadGrid = [this](PatchContext& ctx) { return core_.loadPatch(ctx); };
   host.editDimmers = [this](int channel, const QString& text) {
     return core_.editPatchDimmers(channel, text);
   };
