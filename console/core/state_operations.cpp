@@ -1,6 +1,8 @@
 // The operations the windows ask of the engine state (console_core.h): each hands the state to the
 // engine function that holds the rule, so that only the core and the engine write it.
 
+#include <QCoreApplication>
+
 #include "console/core/console_core.h"
 #include "console/core/start_up.h"
 #include "console/engine/closing.h"
