@@ -41,6 +41,8 @@
 #include "platform/clock.h"
 #include "platform/operator.h"
 
+struct CueEdit;
+struct CueEditOutcome;
 class MidiControlMap;
 class MidiHost;
 class MidiPort;
@@ -88,6 +90,8 @@ class ConsoleCore {
   void newShowCues();
   showlock::Stored lockShow(CueFile& file, bool locked);
   void storeRecordedCue(CueFile& file, int row, CueRecord record, bool setLock);
+  // The cue editor's Save: the edit written to the file and the tables read again.
+  CueEditOutcome applyCueEdit(const CueEdit& edit, CueFile& file, Operator& op);
   // The soft patch and the fixture map of the show, read or made into the state's tables and the grid.
   PatchFileResult loadPatch(PatchContext& ctx);
   PatchFileResult newPatch(PatchContext& ctx);

@@ -6,6 +6,7 @@
 #include "console/core/console_core.h"
 #include "console/core/start_up.h"
 #include "console/engine/closing.h"
+#include "console/engine/cue_edit.h"
 #include "console/engine/dmx_out_writer.h"
 #include "console/engine/preference_rules.h"
 #include "console/engine/recorded_cue.h"
@@ -30,6 +31,10 @@ void ConsoleCore::newShowRows() { ::newShowRows(S); }
 void ConsoleCore::newShowCues() { ::newShowCues(S); }
 
 showlock::Stored ConsoleCore::lockShow(CueFile& file, bool locked) { return showlock::set(S, file, locked); }
+
+CueEditOutcome ConsoleCore::applyCueEdit(const CueEdit& edit, CueFile& file, Operator& op) {
+  return ::applyCueEdit(edit, S, file, op);
+}
 
 void ConsoleCore::storeRecordedCue(CueFile& file, int row, CueRecord record, bool setLock) {
   ::storeRecordedCue(S, file, row, std::move(record), setLock);

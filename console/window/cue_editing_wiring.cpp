@@ -37,7 +37,7 @@ class Tform1::CueHostAdapter : public CueEditorHost, public CueListHost {
   CuePlayer& player() override { return *f.player_; }
   void timedBackup() override { f.timedBackup(); }
   CueEditOutcome applyCueEdit(const CueEdit& edit, Operator& op) override {
-    return ::applyCueEdit(edit, f.core_.state(), f.cueFile_, op);
+    return f.core_.applyCueEdit(edit, f.cueFile_, op);
   }
   void setTimecodeGo(int frames) override {
     if (f.osc_) f.osc_->timecode().setTimecodeGo(frames);
