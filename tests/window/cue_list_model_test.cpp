@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QSignalSpy>
 
+#include "console/editors/cue_list_editing.h"
 #include "console/engine/console_colours.h"
 #include "console/engine/cue_tables.h"
 #include "platform/record_file.h"
@@ -215,16 +216,15 @@ TEST(CueListLook, AShiftRangeIsMarkedAndTheNextSelectionWithoutShiftGivesItsRows
   const int background = m.background(4, 1);
   const int thirdsText = m.textColour(3, 0);
   l.w.form->LoadCue(1);
-  l.w.form->RangeFirst = 1;
-  l.w.form->RangeLast = 3;
-  l.w.form->ShiftDown = true;
-  l.w.form->LoadCue(3);
-  EXPECT_TRUE(l.w.form->CueRangeMarked);
+  CueListEditing& editing = l.w.form->cueListEditing();
+  editing.cuelistMouseDown(Qt::ShiftModifier);
+  editing.cuelistClickCell(3);
+  EXPECT_TRUE(editing.rangeMarked());
   for (int r = 1; r <= 3; ++r)
     for (int c = 0; c < 4; ++c) EXPECT_EQ(m.background(r, c), kRangeColour) << r << "," << c;
   EXPECT_EQ(m.background(4, 0), background) << "outside the range";
   l.w.form->LoadCue(4);
-  EXPECT_FALSE(l.w.form->CueRangeMarked);
+  EXPECT_FALSE(editing.rangeMarked());
   // The range takes the colours the row selected in it had before it was highlighted, the red row's
   // text too.
   for (int r = 1; r <= 3; ++r) {

@@ -12,6 +12,7 @@
 #include "console/editors/cue_editor.h"
 #include "console/editors/cue_list_editing.h"
 #include "console/engine/console_colours.h"
+#include "console/window/cue_list_model.h"
 #include "console/window/main_window.h"
 #include "platform/timer_list.h"
 #include "tests/editors/editor_test_support.h"
@@ -148,11 +149,11 @@ TEST(MainWindowWiring, AShiftClickedRangeIsMarkedByTheSelectionAndDroppedByThePl
   EXPECT_FALSE(show.editing->shiftDown()) << "the selection used the Shift up";
   EXPECT_EQ(show.editing->rangeFirst(), 1);
   EXPECT_EQ(show.editing->rangeLast(), 3);
-  EXPECT_EQ(show.form->cuelist->item(1, 0)->background().color(), bgr(kRangeColour));
+  EXPECT_EQ(probe(show.form).cueListModel()->background(2, 0), kRangeColour);
 
   show.select(4);
   EXPECT_FALSE(show.editing->rangeMarked());
-  EXPECT_NE(show.form->cuelist->item(1, 0)->background().color(), bgr(kRangeColour));
+  EXPECT_NE(probe(show.form).cueListModel()->background(2, 0), kRangeColour);
   show.dialogs.answer(DialogResult::Yes);
   show.editing->btnDeleteClick();
   EXPECT_EQ(numbersIn(show.path), (std::vector<int>{100, 200, 300})) << "only the selected cue goes";
