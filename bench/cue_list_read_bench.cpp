@@ -9,6 +9,7 @@
 #include <QTableView>
 
 #include "bench/bench_console.h"
+#include "tests/support/main_window_probe.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ void BM_TformReadCues1000(benchmark::State& state) {
       break;
     }
   }
-  state.counters["cue_rows"] = form.cuelist->model()->rowCount();
+  state.counters["cue_rows"] = probe(form).cuelist()->model()->rowCount();
   state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_TformReadCues1000)

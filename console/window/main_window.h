@@ -284,7 +284,6 @@ class Tform1 : public QMainWindow {
   // The loops: loop cues, the loop cue files of "Cue is a File" cues and a submaster's loop file.
   Loops& loops() { return *loops_; }
   void btnstoploopClick();
-  QTableView* cuelist = nullptr;
 
  signals:
   // The window has closed for good: the program ends.
@@ -547,6 +546,7 @@ class Tform1 : public QMainWindow {
 
   // ---- The window's widgets ----
   QTabWidget* dimpages = nullptr;
+  QTableView* cuelist = nullptr;
   CueListModel* cueListModel = nullptr;  // what `cuelist` shows: the cue tables
   std::vector<ChannelPanel*> ChannelPanels;
   std::vector<ChannelLabel*> ChannelLabels;

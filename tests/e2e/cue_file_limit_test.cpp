@@ -16,6 +16,7 @@
 #include "console/editors/cue_editor.h"
 #include "console/editors/cue_list_editing.h"
 #include "platform/file_limits.h"
+#include "tests/support/main_window_probe.h"
 #include "tests/window/console_window_fixture.h"
 
 namespace {
@@ -46,7 +47,7 @@ struct CueFileLimit : ::testing::Test {
   }
 
   void clickCue(int row) {
-    QTableView* list = w.form->cuelist;
+    QTableView* list = probe(w.form).cuelist();
     list->scrollToTop();
     const QRect cell = list->visualRect(list->model()->index(row - 1, 0));
     ASSERT_TRUE(cell.isValid()) << row;

@@ -20,6 +20,7 @@
 #include "platform/message_dialog.h"
 #include "platform/ui/file_chooser.h"
 #include "tests/remote/remote_test_support.h"
+#include "tests/support/main_window_probe.h"
 #include "tests/window/console_window_fixture.h"
 
 namespace {
@@ -92,7 +93,7 @@ TEST_F(EditorDuringRemote, TheCueEditorSavesTheCueItWasOpenedOnAndTheCommandsRun
   w.dialogs.answerDefaults = true;  // whatever the console asks on its own gets its default answer
   const QString show = w.path("show.lcue");
   const QByteArray fifthBefore = recordBytes(show, 4);
-  QTableView* list = w.form->cuelist;
+  QTableView* list = probe(w.form).cuelist();
   const QRect second = list->visualRect(list->model()->index(1, 0));
   ASSERT_TRUE(second.isValid());
   QTest::mouseClick(list->viewport(), Qt::RightButton, Qt::NoModifier, second.center());

@@ -21,6 +21,7 @@
 #include "console/engine/level_math.h"
 #include "console/remote/remote_control.h"
 #include "tests/remote/remote_test_support.h"
+#include "tests/support/main_window_probe.h"
 #include "tests/window/console_window_fixture.h"
 
 namespace {
@@ -61,7 +62,7 @@ struct RecordedCueAfterReload : ::testing::Test {
   }
 
   void clickCue(int row) {
-    QTableView* list = w.form->cuelist;
+    QTableView* list = probe(w.form).cuelist();
     const QRect cell = list->visualRect(list->model()->index(row - 1, 0));
     ASSERT_TRUE(cell.isValid()) << row;
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());

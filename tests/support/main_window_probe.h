@@ -14,6 +14,7 @@ class MainWindowProbe {
   auto& Mouse() const { return f_.Mouse; }
   auto& btnLive() const { return f_.btnLive; }
   auto& dimpages() const { return f_.dimpages; }
+  auto& cuelist() const { return f_.cuelist; }
   auto& cueListModel() const { return f_.cueListModel; }
   auto& ChannelPanels() const { return f_.ChannelPanels; }
   auto& ChannelLabels() const { return f_.ChannelLabels; }

@@ -81,7 +81,7 @@ TEST(ShowLoading, CueListShowsCallDescriptionAndTime) {
   split.timingMode = 1;
   w.writeShow({ConsoleWindow::cue(100, {{1, 255}}, 20), split, ConsoleWindow::cue(300, {})});
   w.start();
-  QTableView* list = w.form->cuelist;
+  QTableView* list = probe(w.form).cuelist();
   ASSERT_EQ(list->model()->rowCount(), 3);
   EXPECT_EQ(list->model()->headerData(0, Qt::Horizontal).toString(), "Call");
   EXPECT_EQ(list->model()->headerData(1, Qt::Horizontal).toString(), "Description");
@@ -114,7 +114,7 @@ TEST(ShowLoading, OldShowIsConvertedAndListed) {
   cue_test::writeBytes(w.path("show.lcue"), old);
   w.start();
   EXPECT_EQ(QFileInfo(w.path("show.lcue")).size(), 3 * 1240);
-  EXPECT_EQ(w.form->cuelist->model()->rowCount(), 3);
+  EXPECT_EQ(probe(w.form).cuelist()->model()->rowCount(), 3);
 }
 
 TEST(ShowLoading, ANewShowTakesAnExistingPatchAndFixtureMapAsItsBase) {

@@ -59,7 +59,7 @@ TEST(CueChoice, RemotePlayPlaysTheCueItNamesWhileTheCursorIsPulledAway) {
   writeThreeCues(w);
   w.start();
   w.form->LoadCue(1);
-  CursorPulledAway away(w.form->cuelist, 2, 3);
+  CursorPulledAway away(probe(w.form).cuelist(), 2, 3);
   w.form->remote()->ParseMsg("play 2");
   expectChosenWithTheCursorAway(w, 2, 20);
   EXPECT_EQ(probe(w.form).currentcue1()->text(), "2") << "cue 2 is the one started";
@@ -74,7 +74,7 @@ TEST(CueChoice, GoThatSelectsFirstStartsTheCurrentCueWhileTheCursorIsPulledAway)
   ASSERT_TRUE(w.S.AutoAdvance);
   // The operator's cursor rests on cue 3, and is put back there whenever it leaves.
   w.form->selectRow(3);
-  CursorPulledAway away(w.form->cuelist, 1, 3);
+  CursorPulledAway away(probe(w.form).cuelist(), 1, 3);
   w.form->btnPlayClick();
   expectChosenWithTheCursorAway(w, 1, 10);
   EXPECT_EQ(probe(w.form).currentcue1()->text(), "1") << "cue 1 is the one started";
@@ -87,7 +87,7 @@ TEST(CueChoice, GoingBackPlaysThePreviousCueWhileTheCursorIsPulledAway) {
   w.form->LoadCue(2);
   w.form->btnPlayClick();
   ASSERT_EQ(probe(w.form).currentcue1()->text(), "2");
-  CursorPulledAway away(w.form->cuelist, 1, 3);
+  CursorPulledAway away(probe(w.form).cuelist(), 1, 3);
   w.form->GoBack();
   expectChosenWithTheCursorAway(w, 1, 10);
   EXPECT_EQ(probe(w.form).currentcue1()->text(), "1") << "cue 1 is the one started";
@@ -105,7 +105,7 @@ TEST(CueChoice, TheAdvanceDelaySelectsTheNextCueWhileTheCursorIsPulledAway) {
   w.form->btnPlayClick();
   ASSERT_EQ(probe(w.form).currentcue1()->text(), "1");
   ASSERT_EQ(w.S.Rows.CurrentCue, 1);
-  CursorPulledAway away(w.form->cuelist, 2, 3);
+  CursorPulledAway away(probe(w.form).cuelist(), 2, 3);
   w.clock.advance(500);
   expectChosenWithTheCursorAway(w, 2, 20);
 }

@@ -24,9 +24,9 @@ TEST(PreferencesWiring, RenumberAndWarmUpOnTheOpenShow) {
   TPreferences& p = w.form->preferences();
   p.increment->setText("5");
   p.spSkinButton1Click();
-  ASSERT_EQ(w.form->cuelist->model()->rowCount(), 3);
-  EXPECT_EQ(w.form->cuelist->model()->index(0, 0).data().toString(), "5");
-  EXPECT_EQ(w.form->cuelist->model()->index(2, 0).data().toString(), "15");
+  ASSERT_EQ(probe(w.form).cuelist()->model()->rowCount(), 3);
+  EXPECT_EQ(probe(w.form).cuelist()->model()->index(0, 0).data().toString(), "5");
+  EXPECT_EQ(probe(w.form).cuelist()->model()->index(2, 0).data().toString(), "15");
   EXPECT_EQ(w.form->cueFile().readRecord(1).cueNumber, 1000);
 
   p.warmup->setText("10");

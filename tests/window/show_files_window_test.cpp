@@ -81,7 +81,7 @@ TEST(ShowFilesWindow, ADeclinedShowLeavesThePreviousShowOpen) {
   EXPECT_EQ(w.dialogs.count("Settings mismatch"), 1);
   EXPECT_EQ(w.S.CueFileName, show);
   EXPECT_EQ(w.form->cueFile().path(), show);
-  EXPECT_EQ(w.form->cuelist->model()->rowCount(), 2);
+  EXPECT_EQ(probe(w.form).cuelist()->model()->rowCount(), 2);
   EXPECT_EQ(IniFile(w.S.MainIniFile).readString("CueFile", "Last", ""), show);
   EXPECT_EQ(cue_test::readBytes(declined), before);
   EXPECT_EQ(files.asked.at(0).title, "Select Cue file");
@@ -171,9 +171,9 @@ TEST(ShowFilesWindow, CueListMarksHaveGlyphsInTheInstalledFonts) {
   w.writeShow(cues);
   w.startWithNewSideFiles();
   const QStringList families = QFontDatabase::families();
-  ASSERT_EQ(w.form->cuelist->model()->rowCount(), int(std::size(marks)));
-  for (int r = 0; r < w.form->cuelist->model()->rowCount(); ++r) {
-    const QString mark = w.form->cuelist->model()->index(r, 3).data().toString();
+  ASSERT_EQ(probe(w.form).cuelist()->model()->rowCount(), int(std::size(marks)));
+  for (int r = 0; r < probe(w.form).cuelist()->model()->rowCount(); ++r) {
+    const QString mark = probe(w.form).cuelist()->model()->index(r, 3).data().toString();
     EXPECT_FALSE(mark.isEmpty()) << "row " << r;
     for (const uint code : mark.toUcs4()) {
       const bool drawn = std::any_of(families.begin(), families.end(), [code](const QString& family) {
