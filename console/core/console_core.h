@@ -196,8 +196,12 @@ class ConsoleCore {
   MidiControlMap* midiMap() { return midiMap_.get(); }
   TimerList* timers() { return timers_.get(); }
   KeyRepeatFilter* keyRepeats() { return keyRepeats_.get(); }
-  // The timed cue-file backup's counter and the closing backup's wait.
-  CueBackupState& backup() { return backup_; }
+  // The timed cue-file backup: its counter, and whether a backup is still pending (the closing waits
+  // for it). backUp() is a request (a copy on every fifth); closingBackup() makes the copy now, and a
+  // copy that fails does not keep the console from closing.
+  const CueBackupState& backup() const { return backup_; }
+  void backUp(CueFile& file, CueBackupHost& host);
+  void closingBackup(CueFile& file, CueBackupHost& host);
 
   // The output buffer goes to the open interface (nothing before the output is made).
   void send();

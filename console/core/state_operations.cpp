@@ -36,6 +36,20 @@ CueEditOutcome ConsoleCore::applyCueEdit(const CueEdit& edit, CueFile& file, Ope
   return ::applyCueEdit(edit, S, file, op);
 }
 
+void ConsoleCore::backUp(CueFile& file, CueBackupHost& host) {
+  backup_.BackupPending = true;
+  dobackup(S.CueFileName, file, backup_, S.ForcedBackup, S.StartMemory, host, operator_);
+}
+
+void ConsoleCore::closingBackup(CueFile& file, CueBackupHost& host) {
+  backup_.BackupCounter = 5;
+  try {
+    backUp(file, host);
+  } catch (...) {
+    backup_.BackupPending = false;
+  }
+}
+
 void ConsoleCore::storeRecordedCue(CueFile& file, int row, CueRecord record, bool setLock) {
   ::storeRecordedCue(S, file, row, std::move(record), setLock);
 }

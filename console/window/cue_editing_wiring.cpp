@@ -108,7 +108,10 @@ TEditCue& Tform1::cueEditor() {
 
 void Tform1::timedBackup() {
   BackupHostAdapter host(*this);
-  CueBackupState& backup = core_.backup();
-  backup.BackupPending = true;
-  dobackup(S.CueFileName, cueFile_, backup, S.ForcedBackup, S.StartMemory, host, operator_);
+  core_.backUp(cueFile_, host);
+}
+
+void Tform1::closingBackup() {
+  BackupHostAdapter host(*this);
+  core_.closingBackup(cueFile_, host);
 }

@@ -242,6 +242,8 @@ class Tform1 : public QMainWindow {
   TEditCue& cueEditor();
   // The timed cue-file backup (a copy on every fifth request); its state is the core's.
   void timedBackup();
+  // The closing's backup: a copy now, whose failure does not keep the console from closing.
+  void closingBackup();
   // The remote text commands, their servers and links.
   RemoteControl* remote() { return remote_; }
   // "Start Web Remote" (menWeb): the pipe server and the web remote program follow its check.

@@ -91,15 +91,9 @@ void Tform1::FormClose() {
   }
   if (Form6) Form6->close();
 
-  core_.backup().BackupCounter = 5;
   if (!S.CueFileName.isEmpty()) {
     const qint64 limit = clock_.nowMs() + 3000;
-    try {
-      timedBackup();
-    } catch (...) {
-      // A backup that fails must not keep the console from closing.
-      core_.backup().BackupPending = false;
-    }
+    closingBackup();
     while (core_.backup().BackupPending && clock_.nowMs() < limit) delayPumped(10);
   }
   closeLog("finished backup");

@@ -63,7 +63,9 @@ TEST_F(CoreRemoteParts, PartsOverAWindowGoWithItAndTheRestStay) {
   core.createMidi(midiHost);
   core.createTimers();
   core.createKeyRepeats([](const KeyRepeatFilter::Release&) {});
-  core.backup().BackupCounter = 3;
+  CueFile cueFile;
+  CueBackupHost backupHost;
+  for (int request = 0; request < 3; ++request) core.backUp(cueFile, backupHost);  // none due yet
   ASSERT_TRUE(core.osc() && core.oscListener() && core.oscOut() && core.midiInput() && core.midiMap() &&
               core.timers() && core.keyRepeats() && core.webRemote());
 
