@@ -140,8 +140,10 @@ TEST_F(RecordedCueAfterBulkChangeOnX, YesRecordsIntoTheCueSelectedBeforeTheBulkC
       << "Yes did not answer the question";
 
   // On disk: cue 5 took the live levels, the first cue is as it was.
-  EXPECT_EQ(recordBytes(show, 0).toHex().toStdString(), firstBefore.toHex().toStdString())
+  EXPECT_EQ(CueRecord::decode(recordBytes(show, 0)).levels.left(kChannels).toHex(' ').toStdString(),
+            demoCue(1).levels.left(kChannels).toHex(' ').toStdString())
       << "the first cue keeps its own levels";
+  EXPECT_TRUE(recordBytes(show, 0) == firstBefore) << "the first cue is as it was";
   const CueRecord fifth = CueRecord::decode(recordBytes(show, 4));
   CueRecord expected = CueRecord::decode(fifthBefore);
   expected.levels[20] = char(84);
