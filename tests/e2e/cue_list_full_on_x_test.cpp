@@ -112,12 +112,14 @@ TEST_F(CueListFullOnX, InsAfterSaysTheListIsFullWritesNothingAndTheShowOpensAgai
   if (!editor.isEmpty()) {
     ADD_FAILURE() << "the cue editor opened to insert a cue into a full list";
     x.xdotool({"windowactivate", "--sync", editor});
+    x.click(editor, QPoint(269, 58));  // the description
     x.xdotool({"type", "--delay", "80", "one too many"});
     x.press("alt+s");
     ConsoleProcess::waitFor([&] { return windowTitled("Inserting a New Cue").isEmpty(); });
   } else {
     const QStringList dialogs = d.console.dialogs();
     ASSERT_FALSE(dialogs.isEmpty());
+    EXPECT_EQ(dialogs.last().section('\t', 0, 0), "Cue list full");
     EXPECT_EQ(dialogs.last().section('\t', 1, 1).toStdString(),
               "The cue list holds 54,120 cues, as many as a cue file can (64.0 MB). A larger file could not "
               "be opened again, so nothing was written.");
