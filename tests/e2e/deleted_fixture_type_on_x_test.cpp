@@ -151,7 +151,27 @@ TEST_F(DeletedFixtureTypeOnX, ADeletedTypeIsNotInstalledWhenTheTypeAfterItIsPick
 
   // The type that followed it: 7, at 20.
   pick(fixtures, "7");
+  // A question about the pick (a modal box, which takes the typing and the click meant for the
+  // window) is answered as the operator would, and the address typed and saved again.
+  const auto installedOrAsked = [&] {
+    QString problem;
+    ConsoleProcess::waitFor([&] {
+      problem = windowTitled("Fixture file problem");
+      return !problem.isEmpty() || mapRecords().FixtureStart[20] != 0;
+    });
+    return problem;
+  };
   installAt(fixtures, 20);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const QString problem = installedOrAsked();
+    if (problem.isEmpty()) break;
+    ADD_FAILURE() << "asked: " << d.console.dialogs().last().toStdString();
+    x.xdotool({"windowactivate", "--sync", problem});
+    x.press("Return");
+    ConsoleProcess::waitFor([&] { return windowTitled("Fixture file problem").isEmpty(); });
+    x.xdotool({"windowactivate", "--sync", fixtures});
+    installAt(fixtures, 20);
+  }
   ASSERT_TRUE(ConsoleProcess::waitFor([&] { return mapRecords().FixtureStart[20] != 0; }))
       << "nothing was installed at 20; dialogs: " << d.console.dialogs().join(" | ").toStdString();
   ConsoleProcess::settle(500);  // both files are written by the one install
@@ -174,8 +194,9 @@ TEST_F(DeletedFixtureTypeOnX, ADeletedTypeIsNotInstalledWhenTheTypeAfterItIsPick
   const QStringList functions{"Red", "Green", "Blue"};
   for (int ch = 20; ch <= 25; ++ch) {
     const QString line = patch.value(ch);
-    EXPECT_EQ(line.section(',', 0, 0), QString::number(ch)) << line.toStdString();
-    EXPECT_EQ(line.section(',', 2, 2).trimmed(), ch <= 22 ? functions[ch - 20] : QString())
+    EXPECT_EQ(line.section(',', 0, 0).toStdString(), std::to_string(ch)) << line.toStdString();
+    EXPECT_EQ(line.section(',', 2, 2).trimmed().toStdString(),
+              ch <= 22 ? functions[ch - 20].toStdString() : "")
         << "channel " << ch << ": " << line.toStdString();
   }
   for (const QString& line : patch)
