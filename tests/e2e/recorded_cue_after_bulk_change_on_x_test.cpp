@@ -106,8 +106,9 @@ TEST_F(RecordedCueAfterBulkChangeOnX, YesRecordsIntoTheCueSelectedBeforeTheBulkC
   const QString bulk = waitForWindow("Change Channels in Cues");
   ASSERT_FALSE(bulk.isEmpty()) << "the bulk channel change did not open";
   ConsoleProcess::settle(500);
-  x.xdotool({"type", "--delay", "80", "60"});  // the channel field has the keyboard
-  x.press("Tab");                              // to the new level
+  x.click(bulk, QPoint(148, 28));  // the channel
+  x.xdotool({"type", "--delay", "80", "60"});
+  x.click(bulk, QPoint(148, 92));  // the new level
   x.xdotool({"type", "--delay", "80", "10"});
   x.click(bulk, QPoint(348, 122));  // the cue numbers
   x.xdotool({"type", "--delay", "80", "17"});
