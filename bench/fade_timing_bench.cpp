@@ -70,7 +70,7 @@ Result fadeOnce() {
   probe(form).replySender_() = [&doneAt](const QString&) {
     if (!doneAt) doneAt = bench::nowNs();
   };
-  S.Rows.CurrentCue = 1;
+  S.Rows.setCurrent(1);
   const uint64_t framesBefore = widget.dmxFrames();
   const int64_t playAt = bench::nowNs();
   form.btnPlayClick();

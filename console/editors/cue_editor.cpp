@@ -676,7 +676,7 @@ void TEditCue::moveCue(int direction) {
   auto movable = [&S, direction](int row) {
     return row >= 1 && row <= S.Cues.CueCount && row + direction >= 1 && row + direction <= S.Cues.CueCount;
   };
-  if (movable(S.Rows.CurrentCue)) {
+  if (movable(S.Rows.CurrentCue())) {
     BusyCursor busy;
     if (CueEdited) {
       editsaveClick();
@@ -685,7 +685,7 @@ void TEditCue::moveCue(int direction) {
     // A click taken during a wait moves the cue selected then, so the tables are read and the moved
     // cue selected before the wait, and the row is taken after it: two quick clicks move the cue two
     // places.
-    const int row = S.Rows.CurrentCue;
+    const int row = S.Rows.CurrentCue();
     if (movable(row)) {
       swapCueRecords(host_.cueFile(), row - 1, row + direction - 1);
       // The cue the dialog is on moves with its record.

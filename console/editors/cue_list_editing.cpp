@@ -127,7 +127,7 @@ void CueListEditing::btnRecordClick() {
     return;
   }
   while (host_.typedLevelPending() && !applicationTerminating()) host_.waitPumped(10);
-  const int row = S.Rows.CurrentCue;
+  const int row = S.Rows.CurrentCue();
   if (row < 1 || row > S.Cues.CueCount) return;
 
   const bool subs = host_.submasterWindowVisible();
@@ -252,13 +252,13 @@ void CueListEditing::btnAddClick() {
 
 void CueListEditing::btnInsertAClick() {
   const ConsoleState& S = host_.state();
-  if (S.Rows.CurrentCue == 0) {
+  if (S.Rows.CurrentCue() == 0) {
     ask(host_.window(), "Insert error", "No Cue cue line has been selected. Please selct one.",
         DialogIcon::Warning, DialogButtons::Ok);
     return;
   }
   InsertAfter() = 0;
-  if (S.Rows.CurrentCue >= S.Cues.CueCount) {
+  if (S.Rows.CurrentCue() >= S.Cues.CueCount) {
     btnAddClick();
     return;
   }
@@ -266,7 +266,7 @@ void CueListEditing::btnInsertAClick() {
 }
 
 void CueListEditing::btnInsertBClick() {
-  if (host_.state().Rows.CurrentCue == 0) {
+  if (host_.state().Rows.CurrentCue() == 0) {
     ask(host_.window(), "Insert error", "No Cue cue line has been selected. Please selct one.",
         DialogIcon::Warning, DialogButtons::Ok);
     return;
@@ -281,7 +281,7 @@ void CueListEditing::CueInsert() {
   if (!roomForCues(1)) return;
   SavedTopRow = topRow();
   // Halfway between the cues around the insertion point; before the first cue, half of its number.
-  const int row = S.Rows.CurrentCue - InsertAfter();
+  const int row = S.Rows.CurrentCue() - InsertAfter();
   const int a = cueNumberOfRow(row);
   const int b = row + 1 <= S.Cues.CueCount ? cueNumberOfRow(row + 1) : a;
   const float half = float(b - a) / 2.0f;
@@ -360,7 +360,7 @@ void CueListEditing::Deletegroup() {
 
 void CueListEditing::btnCopyClick() {
   const ConsoleState& S = host_.state();
-  const int current = S.Rows.CurrentCue;
+  const int current = S.Rows.CurrentCue();
   if (current < 1 || current > S.Cues.CueCount) return;
   CueFile& file = host_.cueFile();
   if (!rangeMarked_) {
@@ -380,7 +380,7 @@ void CueListEditing::btnCopyClick() {
 
 void CueListEditing::btnCutClick() {
   const ConsoleState& S = host_.state();
-  const int current = S.Rows.CurrentCue;
+  const int current = S.Rows.CurrentCue();
   if (current < 1 || current > S.Cues.CueCount) return;
   if (rangeMarked_) {
     // Cutting a marked range cuts the range.
@@ -438,7 +438,7 @@ void CueListEditing::cuelistClickCell(int row) {
   if (row < 1) return;
   const ConsoleState& S = host_.state();
   if (shiftDown_) {
-    const int from = std::max(S.Rows.LastSelectedRow, 1);
+    const int from = std::max(S.Rows.LastSelectedRow(), 1);
     rangeFirst_ = std::min(from, row);
     rangeLast_ = std::max(from, row);
     if (rangeLast_ - rangeFirst_ + 1 > kRangeLimit) {
@@ -487,12 +487,12 @@ void CueListEditing::cuelistMouseUp(Qt::MouseButton button, int row, Qt::Keyboar
       // The cursor is on the row before the fade is dropped and editing starts; the cue is chosen
       // after them.
       host_.player().moveCursor(row);
-      if (row == S.Rows.CurrentCue) host_.player().stopFade();
+      if (row == S.Rows.CurrentCue()) host_.player().stopFade();
       if (!editor_().ShowProgressBeforeEdit) editor_().ShowProgressBeforeEdit = S.ShowProgress;
       host_.settings().ShowProgress = false;
       host_.player().playback().editingStarted();
       host_.chooseCue(row, false);
-      editor_().openAs(CueEditorMode::EditSelected, cueNumberText(cueNumberOfRow(S.Rows.CurrentCue)));
+      editor_().openAs(CueEditorMode::EditSelected, cueNumberText(cueNumberOfRow(S.Rows.CurrentCue())));
     }
   }
   host_.player().playback().setGoModifiers(modifiers.testFlag(Qt::ControlModifier),

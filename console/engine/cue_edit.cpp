@@ -13,7 +13,7 @@ CueEditTarget captureCueEditTarget(const ConsoleState& state, CueEditorMode mode
   target.cueFile = state.CueFileName;
   target.listRow = listRow;
   const CueTables& t = state.Cues;
-  const int row = state.Rows.CurrentCue;
+  const int row = state.Rows.CurrentCue();
   const auto& numbers = t.CueTable[CueColumn::Number];
   if (row >= 1 && row <= t.CueCount && row < int(numbers.size())) {
     target.row = row;

@@ -76,7 +76,7 @@ void CuePlayer::stopTimer() { timer_->stop(); }
 
 void CuePlayer::arm(int up, int down) {
   log("Fade- " + QString::number(up) + " " + QString::number(down) + " " +
-      QString::number(S.Rows.CurrentCue));
+      QString::number(S.Rows.CurrentCue()));
   fade::armFade(S, up, down);
   startTimer();
   if (ev_.armed) ev_.armed();
@@ -196,8 +196,8 @@ CuePlayer::Selected CuePlayer::select(int row) {
   if (!validRow(row)) return sel;
   sel.valid = true;
   const CueTables& t = S.Cues;
-  S.Rows.CurrentCue = row;
-  sel.last = validRow(S.Rows.LastSelectedRow) ? S.Rows.LastSelectedRow : 0;
+  const int remembered = S.Rows.select(row);
+  sel.last = validRow(remembered) ? remembered : 0;
   if (sel.last && playback_.mark(sel.last) == CueMark::LoopStep) {
     // Leaving a loop file's step: its fade stops here.
     stopTimer();
@@ -205,8 +205,7 @@ CuePlayer::Selected CuePlayer::select(int row) {
     S.CueChanging = true;
   }
   if (sel.last) sel.previous = t.CueTexts[CueTextColumn::Levels][sel.last];
-  S.Rows.LastSelectedRow = row;
-  playback_.setMark(row, row == S.Rows.RunningCue ? CueMark::Played : CueMark::Plain);
+  playback_.setMark(row, row == S.Rows.RunningCue() ? CueMark::Played : CueMark::Plain);
   S.MasterFadeFactor = 1;
   if (loops_ && loops_->cueSelected(row)) {
     sel.loopFile = true;
@@ -255,25 +254,26 @@ void CuePlayer::moveOn(const Playback::Done& done) {
   if (done.next == Playback::Done::Next::Nothing) return;
   selectRow(done.nextRow);
   // A follow cue picked for editing was not started by its selection: it starts now.
-  if (done.next == Playback::Done::Next::SelectAndStart && done.startAfterSelection) start(S.Rows.CurrentCue);
+  if (done.next == Playback::Done::Next::SelectAndStart && done.startAfterSelection)
+    start(S.Rows.CurrentCue());
 }
 
 int CuePlayer::back() {
-  if (!validRow(S.Rows.CurrentCue)) return 0;
+  if (!validRow(S.Rows.CurrentCue())) return 0;
   S.SubLoopActive = false;
   S.CueChanging = true;
   // The tick under way lands before the fade stops.
   clock_.waitPumped(2 * S.FadeInterval);
   stopTimer();
   S.FadeIdle = true;
-  if (S.Rows.CurrentCue > 1) --S.Rows.CurrentCue;
-  return S.Rows.CurrentCue;
+  if (S.Rows.CurrentCue() > 1) S.Rows.setCurrent(S.Rows.CurrentCue() - 1);
+  return S.Rows.CurrentCue();
 }
 
 int CuePlayer::reset() {
-  if (!validRow(S.Rows.LastSelectedRow) || !validRow(S.Rows.CurrentCue)) return 0;
+  if (!validRow(S.Rows.LastSelectedRow()) || !validRow(S.Rows.CurrentCue())) return 0;
   S.Unrecorded = false;
-  return S.Rows.LastSelectedRow;
+  return S.Rows.LastSelectedRow();
 }
 
 void CuePlayer::endKey() {
@@ -341,4 +341,4 @@ void CuePlayer::goCtrl(bool ctrl) { S.GoWithCtrl = ctrl; }
 
 void CuePlayer::landFadeOnNextTick() { S.FadeTick = S.FadeTotalTicks + 1; }
 
-void CuePlayer::setCurrentCue(int row) { S.Rows.CurrentCue = row; }
+void CuePlayer::setCurrentCue(int row) { S.Rows.setCurrent(row); }

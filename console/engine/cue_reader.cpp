@@ -138,10 +138,8 @@ CueReadStatus readCueFile(const QString& path, CueFile& cueFile, CueTables& tabl
   if (tables.ReadFrom == readFrom) {
     kept = followPlaybackRows(rows, tables, next, follow);
   } else {
-    kept = rows;
-    kept.LastSelectedRow = 1;
-    if (kept.RunningCue > records || kept.RunningCue < 0) kept.RunningCue = 0;
-    kept.CurrentCue = std::clamp(kept.CurrentCue, 0, records);
+    const int running = rows.RunningCue() > records || rows.RunningCue() < 0 ? 0 : rows.RunningCue();
+    kept = CuePlaybackRows(std::clamp(rows.CurrentCue(), 0, records), running, 1);
   }
 
   tables.CueTable = std::move(next.CueTable);

@@ -139,12 +139,10 @@ CuePlaybackRows followPlaybackRows(const CuePlaybackRows& rows, const CueTables&
   };
   auto within = [count](int row) { return row < 0 || row > count ? 0 : row; };
 
-  CuePlaybackRows next;
-  const int current = follow(rows.CurrentCue);
-  next.CurrentCue = current > 0 ? current : std::clamp(rows.CurrentCue, 0, count);
-  const int running = follow(rows.RunningCue);
-  next.RunningCue = running > 0 ? running : within(rows.RunningCue);
-  const int last = follow(rows.LastSelectedRow);
-  next.LastSelectedRow = last >= 0 ? last : within(rows.LastSelectedRow);
-  return next;
+  const int current = follow(rows.CurrentCue());
+  const int running = follow(rows.RunningCue());
+  const int last = follow(rows.LastSelectedRow());
+  return CuePlaybackRows(current > 0 ? current : std::clamp(rows.CurrentCue(), 0, count),
+                         running > 0 ? running : within(rows.RunningCue()),
+                         last >= 0 ? last : within(rows.LastSelectedRow()));
 }

@@ -107,12 +107,37 @@ struct CueTables {
   int icon(int row) const;
 };
 
-// The playback rows the reader keeps in range: the selected row, the cue that last finished and
-// the row selected before. 0 = none.
-struct CuePlaybackRows {
-  int CurrentCue = 0;
-  int RunningCue = 0;
-  int LastSelectedRow = 0;
+// The playback rows: the selected row (`CurrentCue`), the row of the cue that last ran
+// (`RunningCue`) and the row selected before the one selected now (`LastSelectedRow`, where "Yes" to
+// the unrecorded-changes question records). 0 = none. Selecting a cue, running it and reading the
+// cue file again are the only ways they change; the reader keeps them in range.
+class CuePlaybackRows {
+ public:
+  CuePlaybackRows() = default;
+  CuePlaybackRows(int current, int running, int lastSelected)
+      : current_(current), running_(running), lastSelected_(lastSelected) {}
+
+  int CurrentCue() const { return current_; }
+  int RunningCue() const { return running_; }
+  int LastSelectedRow() const { return lastSelected_; }
+
+  // Row `row` is selected: it is the current row and the row remembered for the next selection.
+  // Returns the row remembered before.
+  int select(int row) {
+    current_ = row;
+    const int before = lastSelected_;
+    lastSelected_ = row;
+    return before;
+  }
+  // The current row moves to `row` without a selection (a remote cue choice, the advance delay).
+  void setCurrent(int row) { current_ = row; }
+  // The current cue runs (or a loop step plays it): it is the cue that ran last.
+  void currentRuns() { running_ = current_; }
+
+ private:
+  int current_ = 0;
+  int running_ = 0;
+  int lastSelected_ = 0;
 };
 
 // How a reading of the same file again finds the playback rows in the new rows.

@@ -115,7 +115,7 @@ bool Loops::sendLoopCue(int r) {
     }
     // Selected while its file was not to be loaded (a right-click edit): it is loaded now.
     if (loopFileRow_ != r) selectLoopFile(r);
-    st_.LoopReturnRow = S.Rows.CurrentCue;
+    st_.LoopReturnRow = S.Rows.CurrentCue();
     st_.LoopRepeat = 0;
     st_.LoopStepCount = 0;
     st_.LoopRunning = true;
@@ -149,9 +149,9 @@ void Loops::looptimerTimer() {
     S.CueChanging = false;
     st_.LoopCueActive = false;
     st_.LoopReturnRow = 0;
-    if (S.Rows.CurrentCue + 1 <= S.Cues.CueFileRecords) {
-      ++S.Rows.CurrentCue;
-      player_.selectRow(S.Rows.CurrentCue);
+    if (S.Rows.CurrentCue() + 1 <= S.Cues.CueFileRecords) {
+      S.Rows.setCurrent(S.Rows.CurrentCue() + 1);
+      player_.selectRow(S.Rows.CurrentCue());
     }
     return;
   }
@@ -162,7 +162,7 @@ void Loops::startRow(int row) {
   // A follow cue under auto advance is started by its selection; it is not started twice.
   const bool startsBySelection = player_.playback().followsWhenSelected(row);
   player_.selectRow(row);
-  if (!startsBySelection) player_.start(S.Rows.CurrentCue);
+  if (!startsBySelection) player_.start(S.Rows.CurrentCue());
 }
 
 bool Loops::fadeEnded() {
@@ -181,12 +181,12 @@ void Loops::playLoopStep(bool fromSubmaster) {
   }
   const auto& T = loops.LoopTable;
   if (T[LoopColumn::LoopTarget][size_t(b)] > 0) {
-    if (S.Rows.RunningCue != S.Rows.CurrentCue) {
+    if (S.Rows.RunningCue() != S.Rows.CurrentCue()) {
       if (st_.LoopRunning) {
-        const int running = S.Rows.RunningCue;
+        const int running = S.Rows.RunningCue();
         if (!fromSubmaster && validRow(running)) mark(running, CueMark::Plain);
-        if (validRow(S.Rows.CurrentCue)) mark(S.Rows.CurrentCue, CueMark::LoopStep);
-        S.Rows.RunningCue = S.Rows.CurrentCue;
+        if (validRow(S.Rows.CurrentCue())) mark(S.Rows.CurrentCue(), CueMark::LoopStep);
+        S.Rows.currentRuns();
       }
       st_.LoopCueActive = false;
       st_.LoopStepCount = b;
@@ -221,18 +221,18 @@ void Loops::playLoopStep(bool fromSubmaster) {
 }
 
 void Loops::LoopDone() {
-  if (validRow(S.Rows.RunningCue)) mark(S.Rows.RunningCue, CueMark::Plain);
-  if (validRow(S.Rows.CurrentCue)) mark(S.Rows.CurrentCue, CueMark::Played);
+  if (validRow(S.Rows.RunningCue())) mark(S.Rows.RunningCue(), CueMark::Plain);
+  if (validRow(S.Rows.CurrentCue())) mark(S.Rows.CurrentCue(), CueMark::Played);
   if (h_.loopFileDone) h_.loopFileDone();
   S.SubFlags.fill(false);
   S.CueChanging = true;
   st_.LoopCueActive = false;
   loopFilePlaying_ = false;
   st_.LoopReturnRow = 0;
-  S.Rows.RunningCue = S.Rows.CurrentCue;
+  S.Rows.currentRuns();
   S.AutoAdvance = S.AutoAdvanceChosen;
-  const int next = S.Rows.CurrentCue + 1;
-  if (S.Rows.CurrentCue >= S.Cues.CueFileRecords) return;
+  const int next = S.Rows.CurrentCue() + 1;
+  if (S.Rows.CurrentCue() >= S.Cues.CueFileRecords) return;
   const bool follows = validRow(next) && S.Cues.CueTable[CueColumn::StartMode][next] == 1;
   if (S.AutoAdvance && (!S.ETCmode || follows)) startRow(next);
 }

@@ -30,13 +30,13 @@ Playback::Go Playback::go() {
                   DialogIcon::Warning);
     return Go::Refused;
   }
-  if (!validRow(S.Rows.CurrentCue)) return Go::Refused;
+  if (!validRow(S.Rows.CurrentCue())) return Go::Refused;
   if (S.Unrecorded) return Go::AskFirst;
-  if (S.AutoAdvance && S.Rows.CurrentCue < S.Cues.CueFileRecords) {
+  if (S.AutoAdvance && S.Rows.CurrentCue() < S.Cues.CueFileRecords) {
     // "Advance then Play": GO on the cue that just ran steps on to the next one and plays that;
     // Ctrl or Shift replays the same cue.
-    if (S.ETCmode && S.Rows.RunningCue == S.Rows.CurrentCue && !S.GoWithCtrl && !S.GoWithShift)
-      ++S.Rows.CurrentCue;
+    if (S.ETCmode && S.Rows.RunningCue() == S.Rows.CurrentCue() && !S.GoWithCtrl && !S.GoWithShift)
+      S.Rows.setCurrent(S.Rows.CurrentCue() + 1);
     return Go::SelectThenStart;
   }
   return Go::Start;
@@ -59,17 +59,17 @@ MessageSpec Playback::unrecordedChangesQuestion() {
 
 Playback::Done Playback::cueDone() {
   Done done;
-  if (validRow(S.Rows.RunningCue)) {
-    done.unmarked = S.Rows.RunningCue;
-    setMark(S.Rows.RunningCue, CueMark::Plain);
+  if (validRow(S.Rows.RunningCue())) {
+    done.unmarked = S.Rows.RunningCue();
+    setMark(S.Rows.RunningCue(), CueMark::Plain);
   }
-  if (validRow(S.Rows.CurrentCue)) {
-    done.played = S.Rows.CurrentCue;
-    setMark(S.Rows.CurrentCue, CueMark::Played);
+  if (validRow(S.Rows.CurrentCue())) {
+    done.played = S.Rows.CurrentCue();
+    setMark(S.Rows.CurrentCue(), CueMark::Played);
   }
-  S.Rows.RunningCue = S.Rows.CurrentCue;
-  const int next = S.Rows.CurrentCue + 1;
-  if (S.Rows.CurrentCue >= 1 && S.Rows.CurrentCue < S.Cues.CueFileRecords) {
+  S.Rows.currentRuns();
+  const int next = S.Rows.CurrentCue() + 1;
+  if (S.Rows.CurrentCue() >= 1 && S.Rows.CurrentCue() < S.Cues.CueFileRecords) {
     S.AutoAdvance = S.AutoAdvanceChosen;
     const bool follows = validRow(next) && S.Cues.CueTable[CueColumn::StartMode][next] == 1;
     if (follows && S.AutoAdvance) {
@@ -98,7 +98,7 @@ bool Playback::startsWhenSelected(int row) {
 }
 
 int Playback::advanceDelayRow() const {
-  return S.Rows.CurrentCue < S.Cues.CueFileRecords ? S.Rows.CurrentCue + 1 : 0;
+  return S.Rows.CurrentCue() < S.Cues.CueFileRecords ? S.Rows.CurrentCue() + 1 : 0;
 }
 
 void Playback::replayStarting(int row) {
@@ -107,7 +107,7 @@ void Playback::replayStarting(int row) {
 
 int Playback::advanceByDelay() {
   const int row = advanceDelayRow();
-  if (row != 0) S.Rows.CurrentCue = row;
+  if (row != 0) S.Rows.setCurrent(row);
   return row;
 }
 

@@ -62,7 +62,7 @@ void SubmasterMixer::applySetup(const SubmasterFileSetup& setup, int warmUpLevel
 }
 
 void SubmasterMixer::takeReference() {
-  const int row = S.Rows.RunningCue;
+  const int row = S.Rows.RunningCue();
   if (row <= 0 || row >= int(S.Cues.CueTexts[CueTextColumn::Levels].size())) return;
   ReferenceLevels = S.Cues.CueTexts[CueTextColumn::Levels][size_t(row)];
   if (ReferenceLevels.size() < kMaxChannelLimit) ReferenceLevels.resize(kMaxChannelLimit, '\0');

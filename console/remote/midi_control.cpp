@@ -50,7 +50,7 @@ void MidiControlMap::selectCue(int number, bool play) {
   const int cue = (number - 1) * 100;
   try {
     // A note compares n - 1 with the selected row's index, not with that row's cue number.
-    if (play && number - 1 == S.Rows.CurrentCue) return;
+    if (play && number - 1 == S.Rows.CurrentCue()) return;
     const int row = findCue(cue);
     if (row == 0) return;
     host_.chooseCue(row, play);

@@ -34,7 +34,7 @@ bool Tform1::recordInto(int row, bool setLock) {
 }
 
 void Tform1::SaveDirty() {
-  if (S.Cues.CueCount == 0 || S.Rows.CurrentCue == 0) {
+  if (S.Cues.CueCount == 0 || S.Rows.CurrentCue() == 0) {
     Session.Unrecorded = false;
     return;
   }
@@ -52,7 +52,7 @@ void Tform1::SaveDirty() {
     md.parent = this;
     answer = operator_.ask(md);
   }
-  if (answer == DialogResult::Yes && !validRow(S.Rows.LastSelectedRow)) {
+  if (answer == DialogResult::Yes && !validRow(S.Rows.LastSelectedRow())) {
     // The cue the changes were made in was deleted meanwhile: they go into no other cue.
     operator_.ask("Unrecorded Changes",
                   "The cue the changes were made in is no longer in the cue list. Nothing was recorded.",
@@ -61,8 +61,8 @@ void Tform1::SaveDirty() {
     // The submasters' levels are no part of the cue: their faders go down for good.
     if (Form3_ && Form3_->isVisible())
       for (int k = 0; k < kSubmasterCount; ++k) Form3_->setFader(k, 0);
-    recordInto(S.Rows.LastSelectedRow, false);
-    if (S.ScrollerChanged) editing_->noteRecorded(S.Rows.LastSelectedRow);
+    recordInto(S.Rows.LastSelectedRow(), false);
+    if (S.ScrollerChanged) editing_->noteRecorded(S.Rows.LastSelectedRow());
   } else if (answer == DialogResult::No) {
     mreset();
   } else if (answer == DialogResult::Ok) {

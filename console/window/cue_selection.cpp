@@ -74,7 +74,7 @@ void Tform1::showSelected(const CuePlayer::Selected& sel, int row, bool presets)
   const int highlight = S.DarkColor == 2 ? 0x808080 : 0xF0FBFF;
   cueListModel->setBackground(row, 1, highlight);
   if (S.DarkColor != 2) cueListModel->setTextColour(row, 0x000000);
-  markRow(row, row == S.Rows.RunningCue ? CueMark::Played : CueMark::Plain, highlight);
+  markRow(row, row == S.Rows.RunningCue() ? CueMark::Played : CueMark::Plain, highlight);
   if (range.shiftDown()) {
     for (int r = range.rangeFirst(); r <= range.rangeLast(); ++r)
       if (validRow(r)) paintRow(r, kRangeColour, cueListModel->textColour(r, 0), true);

@@ -224,7 +224,7 @@ KeyContext Tform1::keyContext(QWidget* target) const {
   c.subLoopActive = S.SubLoopActive;
   c.loopCueActive = loops_->state().LoopCueActive;
   c.newPrompt = S.Newprompt;
-  c.currentCue = S.Rows.CurrentCue;
+  c.currentCue = S.Rows.CurrentCue();
   c.cueCount = S.Cues.CueFileRecords;
   c.cueChangesAllowed = S.CueChangesAllowed;
   c.keypadVisible = KeyEntry && KeyEntry->isVisible();

@@ -46,11 +46,11 @@ void Tform1::btnPlayClick() {
     return;
   }
   if (S.LogLevel == -2) CueStartTime_ = clock_.nowMs();
-  if (go == Playback::Go::SelectThenStart) LoadCue(S.Rows.CurrentCue);
+  if (go == Playback::Go::SelectThenStart) LoadCue(S.Rows.CurrentCue());
   SendCue();
 }
 
-void Tform1::SendCue() { player_->start(S.Rows.CurrentCue); }
+void Tform1::SendCue() { player_->start(S.Rows.CurrentCue()); }
 
 void Tform1::showStarting(int r) {
   timecodeCueStarted();
@@ -107,19 +107,19 @@ void Tform1::showCueDone(const Playback::Done& done) {
 void Tform1::keyend() { player_->endKey(); }
 
 void Tform1::GoBack() {
-  if (!validRow(S.Rows.CurrentCue)) return;
+  if (!validRow(S.Rows.CurrentCue())) return;
   if (S.Unrecorded) SaveDirty();
   const int row = player_->back();
   if (row == 0) return;
   LoadCue(row);
-  player_->start(S.Rows.CurrentCue, CuePlayer::How::Back);
+  player_->start(S.Rows.CurrentCue(), CuePlayer::How::Back);
 }
 
 void Tform1::mreset() {
   const int row = player_->reset();
   if (row == 0) return;
   LoadCue(row);
-  player_->start(S.Rows.CurrentCue, CuePlayer::How::Replay);
+  player_->start(S.Rows.CurrentCue(), CuePlayer::How::Replay);
 }
 
 void Tform1::btnadvanceClick() {

@@ -31,7 +31,7 @@ class Tform1::RemoteHostAdapter : public RemoteHost {
   QByteArray cueDescription(int row) const override {
     return f.validRow(row) ? f.S.Cues.CueTexts[CueTextColumn::Description][row] : QByteArray();
   }
-  int CurrentCue() const override { return f.S.Rows.CurrentCue; }
+  int CurrentCue() const override { return f.S.Rows.CurrentCue(); }
   void setCurrentCue(int row) override { f.player_->setCurrentCue(row); }
   void chooseCue(int row, bool presets) override { f.CueListClicked(row, presets ? 1 : 0); }
   void btnPlayClick() override { f.btnPlayClick(); }

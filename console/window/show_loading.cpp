@@ -55,7 +55,7 @@ class Tform1::ShowHost : public CueReadHost, public CueOpenHost {
   void followSpotCueRead(int) override { f.startPrompter(); }
   void cuesLoaded() override {
     f.SetColor();
-    if (f.validRow(f.S.Rows.RunningCue)) f.markRow(f.S.Rows.RunningCue, CueMark::Played, 0);
+    if (f.validRow(f.S.Rows.RunningCue())) f.markRow(f.S.Rows.RunningCue(), CueMark::Played, 0);
     f.FormActivate();
   }
   void submastersRead(const SubmasterFileSetup& setup) override { f.submastersRead(setup); }

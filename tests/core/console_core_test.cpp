@@ -64,7 +64,7 @@ TEST_F(CoreWithoutWindow, RunsACueToTheWire) {
   // Cue 1 of two, selected: channel 2 to full and channel 5 to 40 % in one second.
   S.Cues.resize(2);
   S.Cues.CueFileRecords = S.Cues.CueCount = 2;
-  S.Rows.CurrentCue = 1;
+  S.Rows.setCurrent(1);
   S.AutoAdvance = false;
   S.CueLevels = QByteArray(1024, '\0');
   S.CueLevels[1] = char(255);

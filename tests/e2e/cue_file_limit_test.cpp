@@ -85,7 +85,7 @@ struct CueFileLimit : ::testing::Test {
 TEST_F(CueFileLimit, NoCueIsAddedToAFullShowAndItStillOpens) {
   w.dialogs.answerDefaults = true;  // the refusal (and, unmended, what the console says then)
   clickCue(3);
-  ASSERT_EQ(w.S.Rows.CurrentCue, 3);
+  ASSERT_EQ(w.S.Rows.CurrentCue(), 3);
   clickAndSaveIfAsked("btnInsertA");
   expectRefusedAndTheShowStillOpens("Ins After");
   clickAndSaveIfAsked("btnInsertB");

@@ -106,7 +106,7 @@ TEST_F(EditorDuringRemote, TheCueEditorSavesTheCueItWasOpenedOnAndTheCommandsRun
   send("goto 5\r\nset 7@33\r\nrecord\r\nread 7\r\n");
   runFor(500);
   EXPECT_TRUE(received.isEmpty()) << "no command ran while the editor is open: " << received.toStdString();
-  EXPECT_EQ(w.S.Rows.CurrentCue, 2);
+  EXPECT_EQ(w.S.Rows.CurrentCue(), 2);
   EXPECT_EQ(cue_test::readBytes(show), fileBefore);
 
   editor.cuedesc->setText("two, edited");
@@ -125,7 +125,7 @@ TEST_F(EditorDuringRemote, TheCueEditorSavesTheCueItWasOpenedOnAndTheCommandsRun
   CueRecord fifth = CueRecord::decode(fifthBefore);
   fifth.levels[6] = char(84);
   EXPECT_EQ(recordBytes(show, 4), fifth.encode());
-  EXPECT_EQ(w.S.Rows.CurrentCue, 5);
+  EXPECT_EQ(w.S.Rows.CurrentCue(), 5);
   EXPECT_EQ(cue_test::readBytes(show).size(), 5 * kCueRecordSize);
   for (const auto& shown : w.dialogs.shown) ADD_FAILURE() << "asked: " << shown.title.toStdString();
 }
@@ -140,7 +140,7 @@ TEST_F(EditorDuringRemote, NothingIsWrittenWhileTheShowsFileChooserIsOpenAndTheR
     ~Restore() { setFileDialogPresenter({}); }
   } restore;
   send("goto 3\r\n");
-  ASSERT_TRUE(pumpUntil([&] { return w.S.Rows.CurrentCue == 3; }, 5000));
+  ASSERT_TRUE(pumpUntil([&] { return w.S.Rows.CurrentCue() == 3; }, 5000));
   runFor(100);
   received.clear();
   const QByteArray before = cue_test::readBytes(show);

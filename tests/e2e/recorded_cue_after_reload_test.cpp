@@ -96,7 +96,7 @@ struct RecordedCueAfterReload : ::testing::Test {
 TEST_F(RecordedCueAfterReload, YesAfterABulkChangeRecordsIntoTheCueSelectedWhenTheChangesWereMade) {
   const QString show = w.path("show.lcue");
   clickCue(5);
-  ASSERT_EQ(w.S.Rows.CurrentCue, 5);
+  ASSERT_EQ(w.S.Rows.CurrentCue(), 5);
 
   // Levels: channel 60, level 10, cues "17", Add to, Change, Exit.
   auto* levels = w.form->findChild<QToolButton*>("btnChannel");
@@ -126,7 +126,7 @@ TEST_F(RecordedCueAfterReload, YesAfterABulkChangeRecordsIntoTheCueSelectedWhenT
   w.dialogs.answer(DialogResult::Yes);
   clickCue(7);
   ASSERT_EQ(w.dialogs.count("Unrecorded Changes"), 1);
-  EXPECT_EQ(w.S.Rows.CurrentCue, 7);
+  EXPECT_EQ(w.S.Rows.CurrentCue(), 7);
 
   EXPECT_EQ(recordBytes(show, 0), firstBefore) << "the first cue keeps its own levels";
   const CueRecord fifth = CueRecord::decode(recordBytes(show, 4));

@@ -84,7 +84,7 @@ TEST(CueEditor, EachCaptionWritesAtItsPlace) {
     EXPECT_EQ(r.descriptionText(), "written") << c.caption;
     EXPECT_EQ(uint8_t(r.levels[0]), 127) << "the grid's levels are the cue's levels";
     EXPECT_EQ(e.main.S.Cues.CueCount, int(c.numbers.size())) << "tables read again";
-    EXPECT_EQ(e.main.S.Rows.CurrentCue, c.written + 1) << "the saved cue is selected";
+    EXPECT_EQ(e.main.S.Rows.CurrentCue(), c.written + 1) << "the saved cue is selected";
     EXPECT_FALSE(e.edit.isVisible());
     EXPECT_EQ(e.main.backups, 1);
     EXPECT_TRUE(e.edit.windowTitle().startsWith("Edit")) << "a second Save overwrites the cue just written";
@@ -122,7 +122,7 @@ TEST(CueEditor, SaveWritesWhereTheDialogWasOpenedWhateverIsSelectedByThen) {
     const int fifthNow = c.written <= 4 && c.mode == TEditCue::NewCue ? 5 : 4;
     EXPECT_EQ(readBytes(e.main.path).mid(fifthNow * kCueRecordSize, kCueRecordSize), fifth)
         << "the cue selected meanwhile is untouched";
-    EXPECT_EQ(e.main.S.Rows.CurrentCue, c.written + 1) << "the saved cue is selected";
+    EXPECT_EQ(e.main.S.Rows.CurrentCue(), c.written + 1) << "the saved cue is selected";
     // A second Save writes the same cue again, wherever the selection went.
     e.main.select(1);
     e.edit.cuedesc->setText("again");
@@ -253,13 +253,13 @@ TEST(CueEditor, InsertBeforeAndAfterMoveTheRunningCue) {
   for (const Case& c : cases) {
     Editor e{100, 200, 300, 400};
     e.main.select(3);
-    e.main.S.Rows.RunningCue = c.running;
+    e.main.S.Rows = CuePlaybackRows(e.main.S.Rows.CurrentCue(), c.running, e.main.S.Rows.LastSelectedRow());
     e.edit.InsertAfter = c.insertAfter;
     e.open("Inserting a New Cue", TEditCue::NewCue);
     e.typeNew(c.insertAfter ? "2.5" : "3.5", "inserted");
     ASSERT_TRUE(e.edit.editsaveClick());
     EXPECT_EQ(recordIn(e.main.path, c.writtenAt).descriptionText(), "inserted") << c.insertAfter;
-    EXPECT_EQ(e.main.S.Rows.RunningCue, c.runningAfter) << c.insertAfter << " running " << c.running;
+    EXPECT_EQ(e.main.S.Rows.RunningCue(), c.runningAfter) << c.insertAfter << " running " << c.running;
     EXPECT_EQ(e.main.S.Cues.CueCount, 5);
   }
 }
@@ -650,7 +650,7 @@ TEST(CueEditor, MovingACueSwapsItWithItsNeighbour) {
   e.open("Edit existing Cue", TEditCue::EditSelected);
   e.edit.Movecueup();
   EXPECT_EQ(numbersIn(e.main.path), (std::vector<int>{200, 100, 300}));
-  EXPECT_EQ(e.main.S.Rows.CurrentCue, 1);
+  EXPECT_EQ(e.main.S.Rows.CurrentCue(), 1);
   EXPECT_FALSE(e.edit.editsave->isEnabled());
   e.edit.Movecueup();
   EXPECT_EQ(numbersIn(e.main.path), (std::vector<int>{200, 100, 300})) << "the first cue cannot go up";
@@ -666,7 +666,7 @@ TEST(CueEditor, MovingACueSwapsItWithItsNeighbour) {
   EXPECT_TRUE(e.edit.CueEdited);
   e.edit.Movecueup();
   EXPECT_EQ(recordIn(e.main.path, 1).descriptionText(), "moved");
-  EXPECT_EQ(e.main.S.Rows.CurrentCue, 2);
+  EXPECT_EQ(e.main.S.Rows.CurrentCue(), 2);
 }
 
 TEST(CueEditor, AClickDuringAMoveMovesTheCueOnePlaceFurther) {
@@ -676,7 +676,7 @@ TEST(CueEditor, AClickDuringAMoveMovesTheCueOnePlaceFurther) {
   e.main.duringNextWait = [&] { e.edit.Movecueup(); };
   e.edit.Movecueup();
   EXPECT_EQ(numbersIn(e.main.path), (std::vector<int>{300, 100, 200}));
-  EXPECT_EQ(e.main.S.Rows.CurrentCue, 1);
+  EXPECT_EQ(e.main.S.Rows.CurrentCue(), 1);
 
   // The same with an edited cue, whose save comes first and waits too.
   e.main.select(1);
@@ -686,7 +686,7 @@ TEST(CueEditor, AClickDuringAMoveMovesTheCueOnePlaceFurther) {
   e.edit.Movecuedown();
   EXPECT_EQ(numbersIn(e.main.path), (std::vector<int>{100, 200, 300}));
   EXPECT_EQ(recordIn(e.main.path, 2).descriptionText(), "moved");
-  EXPECT_EQ(e.main.S.Rows.CurrentCue, 3);
+  EXPECT_EQ(e.main.S.Rows.CurrentCue(), 3);
 }
 
 TEST(CueEditor, ExitingOnADamagedCueFileKeepsIt) {

@@ -58,7 +58,7 @@ TEST(CueListEditing, DeleteOneCue) {
   for (const Case& c : cases) {
     CueListFixture f(5);
     f.main.select(c.row);
-    f.main.S.Rows.RunningCue = c.running;
+    f.main.S.Rows = CuePlaybackRows(f.main.S.Rows.CurrentCue(), c.running, f.main.S.Rows.LastSelectedRow());
     f.dialogs.answer(DialogResult::Yes);
     f.editing.btnDeleteClick();
     ASSERT_EQ(f.dialogs.shown.size(), 1u);
@@ -69,8 +69,8 @@ TEST(CueListEditing, DeleteOneCue) {
     EXPECT_EQ(m.place, MessageSpec::Place::OffsetFromParent);
     EXPECT_EQ(m.position, QPoint(200, 100));
     EXPECT_EQ(numbersIn(f.main.path), c.numbers) << c.row;
-    EXPECT_EQ(f.main.S.Rows.CurrentCue, c.selectedAfter) << c.row;
-    EXPECT_EQ(f.main.S.Rows.RunningCue, c.runningAfter) << c.row;
+    EXPECT_EQ(f.main.S.Rows.CurrentCue(), c.selectedAfter) << c.row;
+    EXPECT_EQ(f.main.S.Rows.RunningCue(), c.runningAfter) << c.row;
     EXPECT_EQ(f.main.S.Cues.CueCount, 4);
   }
   CueListFixture f(5);
@@ -104,13 +104,13 @@ TEST(CueListEditing, DeleteAnsweredNoChangesNothing) {
 TEST(CueListEditing, DeletingTheLastCueLeavesNoRowBehind) {
   CueListFixture f(1);
   f.main.select(1);
-  f.main.S.Rows.RunningCue = 1;
+  f.main.S.Rows = CuePlaybackRows(f.main.S.Rows.CurrentCue(), 1, f.main.S.Rows.LastSelectedRow());
   f.dialogs.answer(DialogResult::Yes);
   f.editing.btnDeleteClick();
   EXPECT_EQ(f.main.S.Cues.CueCount, 0);
-  EXPECT_EQ(f.main.S.Rows.CurrentCue, 0);
-  EXPECT_EQ(f.main.S.Rows.RunningCue, 0);
-  EXPECT_EQ(f.main.S.Rows.LastSelectedRow, 0);
+  EXPECT_EQ(f.main.S.Rows.CurrentCue(), 0);
+  EXPECT_EQ(f.main.S.Rows.RunningCue(), 0);
+  EXPECT_EQ(f.main.S.Rows.LastSelectedRow(), 0);
   f.editing.btnRecordClick();
   EXPECT_TRUE(f.main.recorded.empty()) << "nothing to record into";
 }
@@ -118,7 +118,7 @@ TEST(CueListEditing, DeletingTheLastCueLeavesNoRowBehind) {
 TEST(CueListEditing, DeleteARange) {
   CueListFixture f(5);
   f.main.select(5);
-  f.main.S.Rows.RunningCue = 5;
+  f.main.S.Rows = CuePlaybackRows(f.main.S.Rows.CurrentCue(), 5, f.main.S.Rows.LastSelectedRow());
   f.editing.markRange(3, 5);
   f.dialogs.answer(DialogResult::Yes);
   f.editing.btnDeleteClick();
@@ -127,8 +127,8 @@ TEST(CueListEditing, DeleteARange) {
   EXPECT_EQ(f.dialogs.shown[0].text, "Delete Cue Calls 3 thru 5?");
   EXPECT_EQ(numbersIn(f.main.path), (std::vector<int>{100, 200}));
   EXPECT_FALSE(f.editing.rangeMarked());
-  EXPECT_EQ(f.main.S.Rows.CurrentCue, 2);
-  EXPECT_EQ(f.main.S.Rows.RunningCue, 0) << "the running cue was deleted";
+  EXPECT_EQ(f.main.S.Rows.CurrentCue(), 2);
+  EXPECT_EQ(f.main.S.Rows.RunningCue(), 0) << "the running cue was deleted";
 }
 
 TEST(CueListEditing, MovedLoopCuesAreReported) {
@@ -157,7 +157,7 @@ TEST(CueListEditing, PastedCueFollowsTheRowItLandsAfter) {
   f.editing.btnPasteClick();
   EXPECT_EQ(numbersIn(f.main.path), (std::vector<int>{100, 200, 300, 400, 500, 500}));
   EXPECT_EQ(recordIn(f.main.path, 4).descriptionText(), "cue 1");
-  EXPECT_EQ(f.main.S.Rows.CurrentCue, 4);
+  EXPECT_EQ(f.main.S.Rows.CurrentCue(), 4);
   EXPECT_TRUE(f.main.S.AutoAdvance) << "auto advance is put back";
 }
 
@@ -177,11 +177,11 @@ TEST(CueListEditing, RangePasteKeepsOrderAndNumbers) {
   EXPECT_TRUE(f.editing.RangeCopied);
   f.editing.rangeCleared();
   f.main.select(5);
-  f.main.S.Rows.RunningCue = 6;
+  f.main.S.Rows = CuePlaybackRows(f.main.S.Rows.CurrentCue(), 6, f.main.S.Rows.LastSelectedRow());
   f.editing.btnPasteClick();
   EXPECT_EQ(numbersIn(f.main.path), (std::vector<int>{100, 200, 300, 400, 500, 200, 300, 600}));
   EXPECT_FALSE(f.editing.RangeCopied);
-  EXPECT_EQ(f.main.S.Rows.RunningCue, 8) << "the cue that ran is still the one marked";
+  EXPECT_EQ(f.main.S.Rows.RunningCue(), 8) << "the cue that ran is still the one marked";
 }
 
 TEST(CueListEditing, RangeCopyHoldsAtMostTwentyFourCues) {
@@ -488,7 +488,7 @@ TEST(CueListEditing, ShiftRangesStopAtTwentyFourCues) {
   EXPECT_EQ(f.editing.rangeFirst(), 3);
   EXPECT_EQ(f.editing.rangeLast(), 26);
   EXPECT_TRUE(f.editing.rangeMarked());
-  EXPECT_EQ(f.main.S.Rows.CurrentCue, 26);
+  EXPECT_EQ(f.main.S.Rows.CurrentCue(), 26);
 
   CueListFixture g(30);
   g.main.list->resize(300, 2000);
@@ -499,13 +499,13 @@ TEST(CueListEditing, ShiftRangesStopAtTwentyFourCues) {
   EXPECT_EQ(g.dialogs.shown[0].title, "Selected Cue Limit");
   EXPECT_EQ(g.dialogs.shown[0].text, "There is a 24 cue limit on selected cues. Please select fewer.");
   EXPECT_FALSE(g.editing.rangeMarked());
-  EXPECT_EQ(g.main.S.Rows.CurrentCue, 27) << "the row is still selected";
+  EXPECT_EQ(g.main.S.Rows.CurrentCue(), 27) << "the row is still selected";
 }
 
 TEST(CueListEditing, PlainClickSelectsAndDoubleClickPlays) {
   CueListFixture f(5);
   f.click(3);
-  EXPECT_EQ(f.main.S.Rows.CurrentCue, 3);
+  EXPECT_EQ(f.main.S.Rows.CurrentCue(), 3);
   EXPECT_FALSE(f.editing.rangeMarked());
   f.main.playbackRules.setMark(3, CueMark::Played);
   f.main.S.AutoAdvance = true;

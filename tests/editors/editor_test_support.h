@@ -98,17 +98,17 @@ class FakeMainWindow : public CueEditorHost, public CueListHost {
   void chooseCue(int row, bool) override {
     selectRow(row);
     if (row < 1 || row > S.Cues.CueCount) return;
-    S.Rows.CurrentCue = row;
+    S.Rows.setCurrent(row);
     // The window marks a Shift-clicked range as it selects the row.
     if (editing && editing->shiftDown()) editing->rangeShown();
-    S.Rows.LastSelectedRow = row;
+    S.Rows = CuePlaybackRows(S.Rows.CurrentCue(), S.Rows.RunningCue(), row);
   }
   void SaveDirty() override { ++saveDirtyCalls; }
   bool recordInto(int row, bool setLock) override {
     recorded.push_back({row, setLock});
     return true;
   }
-  void SendCue() override { sentCues.push_back(S.Rows.CurrentCue); }
+  void SendCue() override { sentCues.push_back(S.Rows.CurrentCue()); }
   void keyend() override { ++keyends; }
   CuePlayer& player() override { return cuePlayer; }
   bool fadeRunning() override { return fading; }

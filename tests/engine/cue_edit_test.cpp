@@ -52,7 +52,7 @@ struct Show {
   }
   // An editor opened in `mode` on the cue of `row` (also the cue list's row), typing `number`.
   CueEdit editOf(int row, CueEditorMode mode, const QString& number, const QString& description) {
-    S.Rows.CurrentCue = row;
+    S.Rows.setCurrent(row);
     CueEdit edit;
     edit.target = captureCueEditTarget(S, mode, row);
     edit.fields.number = number;
@@ -84,7 +84,7 @@ TEST(CueEdit, WritesTheCueItWasOpenedOnWhateverIsSelectedAtSave) {
     CueEdit edit = show.editOf(2, c.mode, c.number, "edited");
     edit.insertBefore = c.insertBefore;
     const QByteArray fifth = show.recordBytes(4);
-    show.S.Rows.CurrentCue = 5;  // a remote goto, a click or a fade moved the selection meanwhile
+    show.S.Rows.setCurrent(5);  // a remote goto, a click or a fade moved the selection meanwhile
     show.S.EditorMode = CueEditorMode::EditSelected;
 
     const CueEditOutcome out = applyCueEdit(edit, show.S, show.file, show.op);
@@ -187,11 +187,11 @@ TEST(CueEdit, SaveAsOverAnExistingNumberAsksFirst) {
 
 TEST(CueEdit, InsertsKeepTheRunningCueAndTheCueRecordedIntoWithScrollerChanges) {
   Show show{100, 200, 300};
-  show.S.Rows.RunningCue = 2;
+  show.S.Rows = CuePlaybackRows(show.S.Rows.CurrentCue(), 2, show.S.Rows.LastSelectedRow());
   CueEdit edit = show.editOf(1, CueEditorMode::Insert, "1.5", "inserted");
   ASSERT_EQ(applyCueEdit(edit, show.S, show.file, show.op).result, CueEditResult::Written);
   show.read();
-  EXPECT_EQ(show.S.Rows.RunningCue, 3) << "the running cue moved down with its record";
+  EXPECT_EQ(show.S.Rows.RunningCue(), 3) << "the running cue moved down with its record";
 
   Show scrolled{100, 200, 300};
   scrolled.S.ScrollerChanged = true;

@@ -73,7 +73,7 @@ struct CuePlayerTest : ::testing::Test {
 
   // The selected cue `row` with channel 1 at `level`.
   void select(int row, int level) {
-    S.Rows.CurrentCue = row;
+    S.Rows.setCurrent(row);
     S.CueLevels[0] = char(level);
   }
   void ticks(int n) { clock.advance(n * S.FadeInterval); }
@@ -291,23 +291,23 @@ TEST_F(CuePlayerTest, GoingBackStopsTheFadeAndStartsThePreviousCueWithoutAdvanci
   EXPECT_EQ(player->back(), 2);
   EXPECT_FALSE(player->running());
   EXPECT_TRUE(S.FadeIdle);
-  EXPECT_EQ(S.Rows.CurrentCue, 2);
+  EXPECT_EQ(S.Rows.CurrentCue(), 2);
   EXPECT_EQ(player->start(2, CuePlayer::How::Back).kind, CuePlayer::Start::Kind::Levels);
   EXPECT_TRUE(S.AutoAdvance) << "the operator's choice again after the cue started";
   // The first cue stays the first; no cue selected: nothing.
-  S.Rows.CurrentCue = 1;
+  S.Rows.setCurrent(1);
   EXPECT_EQ(player->back(), 1);
-  S.Rows.CurrentCue = 0;
+  S.Rows.setCurrent(0);
   EXPECT_EQ(player->back(), 0);
 }
 
 TEST_F(CuePlayerTest, ResetReplaysTheSelectedCueAtOnceDroppingTheLiveChanges) {
   S.Unrecorded = true;
-  S.Rows.LastSelectedRow = 0;
-  S.Rows.CurrentCue = 2;
+  S.Rows = CuePlaybackRows(S.Rows.CurrentCue(), S.Rows.RunningCue(), 0);
+  S.Rows.setCurrent(2);
   EXPECT_EQ(player->reset(), 0);
   EXPECT_TRUE(S.Unrecorded);
-  S.Rows.LastSelectedRow = 2;
+  S.Rows = CuePlaybackRows(S.Rows.CurrentCue(), S.Rows.RunningCue(), 2);
   EXPECT_EQ(player->reset(), 2);
   EXPECT_FALSE(S.Unrecorded);
   select(2, 255);
@@ -332,18 +332,18 @@ TEST_F(CuePlayerTest, SelectingACueMakesItsLevelsTheNextTargetAndMarksTheCueThat
   S.Cues.CueTexts[CueTextColumn::Levels][1] = QByteArray("\x10\x20", 2);
   S.Cues.CueTexts[CueTextColumn::Levels][2] = QByteArray("\x30", 1);
   S.Cues.CueTable[CueColumn::CueKind][2] = kCueOscCommand;
-  S.Rows.RunningCue = 2;
+  S.Rows = CuePlaybackRows(S.Rows.CurrentCue(), 2, S.Rows.LastSelectedRow());
   EXPECT_FALSE(player->select(0).valid);
   EXPECT_FALSE(player->select(5).valid);
-  EXPECT_EQ(S.Rows.CurrentCue, 0) << "no cue: nothing changes";
+  EXPECT_EQ(S.Rows.CurrentCue(), 0) << "no cue: nothing changes";
 
   const CuePlayer::Selected first = player->select(1);
   ASSERT_TRUE(first.valid);
   EXPECT_EQ(first.last, 0);
   EXPECT_TRUE(first.previous.isEmpty());
   EXPECT_FALSE(first.oscCommand);
-  EXPECT_EQ(S.Rows.CurrentCue, 1);
-  EXPECT_EQ(S.Rows.LastSelectedRow, 1);
+  EXPECT_EQ(S.Rows.CurrentCue(), 1);
+  EXPECT_EQ(S.Rows.LastSelectedRow(), 1);
   EXPECT_EQ(S.CueLevels.size(), kMaxChannelLimit);
   EXPECT_EQ(uint8_t(S.CueLevels[1]), 0x20);
   EXPECT_EQ(playback.mark(1), CueMark::Plain);
@@ -586,7 +586,7 @@ TEST_F(CuePlayerTest, DeleteLandsTheRunningFadeOnTheNextTickWithoutJumpingItsLev
 
 TEST_F(CuePlayerTest, TheCueNamedCurrentIsTheOneTheNextSelectionTakes) {
   player->setCurrentCue(3);
-  EXPECT_EQ(S.Rows.CurrentCue, 3);
+  EXPECT_EQ(S.Rows.CurrentCue(), 3);
 }
 
 TEST_F(CuePlayerTest, ACueThatEndsSelectsTheNextCueAndStartsAFollowCueUnderAutoAdvance) {
@@ -618,7 +618,7 @@ TEST_F(CuePlayerTest, ACueThatEndsSelectsTheNextCueAndStartsAFollowCueUnderAutoA
     player->moveOn(ends[0].done);
     EXPECT_EQ(cursor, 2);
     EXPECT_EQ(selections, std::vector<int>{2});
-    EXPECT_EQ(S.Rows.CurrentCue, 2);
+    EXPECT_EQ(S.Rows.CurrentCue(), 2);
     EXPECT_EQ(uint8_t(S.CueLevels[0]), 0x40) << "the next cue's levels are the next target";
     EXPECT_EQ(starting, c.starts ? std::vector<int>{2} : std::vector<int>{}) << "started once at most";
     EXPECT_EQ(player->running(), c.starts);
@@ -638,7 +638,7 @@ TEST_F(CuePlayerTest, NothingIsSelectedPastTheLastCue) {
   player->moveOn(ends[0].done);
   EXPECT_EQ(cursor, 0) << "the cursor stays";
   EXPECT_TRUE(selections.empty());
-  EXPECT_EQ(S.Rows.CurrentCue, 4);
+  EXPECT_EQ(S.Rows.CurrentCue(), 4);
   EXPECT_TRUE(starting == std::vector<int>{4});
   EXPECT_FALSE(player->running());
 }
@@ -651,14 +651,14 @@ TEST_F(CuePlayerTest, SelectingAsksAboutUnrecordedChangesFirstAndAPendingRecordH
   player->selectRow(3);
   EXPECT_EQ(unrecordedAsked, 1);
   EXPECT_EQ(selections, std::vector<int>{1}) << "a pending record holds the selection back";
-  EXPECT_EQ(S.Rows.CurrentCue, 1);
+  EXPECT_EQ(S.Rows.CurrentCue(), 1);
   // An answer that replays the cue selected before moves the cursor: that row is selected.
   recordPending = false;
   answerMoves = 2;
   player->choose(3, false);
   EXPECT_EQ(unrecordedAsked, 2);
   EXPECT_EQ(selections, (std::vector<int>{1, 2}));
-  EXPECT_EQ(S.Rows.CurrentCue, 2);
+  EXPECT_EQ(S.Rows.CurrentCue(), 2);
 }
 
 TEST_F(CuePlayerTest, AFollowSpotAlertShownUnderAutoAdvanceTellsTheFollowSpotDisplay) {

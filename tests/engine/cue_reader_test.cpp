@@ -195,13 +195,13 @@ TEST_F(CueReaderTest, KeepsPlaybackRowsWithinTheRowsRead) {
   writeCueFile(path("show.lcue"), {cue(100, "a"), cue(200, "b")});
   rows = {5, 4, 3};
   read(path("show.lcue"));
-  EXPECT_EQ(rows.CurrentCue, 2);
-  EXPECT_EQ(rows.RunningCue, 0);
-  EXPECT_EQ(rows.LastSelectedRow, 1);
+  EXPECT_EQ(rows.CurrentCue(), 2);
+  EXPECT_EQ(rows.RunningCue(), 0);
+  EXPECT_EQ(rows.LastSelectedRow(), 1);
   rows = {1, 2, 2};
   read(path("show.lcue"));
-  EXPECT_EQ(rows.CurrentCue, 1);
-  EXPECT_EQ(rows.RunningCue, 2);
+  EXPECT_EQ(rows.CurrentCue(), 1);
+  EXPECT_EQ(rows.RunningCue(), 2);
 }
 
 // The file as the cue list's editing leaves it, read again: each playback row names the cue it
@@ -237,9 +237,9 @@ TEST_F(CueReaderTest, ReadingTheSameFileAgainFindsEachRowByItsCue) {
     rows = c.rows;
     writeCueFile(path("show.lcue"), c.after);
     ASSERT_EQ(read(path("show.lcue")), CueReadStatus::Loaded);
-    EXPECT_EQ(rows.CurrentCue, c.expected.CurrentCue);
-    EXPECT_EQ(rows.RunningCue, c.expected.RunningCue);
-    EXPECT_EQ(rows.LastSelectedRow, c.expected.LastSelectedRow);
+    EXPECT_EQ(rows.CurrentCue(), c.expected.CurrentCue());
+    EXPECT_EQ(rows.RunningCue(), c.expected.RunningCue());
+    EXPECT_EQ(rows.LastSelectedRow(), c.expected.LastSelectedRow());
   }
 }
 
@@ -251,9 +251,9 @@ TEST_F(CueReaderTest, RenumberedCuesKeepTheirRows) {
   ASSERT_EQ(readCueFile(path("show.lcue"), file, tables, rows, settings, host, testOperator(),
                         CueRowsFollow::Places),
             CueReadStatus::Loaded);
-  EXPECT_EQ(rows.CurrentCue, 3) << "not row 2, which now holds the number 200";
-  EXPECT_EQ(rows.RunningCue, 2);
-  EXPECT_EQ(rows.LastSelectedRow, 3);
+  EXPECT_EQ(rows.CurrentCue(), 3) << "not row 2, which now holds the number 200";
+  EXPECT_EQ(rows.RunningCue(), 2);
+  EXPECT_EQ(rows.LastSelectedRow(), 3);
 }
 
 TEST_F(CueReaderTest, AnotherShowStartsFromItsFirstRow) {
@@ -262,9 +262,9 @@ TEST_F(CueReaderTest, AnotherShowStartsFromItsFirstRow) {
   read(path("one.lcue"));
   rows = {3, 3, 3};
   read(path("two.lcue"));
-  EXPECT_EQ(rows.LastSelectedRow, 1) << "nothing of the other show is looked for by number";
-  EXPECT_EQ(rows.CurrentCue, 2);
-  EXPECT_EQ(rows.RunningCue, 0);
+  EXPECT_EQ(rows.LastSelectedRow(), 1) << "nothing of the other show is looked for by number";
+  EXPECT_EQ(rows.CurrentCue(), 2);
+  EXPECT_EQ(rows.RunningCue(), 0);
 }
 
 TEST_F(CueReaderTest, EmptyFileClearsEverythingOfThePreviousShow) {
@@ -282,9 +282,9 @@ TEST_F(CueReaderTest, EmptyFileClearsEverythingOfThePreviousShow) {
   for (const auto& column : tables.CueTable) EXPECT_EQ(column.size(), 1u);
   for (const auto& column : tables.CueTexts) EXPECT_EQ(column.size(), 1u);
   EXPECT_EQ(tables.FadeTenths.size(), 1u);
-  EXPECT_EQ(rows.CurrentCue, 0);
-  EXPECT_EQ(rows.RunningCue, 0);
-  EXPECT_EQ(rows.LastSelectedRow, 0);
+  EXPECT_EQ(rows.CurrentCue(), 0);
+  EXPECT_EQ(rows.RunningCue(), 0);
+  EXPECT_EQ(rows.LastSelectedRow(), 0);
   // The submaster file is still read; no activation for an empty show.
   EXPECT_EQ(host.calls, QStringList({"messages", "list", "subs", "finished"}));
   EXPECT_TRUE(host.setup.exists);

@@ -95,7 +95,7 @@ struct Harness {
 
   // GO on the loop cue of `row` as the section arrives at it, then the jump 10 ms later.
   void arriveAt(int row) {
-    S.Rows.CurrentCue = row;
+    S.Rows.setCurrent(row);
     loops->loopCueSelected(row);
     ASSERT_TRUE(loops->sendLoopCue(row));
     clock.advance(loops->timer().interval());
@@ -142,7 +142,7 @@ TEST(LoopsEngine, LoopCueRepeatsItsSectionThenTheRowAfterItIsSelected) {
     EXPECT_EQ(w.trace.join('|').toStdString(), c.trace);
     EXPECT_FALSE(w.loops->state().LoopCueActive);
     EXPECT_EQ(w.loops->state().LoopReturnRow, 0);
-    EXPECT_EQ(w.S.Rows.CurrentCue, 5);
+    EXPECT_EQ(w.S.Rows.CurrentCue(), 5);
     EXPECT_FALSE(w.loops->timer().isActive());
     EXPECT_TRUE(w.op.asked.empty());
   }
@@ -219,7 +219,7 @@ TEST(LoopsEngine, MissingTargetIsALoopErrorAndNothingFurtherPlays) {
     EXPECT_FALSE(w.loops->state().LoopCueActive);
     EXPECT_FALSE(w.loops->state().LoopRunning);
     EXPECT_FALSE(w.loops->timer().isActive());
-    EXPECT_EQ(w.S.Rows.CurrentCue, 2);
+    EXPECT_EQ(w.S.Rows.CurrentCue(), 2);
     w.trace.clear();
     w.loops->stop();
     EXPECT_EQ(w.trace.join('|').toStdString(), "progress cleared") << "no loop to stop";
@@ -247,7 +247,7 @@ TEST(LoopsEngine, LoopFileStepsLoopBackThenCountsAsPlayedAndAutoAdvanceGoesOn) {
             "plain 2|played 2|file done|load 3|play 3")
       << "step 4 only loops back; auto advance plays the next cue";
   EXPECT_EQ(w.loops->state().LoopStepCount, 4);
-  EXPECT_EQ(w.S.Rows.RunningCue, 2);
+  EXPECT_EQ(w.S.Rows.RunningCue(), 2);
   EXPECT_FALSE(w.loops->active());
   EXPECT_FALSE(w.S.SubFlags[1]);
 }
@@ -337,14 +337,14 @@ TEST(LoopsEngine, ALoopCueJumpsBackAndTheSelectionFollowsThroughTheCuePlayer) {
   w.selected = 4;
   w.load();
   w.trace.clear();
-  w.S.Rows.CurrentCue = 4;
+  w.S.Rows.setCurrent(4);
   ASSERT_TRUE(w.loops->sendLoopCue(4));
   EXPECT_EQ(w.selected, 2) << "the cursor goes to the target at once";
-  EXPECT_EQ(w.S.Rows.CurrentCue, 4) << "the target is selected when the jump comes";
+  EXPECT_EQ(w.S.Rows.CurrentCue(), 4) << "the target is selected when the jump comes";
   w.clock.advance(w.loops->timer().interval());
   EXPECT_EQ(w.trace.join('|').toStdString(), "load 2|play 2");
-  EXPECT_EQ(w.S.Rows.CurrentCue, 2);
-  EXPECT_EQ(w.S.Rows.LastSelectedRow, 2);
+  EXPECT_EQ(w.S.Rows.CurrentCue(), 2);
+  EXPECT_EQ(w.S.Rows.LastSelectedRow(), 2);
   EXPECT_EQ(uint8_t(w.S.CueLevels[0]), 0x22) << "the target's levels are the next fade target";
 }
 

@@ -23,7 +23,7 @@ struct PlaybackTest : ::testing::Test {
     S.InterfaceOpen = true;
     S.Cues.resize(4);
     S.Cues.CueFileRecords = S.Cues.CueCount = 4;
-    S.Rows.CurrentCue = 2;
+    S.Rows.setCurrent(2);
   }
 };
 
@@ -38,9 +38,9 @@ TEST_F(PlaybackTest, GoIsRefusedWithoutInterfaceOrCueAndAsksAboutUnrecordedChang
   EXPECT_EQ(op.asked[0].icon, DialogIcon::Warning);
 
   S.InterfaceOpen = true;
-  S.Rows.CurrentCue = 0;
+  S.Rows.setCurrent(0);
   EXPECT_EQ(playback.go(), Playback::Go::Refused);
-  S.Rows.CurrentCue = 2;
+  S.Rows.setCurrent(2);
   S.Unrecorded = true;
   EXPECT_EQ(playback.go(), Playback::Go::AskFirst);
   S.Unrecorded = false;
@@ -63,16 +63,16 @@ TEST_F(PlaybackTest, AdvanceThenPlayStepsOnFromTheCueThatJustRan) {
     S.AutoAdvance = true;
     S.ETCmode = c.etc;
     S.GoWithCtrl = c.ctrl;
-    S.Rows.RunningCue = c.running;
-    S.Rows.CurrentCue = 2;
+    S.Rows = CuePlaybackRows(S.Rows.CurrentCue(), c.running, S.Rows.LastSelectedRow());
+    S.Rows.setCurrent(2);
     EXPECT_EQ(playback.go(), Playback::Go::SelectThenStart);
-    EXPECT_EQ(S.Rows.CurrentCue, c.expectedRow) << c.etc << c.ctrl << c.running;
+    EXPECT_EQ(S.Rows.CurrentCue(), c.expectedRow) << c.etc << c.ctrl << c.running;
   }
   // On the last cue there is nothing to advance to.
-  S.Rows.CurrentCue = 4;
-  S.Rows.RunningCue = 4;
+  S.Rows.setCurrent(4);
+  S.Rows = CuePlaybackRows(S.Rows.CurrentCue(), 4, S.Rows.LastSelectedRow());
   EXPECT_EQ(playback.go(), Playback::Go::Start);
-  EXPECT_EQ(S.Rows.CurrentCue, 4);
+  EXPECT_EQ(S.Rows.CurrentCue(), 4);
 }
 
 TEST_F(PlaybackTest, TheEndOfACueMarksItPlayedAndSaysWhatTheNextRowDoes) {
@@ -93,9 +93,9 @@ TEST_F(PlaybackTest, TheEndOfACueMarksItPlayedAndSaysWhatTheNextRowDoes) {
   };
   for (const Case& c : cases) {
     S.CueListByMouse = c.byMouse;
-    S.Rows.RunningCue = 1;
+    S.Rows = CuePlaybackRows(S.Rows.CurrentCue(), 1, S.Rows.LastSelectedRow());
     playback.setMark(1, CueMark::Played);
-    S.Rows.CurrentCue = c.current;
+    S.Rows.setCurrent(c.current);
     for (int r = 1; r <= 4; ++r) S.Cues.CueTable[CueColumn::StartMode][size_t(r)] = 0;
     if (c.current < 4) S.Cues.CueTable[CueColumn::StartMode][size_t(c.current + 1)] = c.follow;
     S.AutoAdvanceChosen = c.autoAdvance;
@@ -107,7 +107,7 @@ TEST_F(PlaybackTest, TheEndOfACueMarksItPlayedAndSaysWhatTheNextRowDoes) {
     EXPECT_EQ(done.played, c.current);
     EXPECT_EQ(done.startAfterSelection, c.byMouse) << "the selection starts the follow cue itself";
     EXPECT_TRUE(done.replyDone);
-    EXPECT_EQ(S.Rows.RunningCue, c.current);
+    EXPECT_EQ(S.Rows.RunningCue(), c.current);
     EXPECT_FALSE(playback.played(1));
     EXPECT_TRUE(playback.played(c.current));
   }
@@ -150,7 +150,7 @@ TEST_F(PlaybackTest, TheFollowRuleAskedBeforeASelectionChangesNothing) {
 TEST_F(PlaybackTest, MarksFollowTheCueAndReplayingThePlayedCueDoesNotAdvance) {
   playback.cueStarted(3);
   EXPECT_EQ(playback.mark(3), CueMark::Fading);
-  S.Rows.CurrentCue = 3;
+  S.Rows.setCurrent(3);
   playback.cueDone();
   EXPECT_EQ(playback.mark(3), CueMark::Played);
   S.AutoAdvance = true;
@@ -231,25 +231,25 @@ TEST_F(PlaybackTest, NothingAdvancesWhileCuesArePastedAndTheAdvanceComesBackAsIt
 }
 
 TEST_F(PlaybackTest, TheAdvanceDelaySelectsTheNextCueButNeverPastTheLast) {
-  S.Rows.CurrentCue = 2;
+  S.Rows.setCurrent(2);
   EXPECT_EQ(playback.advanceByDelay(), 3);
-  EXPECT_EQ(S.Rows.CurrentCue, 3);
-  S.Rows.CurrentCue = 4;
+  EXPECT_EQ(S.Rows.CurrentCue(), 3);
+  S.Rows.setCurrent(4);
   EXPECT_EQ(playback.advanceByDelay(), 0);
-  EXPECT_EQ(S.Rows.CurrentCue, 4);
+  EXPECT_EQ(S.Rows.CurrentCue(), 4);
 }
 
 TEST_F(PlaybackTest, CtrlOrShiftAtTheLastClickReplaysTheCueThatJustRan) {
   S.ETCmode = true;
   S.AutoAdvance = true;
-  S.Rows.RunningCue = S.Rows.CurrentCue = 2;
+  S.Rows = CuePlaybackRows(2, 2, S.Rows.LastSelectedRow());
   playback.setGoModifiers(true, false);
   EXPECT_EQ(playback.go(), Playback::Go::SelectThenStart);
-  EXPECT_EQ(S.Rows.CurrentCue, 2);
+  EXPECT_EQ(S.Rows.CurrentCue(), 2);
   playback.setGoModifiers(false, true);
   EXPECT_EQ(playback.go(), Playback::Go::SelectThenStart);
-  EXPECT_EQ(S.Rows.CurrentCue, 2);
+  EXPECT_EQ(S.Rows.CurrentCue(), 2);
   playback.setGoModifiers(false, false);
   EXPECT_EQ(playback.go(), Playback::Go::SelectThenStart);
-  EXPECT_EQ(S.Rows.CurrentCue, 3);
+  EXPECT_EQ(S.Rows.CurrentCue(), 3);
 }

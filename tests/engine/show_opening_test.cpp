@@ -99,14 +99,14 @@ namespace {
 
 TEST(NewShow, NoRowOfTheOldShowStaysCurrentRunningOrSelected) {
   ConsoleState S;
-  S.Rows.CurrentCue = 3;
-  S.Rows.RunningCue = 2;
-  S.Rows.LastSelectedRow = 4;
+  S.Rows.setCurrent(3);
+  S.Rows = CuePlaybackRows(S.Rows.CurrentCue(), 2, S.Rows.LastSelectedRow());
+  S.Rows = CuePlaybackRows(S.Rows.CurrentCue(), S.Rows.RunningCue(), 4);
   S.Cues.CueCount = 5;
   newShowRows(S);
-  EXPECT_EQ(S.Rows.CurrentCue, 0);
-  EXPECT_EQ(S.Rows.RunningCue, 0);
-  EXPECT_EQ(S.Rows.LastSelectedRow, 0);
+  EXPECT_EQ(S.Rows.CurrentCue(), 0);
+  EXPECT_EQ(S.Rows.RunningCue(), 0);
+  EXPECT_EQ(S.Rows.LastSelectedRow(), 0);
   EXPECT_EQ(S.Cues.CueCount, 5);  // the old cues go when the new file's are read
   newShowCues(S);
   EXPECT_EQ(S.Cues.CueCount, 0);

@@ -90,7 +90,7 @@ TEST_F(SubFixture, ContributionBelowTheRunningCuesLevelIsNotApplied) {
   S.Cues.resize(1);
   S.Cues.CueTexts[CueTextColumn::Levels][1] = QByteArray(1024, '\0');
   S.Cues.CueTexts[CueTextColumn::Levels][1][0] = char(150);
-  S.Rows.RunningCue = 1;
+  S.Rows = CuePlaybackRows(S.Rows.CurrentCue(), 1, S.Rows.LastSelectedRow());
   S.DmxOutBuffer[0] = 150;
   strip(0, "Wash", true, "120,");
   fader(0, 100);

@@ -33,7 +33,7 @@ class FakeMidiHost : public MidiHost {
     calls << "choose " + QString::number(row) + (presets ? " 1" : " 0");
     if (failSelection) throw std::runtime_error("selection failed");
     selected = row;
-    S.Rows.CurrentCue = row;
+    S.Rows.setCurrent(row);
   }
   void btnPlayClick() override { calls << "GO"; }
   void btnBlackClick() override { calls << "black"; }
@@ -199,7 +199,7 @@ TEST(MidiControlMap, NotesAndProgramChangesAsATable) {
   };
   for (const Case& c : cases) {
     MapRig rig;
-    rig.S.Rows.CurrentCue = c.currentRow;
+    rig.S.Rows.setCurrent(c.currentRow);
     rig.S.Unrecorded = true;
     EXPECT_TRUE(rig.apply(c.status, c.data1, c.data2)) << c.what;
     EXPECT_EQ(rig.host.calls, c.calls) << c.what;

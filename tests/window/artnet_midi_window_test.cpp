@@ -230,9 +230,9 @@ TEST(MidiWindow, NotesAndProgramsDriveTheShowOnceItIsRead) {
   EXPECT_EQ(c.form->midiInput().MessageCount(), 0);
   c.start();
   ASSERT_TRUE(c.S.MidiReady);
-  const int rowBefore = c.S.Rows.CurrentCue;
+  const int rowBefore = c.S.Rows.CurrentCue();
   QCoreApplication::processEvents();
-  EXPECT_EQ(c.S.Rows.CurrentCue, rowBefore);
+  EXPECT_EQ(c.S.Rows.CurrentCue(), rowBefore);
   EXPECT_TRUE(probe(c.form).currentcue1()->text().isEmpty());
 
   // Note 3 is cue 2: selected and played.
@@ -242,7 +242,7 @@ TEST(MidiWindow, NotesAndProgramsDriveTheShowOnceItIsRead) {
   // Program change 2 selects cue 1 without playing it.
   midi->send({0xC0, 2, 0});
   waitForEvents([&] { return c.form->currentRow() == 1; });
-  EXPECT_EQ(c.S.Rows.CurrentCue, 1);
+  EXPECT_EQ(c.S.Rows.CurrentCue(), 1);
   EXPECT_EQ(probe(c.form).currentcue1()->text(), "2");
   EXPECT_TRUE(c.dialogs.shown.empty());
 

@@ -300,7 +300,7 @@ TEST(Submasters, RecordingLeavesTheSubmastersOutAndPutsTheirFadersBack) {
   EXPECT_EQ(wire(w, 10), 207);
 
   // The unrecorded-changes question answered Yes: the faders go down for the recording and stay down.
-  w.S.Rows.LastSelectedRow = 2;
+  w.S.Rows = CuePlaybackRows(w.S.Rows.CurrentCue(), w.S.Rows.RunningCue(), 2);
   w.dialogs.answer(DialogResult::Yes);
   w.form->SaveDirty();
   EXPECT_EQ(uint8_t(w.S.Cues.CueTexts[CueTextColumn::Levels][2][9]), 0);

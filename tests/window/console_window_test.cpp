@@ -529,7 +529,7 @@ TEST(CueSelection, EditsShowWhereEachChannelGoes) {
   EXPECT_EQ(probe(w.form).ChannelEdits()[1]->fontColor(), 0xFFFF00);
   EXPECT_EQ(probe(w.form).ChannelEdits()[2]->fontColor(), 0x00FFFF);
   EXPECT_EQ(probe(w.form).ChannelEdits()[3]->text(), "0");
-  EXPECT_EQ(w.S.Rows.CurrentCue, 2);
+  EXPECT_EQ(w.S.Rows.CurrentCue(), 2);
   EXPECT_EQ(uint8_t(w.S.CueLevels[1]), 204);
 }
 
@@ -569,11 +569,11 @@ TEST(Playback, GoFadesOnTheWireAndTheNextCueIsSelected) {
   w.tick(30);
   EXPECT_EQ(uint8_t(w.lastLevels().at(0)), 128) << "30 steps of 4.25: 127.5, rounded to even";
   w.tick(31);
-  EXPECT_EQ(w.S.Rows.RunningCue, 0) << "the fade ends on tick 62";
+  EXPECT_EQ(w.S.Rows.RunningCue(), 0) << "the fade ends on tick 62";
   w.tick(1);
-  EXPECT_EQ(w.S.Rows.RunningCue, 1);
+  EXPECT_EQ(w.S.Rows.RunningCue(), 1);
   EXPECT_EQ(uint8_t(w.lastLevels().at(0)), 255);
-  EXPECT_EQ(w.S.Rows.CurrentCue, 2) << "the next cue is selected, not played";
+  EXPECT_EQ(w.S.Rows.CurrentCue(), 2) << "the next cue is selected, not played";
   EXPECT_EQ(w.form->numberCellColour(1), 0x0C50DA);
 }
 
@@ -608,11 +608,11 @@ TEST(Playback, SendCueArmsTheFadeAndEachTickPutsOneStepOnTheWire) {
   }
   tick(60 - 24);
   EXPECT_EQ(w.S.DmxOutBuffer[0], 255) << "landed on tick 60";
-  EXPECT_EQ(w.S.Rows.RunningCue, 0) << "the fade is still running";
+  EXPECT_EQ(w.S.Rows.RunningCue(), 0) << "the fade is still running";
   tick();
-  EXPECT_EQ(w.S.Rows.RunningCue, 0) << "tick 61";
+  EXPECT_EQ(w.S.Rows.RunningCue(), 0) << "tick 61";
   tick();
-  EXPECT_EQ(w.S.Rows.RunningCue, 1) << "the fade ends on tick 62 and the cue is done";
+  EXPECT_EQ(w.S.Rows.RunningCue(), 1) << "the fade ends on tick 62 and the cue is done";
   EXPECT_TRUE(w.S.FadeIdle);
   EXPECT_FALSE(probe(w.form).FadeTimer()->isActive());
   EXPECT_EQ(uint8_t(w.lastLevels().at(0)), 255);
@@ -627,8 +627,8 @@ TEST(Playback, FollowCueStartsOnceUnderAutoAdvance) {
   w.form->LoadCue(1);
   w.form->btnPlayClick();
   w.tick(3);
-  EXPECT_EQ(w.S.Rows.RunningCue, 1);
-  EXPECT_EQ(w.S.Rows.CurrentCue, 2);
+  EXPECT_EQ(w.S.Rows.RunningCue(), 1);
+  EXPECT_EQ(w.S.Rows.CurrentCue(), 2);
   EXPECT_FALSE(w.S.FadeIdle) << "the follow cue runs";
   EXPECT_EQ(w.S.FadeTotalTicks, 20);
   w.tick(5);
@@ -663,7 +663,7 @@ TEST(Playback, EndLandsEveryChannelOnTheNextTickWithoutBlocking) {
   w.form->keyend();
   w.form->keyend();
   w.tick(1);
-  EXPECT_EQ(w.S.Rows.RunningCue, 1);
+  EXPECT_EQ(w.S.Rows.RunningCue(), 1);
   EXPECT_EQ(uint8_t(w.lastLevels().at(0)), 255);
 }
 

@@ -42,8 +42,8 @@ int cueLevel1(const ConsoleWindow& w) { return uint8_t(w.S.CueLevels[0]); }
 // pulled (row 3).
 void expectChosenWithTheCursorAway(const ConsoleWindow& w, int row, int level) {
   EXPECT_EQ(w.form->currentRow(), 3) << "the cursor was pulled away";
-  EXPECT_EQ(w.S.Rows.LastSelectedRow, row);
-  EXPECT_EQ(w.S.Rows.CurrentCue, row);
+  EXPECT_EQ(w.S.Rows.LastSelectedRow(), row);
+  EXPECT_EQ(w.S.Rows.CurrentCue(), row);
   EXPECT_EQ(cueLevel1(w), level);
 }
 
@@ -104,7 +104,7 @@ TEST(CueChoice, TheAdvanceDelaySelectsTheNextCueWhileTheCursorIsPulledAway) {
   w.form->LoadCue(1);
   w.form->btnPlayClick();
   ASSERT_EQ(probe(w.form).currentcue1()->text(), "1");
-  ASSERT_EQ(w.S.Rows.CurrentCue, 1);
+  ASSERT_EQ(w.S.Rows.CurrentCue(), 1);
   CursorPulledAway away(probe(w.form).cuelist(), 2, 3);
   w.clock.advance(500);
   expectChosenWithTheCursorAway(w, 2, 20);
@@ -129,9 +129,9 @@ TEST(CueChoice, ACommandArrivingDuringTheUnrecordedQuestionWaitsUntilTheAnswerHa
   w.form->btnPlayClick();
   setDialogHandler({});
   ASSERT_EQ(asked, 1);
-  EXPECT_EQ(w.S.Rows.CurrentCue, 2) << "the answer replayed cue 2 while the command waited";
+  EXPECT_EQ(w.S.Rows.CurrentCue(), 2) << "the answer replayed cue 2 while the command waited";
   w.settle();
-  EXPECT_EQ(w.S.Rows.CurrentCue, 3) << "the command ran after the answer";
+  EXPECT_EQ(w.S.Rows.CurrentCue(), 3) << "the command ran after the answer";
   w.clock.advance(100);
   w.settle();
   EXPECT_LT(w.S.CurrentLevels[1], 30.0f) << "cue 3 fades in, instead of being replayed at once";

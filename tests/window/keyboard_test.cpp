@@ -42,14 +42,14 @@ TEST(Keyboard, SpacePlaysTheCueOnTheWireAndAHeldSpacePlaysOnce) {
     QApplication::sendEvent(w.form.get(), &repeat);
   }
   w.tick(3);
-  EXPECT_EQ(w.S.Rows.RunningCue, 1);
-  EXPECT_EQ(w.S.Rows.CurrentCue, 2) << "one GO: the next cue is selected, not played";
+  EXPECT_EQ(w.S.Rows.RunningCue(), 1);
+  EXPECT_EQ(w.S.Rows.CurrentCue(), 2) << "one GO: the next cue is selected, not played";
   EXPECT_EQ(uint8_t(w.lastLevels().at(0)), 255);
   EXPECT_EQ(uint8_t(w.lastLevels().at(1)), 0);
   QTest::keyRelease(w.form.get(), Qt::Key_Space);
   QTest::keyClick(w.form.get(), Qt::Key_Space);
   w.tick(3);
-  EXPECT_EQ(w.S.Rows.RunningCue, 2);
+  EXPECT_EQ(w.S.Rows.RunningCue(), 2);
   EXPECT_EQ(uint8_t(w.lastLevels().at(1)), 255);
 }
 

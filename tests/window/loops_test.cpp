@@ -100,7 +100,7 @@ TEST(Loops, LoopCuePlaysTheSectionCountTimesThenSelectsTheNextCue) {
     QStringList trace;
     for (int i = 0; i < c.gos; ++i) go(w, trace);
     EXPECT_EQ(trace.join(' ').toStdString(), c.trace);
-    EXPECT_EQ(w.S.Rows.CurrentCue, 5) << "the row after the loop cue is selected";
+    EXPECT_EQ(w.S.Rows.CurrentCue(), 5) << "the row after the loop cue is selected";
     EXPECT_FALSE(w.form->loops().state().LoopCueActive);
     EXPECT_EQ(uint8_t(w.lastLevels().at(4)), 0) << "cue 5 is selected, not played";
     EXPECT_EQ(uint8_t(w.lastLevels().at(2)), 255);
@@ -127,7 +127,7 @@ TEST(Loops, AFollowLoopCueCountsOnePassPerArrival) {
     }
   }
   EXPECT_EQ(trace.join(' ').toStdString(), "1 2 3 1 2 3");
-  EXPECT_EQ(w.S.Rows.CurrentCue, 4);
+  EXPECT_EQ(w.S.Rows.CurrentCue(), 4);
   EXPECT_FALSE(w.form->loops().state().LoopCueActive);
 }
 
@@ -141,7 +141,7 @@ TEST(Loops, EndlessLoopCueStopsOnPauseAndTheRemoteStop) {
     w.form->LoadCue(1);
     // Pause before any loop: nothing is selected or stopped.
     QTest::keyClick(w.form.get(), Qt::Key_Pause);
-    EXPECT_EQ(w.S.Rows.CurrentCue, 1);
+    EXPECT_EQ(w.S.Rows.CurrentCue(), 1);
     QStringList trace;
     for (int i = 0; i < 8; ++i) go(w, trace);
     EXPECT_EQ(trace.join(' '), "1 2 3 1 2 3 1 2 3 1 2");
@@ -151,11 +151,11 @@ TEST(Loops, EndlessLoopCueStopsOnPauseAndTheRemoteStop) {
     else
       w.form->remote()->ParseMsg("stop");
     EXPECT_FALSE(w.form->loops().state().LoopCueActive);
-    EXPECT_EQ(w.S.Rows.CurrentCue, 4) << "the row after the loop cue";
+    EXPECT_EQ(w.S.Rows.CurrentCue(), 4) << "the row after the loop cue";
     EXPECT_TRUE(w.S.FadeIdle);
     // A second stop has no loop to stop: the selection stays.
     QTest::keyClick(w.form.get(), Qt::Key_Pause);
-    EXPECT_EQ(w.S.Rows.CurrentCue, 4);
+    EXPECT_EQ(w.S.Rows.CurrentCue(), 4);
   }
 }
 
@@ -172,9 +172,9 @@ TEST(Loops, MissingLoopTargetWarnsAndLeavesNoLoopActive) {
   EXPECT_EQ(w.dialogs.shown.back().text, "Could not find the Cue to loop to. Please check your file.");
   EXPECT_FALSE(w.form->loops().state().LoopCueActive);
   EXPECT_FALSE(w.form->loops().timer().isActive());
-  EXPECT_EQ(w.S.Rows.CurrentCue, 2);
+  EXPECT_EQ(w.S.Rows.CurrentCue(), 2);
   QTest::keyClick(w.form.get(), Qt::Key_Pause);
-  EXPECT_EQ(w.S.Rows.CurrentCue, 2) << "no loop to stop";
+  EXPECT_EQ(w.S.Rows.CurrentCue(), 2) << "no loop to stop";
 }
 
 TEST(Loops, LoopFileStepsLoopBackThenTheFileCountsAsDone) {
@@ -189,7 +189,7 @@ TEST(Loops, LoopFileStepsLoopBackThenTheFileCountsAsDone) {
   w.form->btnPlayClick();
   EXPECT_EQ(runOnWire(w, 40, 0), (QList<int>{50, 100, 150, 50, 100, 150, 0}));
   EXPECT_EQ(stepLines(w).join(' '), "1 2 3 1 2 3") << "step 4 only loops back";
-  EXPECT_EQ(w.S.Rows.RunningCue, 3) << "the file counts as played and auto advance plays the next cue";
+  EXPECT_EQ(w.S.Rows.RunningCue(), 3) << "the file counts as played and auto advance plays the next cue";
   EXPECT_EQ(w.form->numberCellColour(3), kPlayedColour);
   EXPECT_EQ(uint8_t(w.lastLevels().at(1)), 77);
 }
@@ -206,7 +206,7 @@ TEST(Loops, ALoopFileCueSelectedDuringARightClickEditLoadsItsFileAtGo) {
   w.form->SendCue();
   // The four steps, then auto advance plays cue 3.
   EXPECT_EQ(runOnWire(w, 20, 0), (QList<int>{50, 100, 150, 200, 0}));
-  EXPECT_EQ(w.S.Rows.RunningCue, 3);
+  EXPECT_EQ(w.S.Rows.RunningCue(), 3);
 }
 
 TEST(Loops, PausingALoopFileGoesOnAfterItsLoopBackStep) {
@@ -228,8 +228,8 @@ TEST(Loops, PausingALoopFileGoesOnAfterItsLoopBackStep) {
     EXPECT_EQ(stepLines(w).join(' '), c.steps);
     QTest::keyClick(w.form.get(), Qt::Key_Pause);
     EXPECT_EQ(stepLines(w).join(' '), c.steps) << "no step is played again";
-    EXPECT_EQ(w.S.Rows.RunningCue, 2) << "the file ends";
-    EXPECT_EQ(w.S.Rows.CurrentCue, 3);
+    EXPECT_EQ(w.S.Rows.RunningCue(), 2) << "the file ends";
+    EXPECT_EQ(w.S.Rows.CurrentCue(), 3);
     runOnWire(w, 10, 0);
     EXPECT_EQ(uint8_t(w.lastLevels().at(1)), 77);
   }
@@ -284,7 +284,7 @@ TEST(Loops, StopHoldsACueFadeWithoutALoop) {
     EXPECT_TRUE(probe(w.form).ctime()->text().isEmpty());
     for (int i = 0; i < 40; ++i) w.tick();
     EXPECT_EQ(uint8_t(w.lastLevels().at(0)), stopped) << "the fade went on";
-    EXPECT_EQ(w.S.Rows.CurrentCue, 2) << "stopping a fade selects nothing";
+    EXPECT_EQ(w.S.Rows.CurrentCue(), 2) << "stopping a fade selects nothing";
     // Cue 3 takes channel 1 down from where the stopped fade left it, in its own time.
     w.form->LoadCue(3);
     w.form->btnPlayClick();
@@ -348,7 +348,7 @@ TEST(SubmasterLoops, LoopFileScaledByItsFaderWhileTheCueListPlaysOn) {
     w.tick(4);
     EXPECT_EQ(uint8_t(w.lastLevels().at(1)), 90);
     EXPECT_NE(uint8_t(w.lastLevels().at(0)), 255);
-    EXPECT_EQ(w.S.Rows.RunningCue, 2);
+    EXPECT_EQ(w.S.Rows.RunningCue(), 2);
     if (c.loopsBack) {
       // The cue's fade has ended; the loop keeps the fade timer and steps on.
       EXPECT_TRUE(probe(w.form).FadeTimer()->isActive());

@@ -127,13 +127,13 @@ TEST(MainWindowWiring, EditorSavesTheGridAndTheListFollows) {
   EXPECT_EQ(uint8_t(recordIn(show.path, 2).levels[0]), 255);
   EXPECT_EQ(probe(show.form).cuelist()->model()->rowCount(), 4);
   EXPECT_EQ(probe(show.form).cuelist()->model()->index(2, 1).data().toString(), "inserted");
-  EXPECT_EQ(show.state.Rows.CurrentCue, 3);
+  EXPECT_EQ(show.state.Rows.CurrentCue(), 3);
 
   show.dialogs.answer(DialogResult::Yes);
   show.editing->btnDeleteClick();
   EXPECT_EQ(numbersIn(show.path), (std::vector<int>{100, 200, 300}));
   EXPECT_EQ(probe(show.form).cuelist()->model()->rowCount(), 3);
-  EXPECT_EQ(show.state.Rows.CurrentCue, 3);
+  EXPECT_EQ(show.state.Rows.CurrentCue(), 3);
 }
 
 TEST(MainWindowWiring, AShiftClickedRangeIsMarkedByTheSelectionAndDroppedByThePlainOneAfter) {

@@ -117,14 +117,14 @@ TEST(ShowFilesWindow, NewShowStartsEmptyAndRefusesAnExistingFile) {
   EXPECT_EQ(w.dialogs.count("Cue file exists"), 1);
   EXPECT_EQ(files.asked.back().title, "Select Directory and Enter the new File name");
 
-  w.S.Rows.CurrentCue = 1;
+  w.S.Rows.setCurrent(1);
   w.dialogs.answer(DialogResult::No);                              // no new directory
   for (int i = 0; i < 3; ++i) w.dialogs.answer(DialogResult::No);  // the new show's side files: new ones
   files.answers.push_back(w.path("fresh"));
   w.form->btnNewClick();
   EXPECT_EQ(w.S.CueFileName, w.path("fresh.lcue"));
   EXPECT_TRUE(QFile::exists(w.path("fresh.lcue")));
-  EXPECT_EQ(w.S.Rows.CurrentCue, 0);
+  EXPECT_EQ(w.S.Rows.CurrentCue(), 0);
   EXPECT_EQ(w.S.MostRecentFiles1.files().front(), w.path("fresh.lcue"));
 }
 
