@@ -6,9 +6,9 @@
 //   - "show opened": from just before the process's exec to the opening's black-out (the second one)
 //     having reached the widget: the show read, the cue list filled;
 //   - the resident memory then (VmRSS), and the same beside an empty show (no cues) as the floor;
-//   - "Ins After": Ins After on the second cue and Save in the cue editor, to its return ("-" where
-//     the cue is not saved: a show at the size limit takes no further cue);
-//   - "Delete": Delete on the second cue, answered Yes, to its return.
+//   - "Delete": Delete on the second cue, answered Yes, to its return;
+//   - "Ins After": then Ins After on the second cue and Save in the cue editor, to its return (the
+//     delete made the room a show at the size limit needs; "-" where the cue is not saved).
 // Runs of the sizes are interleaved (100, 1000, ..., 100, 1000, ...), so a busy machine weighs on
 // them alike; every figure is printed as median, min and max.
 //
@@ -69,26 +69,26 @@ int child(int cues, const QString& showPath, int64_t execAt) {
 
   double insertMs = -1, deleteMs = -1;
   if (cues >= 3) {
+    // Delete first, so that a show at the file's size limit has the room for the insert after it.
     Tform1& form = console.form();
     form.selectRow(2);
     form.CueListClicked(2, 0);
     QCoreApplication::processEvents();
     int64_t t = bench::nowNs();
-    form.cueListEditing().btnInsertAClick();
-    form.cueEditor().cuedesc->setText("Inserted by the benchmark");
-    const bool saved = form.cueEditor().editsaveClick();
-    insertMs = double(bench::nowNs() - t) / 1e6;
-    // Not saved (a show at the file's size limit takes no further cue): no figure.
-    if (!saved || console.S().Cues.CueCount != cues + 1) insertMs = -1;
-    form.cueEditor().hide();
-    QCoreApplication::processEvents();
+    form.cueListEditing().btnDeleteClick();
+    deleteMs = double(bench::nowNs() - t) / 1e6;
+    if (console.S().Cues.CueCount != cues - 1) deleteMs = -1;
     form.selectRow(2);
     form.CueListClicked(2, 0);
     QCoreApplication::processEvents();
     t = bench::nowNs();
-    form.cueListEditing().btnDeleteClick();
-    deleteMs = double(bench::nowNs() - t) / 1e6;
-    if (console.S().Cues.CueCount != cues) deleteMs = -1;
+    form.cueListEditing().btnInsertAClick();
+    form.cueEditor().cuedesc->setText("Inserted by the benchmark");
+    const bool saved = form.cueEditor().editsaveClick();
+    insertMs = double(bench::nowNs() - t) / 1e6;
+    if (!saved || console.S().Cues.CueCount != cues) insertMs = -1;
+    form.cueEditor().hide();
+    QCoreApplication::processEvents();
   }
   std::printf("%.1f %ld %.1f %.1f\n", openedMs, rss, insertMs, deleteMs);
   return 0;
