@@ -27,8 +27,9 @@ class FixturesHost {
   virtual SessionState& session() = 0;
   // The soft patch context of the open show.
   virtual PatchContext patchContext() = 0;
-  // The scene played by each bump key F5..F12 (0 = none), for the soft patch's bump-key check.
-  virtual std::array<int, 8> bumpSceneTable() { return {}; }
+  // The scene played by each bump key F5..F12 (0 = none), for the soft patch's bump-key check when
+  // an install or a removal saves the patch: a key that plays a scene is no bump key.
+  virtual std::array<int, 8> bumpSceneTable() = 0;
 
   // ---- The patch and the fixture map, changed by the core's operations ----
   // A fixture of `type` installed at start address `start` (Newfixture), or the one there removed

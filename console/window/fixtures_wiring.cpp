@@ -22,6 +22,7 @@ class Tform1::FixturesHostAdapter : public FixturesHost {
   const ConsoleState& state() override { return f.core_.state(); }
   SessionState& session() override { return f.core_.session(); }
   PatchContext patchContext() override { return f.patchContext(); }
+  std::array<int, 8> bumpSceneTable() override { return f.bumpSceneKeys(); }
   PatchFileResult installFixture(PatchContext& ctx, int start, const FixtureTypeRecord& type,
                                  const FixtureChannelTable& table, const QString& note,
                                  const FixtureLibrary& library) override {

@@ -77,6 +77,7 @@ class FakeFixturesHost : public FixturesHost {
 
   const ConsoleState& state() override { return S; }
   SessionState& session() override { return S; }
+  std::array<int, 8> bumpSceneTable() override { return bumpScenes; }
   PatchContext patchContext() override {
     PatchContext ctx(S.SoftPatchFile, S.FixtureMapFile);
     ctx.programFolder = folder;
@@ -147,6 +148,7 @@ class FakeFixturesHost : public FixturesHost {
 
   QTemporaryDir dir;
   QString folder;
+  std::array<int, 8> bumpScenes{};  // no key plays a scene
   ConsoleState S;
   UnseenLevels unseen;
   ChannelLevels& levels = unseen.levels;

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "console/editors/fixtures_host.h"
 #include "console/editors/fixtures_window.h"
 #include "tests/window/console_window_fixture.h"
 
@@ -88,4 +89,16 @@ TEST(FixturesWiring, EnterInTheStartingAddressActsOnTheAddressAndClicksNoButton)
   EXPECT_TRUE(fixtures.isVisible());
   EXPECT_EQ(fixtures.fixlist->currentText(), "5");
   EXPECT_TRUE(fixtures.btndelete->isEnabled()) << "the typed address selects that instance";
+}
+
+// An install or a removal saves the soft patch, and the patch's bump-key check asks which keys play
+// a scene: the window's fixtures host answers with the show's scene keys, not with none.
+TEST(FixturesWiring, TheFixturesWindowsPatchSavesKnowWhichBumpKeysPlayAScene) {
+  ConsoleWindow w;
+  w.writeShow({ConsoleWindow::cue(100, {})});
+  w.start();
+  w.S.BumpSceneTable[2] = 4;  // F7 plays scene record 4
+  const std::array<int, 8> keys = w.form->fixturesWindow().host().bumpSceneTable();
+  EXPECT_EQ(keys[2], 4);
+  EXPECT_EQ(keys[0], 0);
 }
