@@ -89,7 +89,7 @@ void ConsoleCore::stepSelectedLevels(int delta) { ::stepSelectedLevels(S, *level
 void ConsoleCore::wheelSelectedLevels(bool up) { ::wheelSelectedLevels(S, *levels_, up); }
 
 void ConsoleCore::restSubmasterFaders() { ::restSubmasterFaders(S); }
-void ConsoleCore::clearBumpScenes() { S.BumpSceneTable.fill(0); }
+void ConsoleCore::clearBumpScenes() { S.Bumps.clearScenes(); }
 
 void ConsoleCore::writeNetworkLevel(int address, uint8_t level) {
   dmxout::writeAddress(S, dmxout::Writer::Network, address, level);
