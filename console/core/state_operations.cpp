@@ -98,7 +98,7 @@ void ConsoleCore::writeNetworkLevel(int address, uint8_t level) {
 void ConsoleCore::applyInterfaceChange(const InterfaceChange& change) { ::applyInterfaceChange(change, S); }
 
 void ConsoleCore::stopLevelsForClosing() { closing::stopLevels(S, player_.get(), bumps_.get()); }
-void ConsoleCore::submasterFadersDown() { S.SubSliders.fill(0); }
+void ConsoleCore::submasterFadersDown() { S.SubFaders.allDown(); }
 void ConsoleCore::sendLiveForClosing(const std::function<void()>& send) { closing::sendLive(S, send); }
 
 PatchEdit ConsoleCore::editPatchDimmers(int channel, const QString& text) {

@@ -14,6 +14,7 @@
 #include "console/engine/channel_groups.h"
 #include "console/engine/console_settings.h"
 #include "console/engine/cue_tables.h"
+#include "console/engine/submaster_faders.h"
 #include "console/patch/fixture_map.h"
 #include "console/patch/patch_tables.h"
 
@@ -102,8 +103,7 @@ struct EngineState {
   bool UseRepPlot = false;
 
   // Submasters as the level path sees them: the eight faders (0..100) and their kind.
-  std::array<int, kSubmasterCount> SubSliders{};
-  std::array<bool, kSubmasterCount> SubAdditive{true, true, true, true, true, true, true, true};
+  SubmasterFaders SubFaders;
   bool SubMoved = false;
   bool SubLoopActive = false;
   // Per submaster, the fader value last set by MIDI controllers 3-10; 0: channels not yet marked.
