@@ -14,7 +14,6 @@ class SubmasterFaders {
   // Fader i's value as last set (not clamped: the writers clamp where their rules say so).
   int level(int i) const { return levels_[size_t(i)]; }
   bool additive(int i) const { return additive_[size_t(i)]; }
-  const std::array<int, kCount>& levels() const { return levels_; }
 
   void set(int i, int value) { levels_[size_t(i)] = value; }
   // Every fader to 0.
