@@ -19,7 +19,7 @@ void takeSettings(ConsoleState& S) {
 
   S.UseRepPlot = false;
   S.FadeInterval = qBound(1, S.SettingsInterval, 1000);
-  S.BumpFadeSeconds = float(S.BumpFade / 10.0);
+  S.Bumps.setFadeSeconds(float(S.BumpFade / 10.0));
   S.MasterFadeFactor = 1.0f;
   if (S.InterfaceType == kInterfaceVelleman) S.FadeInterval = 50;
   // Single-universe interfaces carry at most 512 channels.

@@ -89,7 +89,7 @@ void ConsoleCore::stepSelectedLevels(int delta) { ::stepSelectedLevels(S, *level
 void ConsoleCore::wheelSelectedLevels(bool up) { ::wheelSelectedLevels(S, *levels_, up); }
 
 void ConsoleCore::restSubmasterFaders() { ::restSubmasterFaders(S); }
-void ConsoleCore::clearBumpScenes() { S.BumpSceneTable.fill(0); }
+void ConsoleCore::clearBumpScenes() { S.Bumps.clearScenes(); }
 
 void ConsoleCore::writeNetworkLevel(int address, uint8_t level) {
   dmxout::writeAddress(S, dmxout::Writer::Network, address, level);
@@ -98,7 +98,7 @@ void ConsoleCore::writeNetworkLevel(int address, uint8_t level) {
 void ConsoleCore::applyInterfaceChange(const InterfaceChange& change) { ::applyInterfaceChange(change, S); }
 
 void ConsoleCore::stopLevelsForClosing() { closing::stopLevels(S, player_.get(), bumps_.get()); }
-void ConsoleCore::submasterFadersDown() { S.SubSliders.fill(0); }
+void ConsoleCore::submasterFadersDown() { S.SubFaders.allDown(); }
 void ConsoleCore::sendLiveForClosing(const std::function<void()>& send) { closing::sendLive(S, send); }
 
 PatchEdit ConsoleCore::editPatchDimmers(int channel, const QString& text) {

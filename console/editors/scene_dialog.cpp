@@ -257,7 +257,7 @@ void TForm7::bumpFkeyCloseUp() {
   BumpKeyChanged = item != rowKey(SelectedScene) + 1;
   if (item < 1) return;
   const int key = item - 1;
-  const int holder = S.BumpSceneTable[size_t(key)];
+  const int holder = S.Bumps.sceneOf(key);
   if (holder > 0 && holder != SelectedScene - 1) {
     showMessage(
         "F key conflict",
@@ -271,8 +271,8 @@ void TForm7::bumpFkeyCloseUp() {
   for (int ch = 1; ch <= S.MaxChannels; ++ch) {
     for (int16_t d : S.Patch.PatchTable.addresses(ch)) {
       if (d < 1 || d > kMaxChannelLimit) continue;
-      if (S.BumpMembers[size_t(key)][size_t(d)] || S.BumpMembers[size_t(8 + key)][size_t(d)] ||
-          S.BumpMembers[size_t(16 + key)][size_t(d)] || S.BumpMembers[size_t(24 + key)][size_t(d)]) {
+      if (S.Bumps.member(key, d) || S.Bumps.member(8 + key, d) || S.Bumps.member(16 + key, d) ||
+          S.Bumps.member(24 + key, d)) {
         showMessage("F key conflict",
                     "Key F" + QString::number(item + 4) + " is already in use for channel " +
                         QString::number(ch) + ".",

@@ -57,7 +57,7 @@ class TForm3 : public QWidget {
   // Fader n (0..7) to `value` (0..100), applied like any fader move (MIDI, the level path).
   void setFader(int n, int value) { engine_.setFader(n, value); }
   int fader(int n) const { return engine_.fader(n); }
-  // The faders follow S.SubSliders where another writer (level path, fade engine, black-out) set it.
+  // The faders follow S.SubFaders where another writer (level path, fade engine, black-out) set it.
   void syncFaders() { engine_.syncFaders(); }
 
   // The submaster file read with the cues: titles, hints, kinds, levels, members, faders at rest.

@@ -95,7 +95,7 @@ bool BumpEngine::movedByFade(int ch) const {
 void BumpEngine::startFades() {
   if (fadeBack_.empty()) return;
   const std::vector<int> channels = addressChannels();
-  const float span = S.BumpFadeSeconds * float(S.StepsPerSecond);
+  const float span = S.Bumps.fadeSeconds() * float(S.StepsPerSecond);
   for (int d : fadeBack_) {
     const int ch = channels[size_t(d)];
     if (movedByFade(ch) && fadeTicks_ > 0 && span > 0)
@@ -108,7 +108,7 @@ void BumpEngine::startFades() {
 
 void BumpEngine::startFade(int address, int channel) {
   AddressState& a = addresses_[size_t(address)];
-  const float span = S.BumpFadeSeconds * float(S.StepsPerSecond);
+  const float span = S.Bumps.fadeSeconds() * float(S.StepsPerSecond);
   if (fadeTicks_ <= 0 || span <= 0 || out(address) == a.base) {
     put(address, a.base);  // no fade time: back at once
     return;
@@ -159,7 +159,7 @@ void BumpEngine::FadeBump(int ch, float fromLevel, float ticks) {
 
 BumpEngine::Press BumpEngine::keyDown(int key, bool keyHeld) {
   if (key < 0 || key >= kBumpKeys) return {};
-  const int scene = S.BumpSceneTable[size_t(key)];
+  const int scene = S.Bumps.sceneOf(key);
   if (scene > 0) return pressScene(key, scene, keyHeld);
   SendBump(key, keyHeld);
   return {};
@@ -184,10 +184,10 @@ void BumpEngine::SendBump(int key, bool keyHeld) {
                           alternateOrder_.end());
     labelChanged();
   }
-  const auto& normal = S.BumpMembers[size_t(key)];
-  const auto& fade = S.BumpMembers[size_t(8 + key)];
-  const auto& timed = S.BumpMembers[size_t(16 + key)];
-  const auto& alternate = S.BumpMembers[size_t(24 + key)];
+  const auto& normal = S.Bumps.table(key);
+  const auto& fade = S.Bumps.table(8 + key);
+  const auto& timed = S.Bumps.table(16 + key);
+  const auto& alternate = S.Bumps.table(24 + key);
   // A bumped address takes its share of full, as its channel at full would give it.
   const auto full = [this](int address) { return uint8_t(clampDmx(addressShare(S, address, 255))); };
   bool latched = false;
@@ -198,7 +198,7 @@ void BumpEngine::SendBump(int key, bool keyHeld) {
       // Only the lowest timed address of a key is bumped; it ends the key's press.
       take(i, key, Kind::Timed, full(i));
       k.timerRunning = true;
-      keyTimers_[size_t(key)]->start(std::max(S.BumpTimerIntervals[size_t(key)], 0));
+      keyTimers_[size_t(key)]->start(std::max(S.Bumps.timerInterval(key), 0));
       break;
     } else if (alternate[size_t(i)] && !alternateOff) {
       take(i, key, Kind::Alternate, full(i));
@@ -247,7 +247,7 @@ void BumpEngine::ClearBump(int key) {
   log("Clear for " + QString::number(key));
   k.active = false;
   const int before = fadeCount_;
-  fadeTicks_ = roundEven(double(S.BumpFadeSeconds) * S.StepsPerSecond);
+  fadeTicks_ = roundEven(double(S.Bumps.fadeSeconds()) * S.StepsPerSecond);
   for (int i = 1; i <= S.MaxChannels; ++i) {
     release(i, key, {Kind::Normal, Kind::Scene}, false);
     release(i, key, {Kind::Fade}, true);

@@ -63,16 +63,16 @@ class BumpEngine {
   Press pressScene(int key, int record, bool keyHeld);
   void ClearBump(int key);
 
-  // ---- The scenes the keys play (`BumpSceneTable`) ----
+  // ---- The scenes the keys play (`BumpSceneTable`, kept in S.Bumps) ----
   // The scenes read from the show's scene file name their keys (fillBumpSceneTable).
-  void takeSceneKeys(const std::vector<SceneRecord>& scenes) { fillBumpSceneTable(scenes, S.BumpSceneTable); }
+  void takeSceneKeys(const std::vector<SceneRecord>& scenes) { S.Bumps.takeSceneKeys(scenes); }
   // A scene's key chosen in the scene dialog: written into the scene's record and moved between the
   // keys (applySceneKeyEdit). False, with the keys as they were, when the file fails.
   bool applySceneKeyEdit(const SceneKeyEdit& edit, QString* error) {
-    return ::applySceneKeyEdit(edit, S.BumpSceneTable, error);
+    return S.Bumps.applySceneKeyEdit(edit, error);
   }
   // Scene record `record` was deleted: no key plays it.
-  void sceneDeleted(int record) { forgetDeletedScene(record, S.BumpSceneTable); }
+  void sceneDeleted(int record) { S.Bumps.sceneDeleted(record); }
 
   // Forgets every bump (a new show): nothing is restored.
   void reset();

@@ -33,7 +33,7 @@ ChannelHints loadChannelHints(ConsoleState& S, const PatchGrid& grid, int cells,
   ChannelHints hints;
   if (S.FixtureMapFile.isEmpty() || !QFileInfo::exists(S.FixtureMapFile)) return hints;
   hints.mapExists = true;
-  for (auto& table : S.BumpMembers) table.fill(false);
+  S.Bumps.clearMembers();
   const int count = std::min({S.MaxChannels, cells, kMaxChannelLimit});
   hints.channels.resize(size_t(std::max(0, count)));
   std::vector<QString> description(hints.channels.size());
@@ -155,9 +155,8 @@ ChannelHints loadChannelHints(ConsoleState& S, const PatchGrid& grid, int cells,
       }
     }
     if (!unpatched)
-      readBumpTags(description[size_t(i)], S.Patch.PatchTable.addresses(ch), S.BumpMembers,
-                   S.BumpTimerIntervals,
-                   [&hint] { hint.problems.emplace_back(ChannelHint::Problem::BumpTime, QString()); });
+      S.Bumps.readTags(description[size_t(i)], S.Patch.PatchTable.addresses(ch),
+                       [&hint] { hint.problems.emplace_back(ChannelHint::Problem::BumpTime, QString()); });
   }
   return hints;
 }

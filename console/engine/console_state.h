@@ -10,9 +10,11 @@
 #include <array>
 #include <cstdint>
 
+#include "console/engine/bump_tables.h"
 #include "console/engine/channel_groups.h"
 #include "console/engine/console_settings.h"
 #include "console/engine/cue_tables.h"
+#include "console/engine/submaster_faders.h"
 #include "console/patch/fixture_map.h"
 #include "console/patch/patch_tables.h"
 
@@ -101,20 +103,14 @@ struct EngineState {
   bool UseRepPlot = false;
 
   // Submasters as the level path sees them: the eight faders (0..100) and their kind.
-  std::array<int, kSubmasterCount> SubSliders{};
-  std::array<bool, kSubmasterCount> SubAdditive{true, true, true, true, true, true, true, true};
+  SubmasterFaders SubFaders;
   bool SubMoved = false;
   bool SubLoopActive = false;
   // Per submaster, the fader value last set by MIDI controllers 3-10; 0: channels not yet marked.
   std::array<int16_t, kSubmasterCount> MidiControls{};
 
-  // Bump keys F5..F12 (key k = 0..7). Members by DMX address 0..1024: table k normal, 8 + k fade,
-  // 16 + k timed, 24 + k alternate; filled from the bump tags of the soft patch descriptions.
-  std::array<std::array<bool, kMaxChannelLimit + 1>, 32> BumpMembers{};
-  std::array<int, 8> BumpTimerIntervals{};  // ms, the timed bump of each key
-  // The scene record each key plays; 0 or less for none (so record 0 never plays from a key).
-  std::array<int16_t, 8> BumpSceneTable{};
-  float BumpFadeSeconds = 1.0f;
+  // Bump keys F5..F12: their members, timed intervals, scenes and fade time.
+  BumpTables Bumps;
 
   // The show's cues, the playback rows (CurrentCue, RunningCue, LastSelectedRow) and the 32 channel
   // groups of the show (group file).

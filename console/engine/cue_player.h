@@ -20,7 +20,7 @@ class CuePlayer {
  public:
   // What one tick of the fade timer did (the output was sent already).
   struct Ticked {
-    bool stepped = false;  // levels moved: the submaster faders follow S.SubSliders
+    bool stepped = false;  // levels moved: the submaster faders follow S.SubFaders
     // The master fade reached 0: the submaster strips are zeroed, the progress display stops.
     bool masterFadeEnded = false;
     // The cue's fade (Fade) or its master fade (MasterFade) ended and the cue is done: `done` says

@@ -222,7 +222,7 @@ void writeChannel(EngineState& S, Writer w, int ch, int level, Done&& done) {
       if (!r.submasterFaders) continue;
       if (const int sub = SubmasterAddress(d, S.MaxChannels)) {
         const int v = flooredLevel(S, r, ch, d, level);
-        S.SubSliders[size_t(sub - 1)] = dmxToPercent(v);
+        S.SubFaders.set(sub - 1, dmxToPercent(v));
         done(Written{d, v, -1});
       }
       continue;

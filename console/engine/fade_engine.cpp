@@ -99,7 +99,7 @@ bool masterFadeStep(EngineState& S) {
   const bool done = S.MasterFadeFactor <= 0;
   if (done) {
     S.MasterFadeFactor = 0;
-    S.SubSliders.fill(0);
+    S.SubFaders.allDown();
   }
   for (int ch = 1; ch <= S.MaxChannels; ++ch) {
     if (S.Patch.PatchTable[ch] == QLatin1String("||")) continue;

@@ -38,7 +38,7 @@ void SubmasterMixer::setLevels(int strip, const QString& levels, int warmUpLevel
 void SubmasterMixer::freeStrip(int strip) {
   SubmasterStrip& s = strips[size_t(strip)];
   s = SubmasterStrip{};
-  S.SubAdditive[size_t(strip)] = true;
+  S.SubFaders.setAdditive(strip, true);
   setLevels(strip, QString(), 0);
 }
 
@@ -55,8 +55,8 @@ void SubmasterMixer::applySetup(const SubmasterFileSetup& setup, int warmUpLevel
       s.additive = in.additive;
       s.loopFile = in.loopFile;
     }
-    S.SubAdditive[size_t(k)] = s.additive;
-    S.SubSliders[size_t(k)] = s.additive ? 0 : 100;
+    S.SubFaders.setAdditive(k, s.additive);
+    S.SubFaders.set(k, s.additive ? 0 : 100);
     setLevels(k, setup.exists ? in.levels : QString(), warmUpLevel);
   }
 }
@@ -124,7 +124,7 @@ void SubmasterMixer::SlideSet(int v, int j) {
     int others = 0;
     for (int k = 0; k < kSubmasterCount; ++k) {
       if (k == j || !SubMembers[size_t(ch)][size_t(k)] || strips[size_t(k)].isFree()) continue;
-      others = std::max(others, roundEven(S.SubSliders[size_t(k)] * (strips[size_t(k)].value(ch) / 100.0)));
+      others = std::max(others, roundEven(S.SubFaders.level(k) * (strips[size_t(k)].value(ch) / 100.0)));
     }
     if (others > mine) continue;
     const int reference = uint8_t(ReferenceLevels[ch - 1]);
@@ -149,7 +149,7 @@ void SubmasterMixer::applyInhibit(int j, int v) {
     int reduction = 100 - v;
     for (int k = 0; k < kSubmasterCount; ++k) {
       if (k == j || !InhibitMembers[size_t(ch)][size_t(k)] || strips[size_t(k)].isFree()) continue;
-      reduction = std::max(reduction, 100 - clampPercent(S.SubSliders[size_t(k)]));
+      reduction = std::max(reduction, 100 - clampPercent(S.SubFaders.level(k)));
     }
     S.SubInhibit[size_t(ch)] = std::clamp(reduction, 0, 100);
     // The channel's level stays what it is; only what reaches its addresses is held down.
@@ -206,7 +206,7 @@ void SubmasterMixer::ChangeValue(int k, int ch, bool send) {
 
 void SubmasterMixer::released(int j) {
   if (j < 0 || j >= kSubmasterCount) return;
-  if (!strips[size_t(j)].additive || S.SubSliders[size_t(j)] != 0) return;
+  if (!strips[size_t(j)].additive || S.SubFaders.level(j) != 0) return;
   for (int ch = 1; ch <= S.MaxChannels; ++ch) {
     if (h_.hideMark) h_.hideMark(ch);
     S.ChannelSelected[size_t(ch - 1)] = false;
@@ -246,13 +246,11 @@ void SubmasterMixer::setupsub(int j, const std::function<void(int ch, bool shown
   takeReference();
   for (int ch = 1; ch <= S.MaxChannels; ++ch) {
     if (!SubMembers[size_t(ch)][size_t(j)] && !InhibitMembers[size_t(ch)][size_t(j)]) continue;
-    const float x = float(strip.value(ch)) * float(S.SubSliders[size_t(j)]) / 100.0f;
+    const float x = float(strip.value(ch)) * float(S.SubFaders.level(j)) / 100.0f;
     const bool shown = x > float(S.Fixtures.WarmUpLevels[ch]);
     if (shown) SubFactors[size_t(ch)] = x / 100.0f;
     if (mark) mark(ch, shown);
   }
 }
 
-void restSubmasterFaders(EngineState& S) {
-  for (int i = 0; i < kSubmasterCount; ++i) S.SubSliders[size_t(i)] = S.SubAdditive[size_t(i)] ? 0 : 100;
-}
+void restSubmasterFaders(EngineState& S) { S.SubFaders.rest(); }

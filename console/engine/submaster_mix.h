@@ -60,7 +60,7 @@ class SubmasterMixer {
   // Sizes the per-channel tables for S.MaxChannels.
   void resize();
   // Fills the strips from the submaster file's setup (titles, kinds, loop files, levels, members);
-  // every fader goes to rest (0 additive, 100 inhibitive) in S.SubSliders.
+  // every fader goes to rest (0 additive, 100 inhibitive) in S.SubFaders.
   void applySetup(const SubmasterFileSetup& setup, int warmUpLevel);
   // Parses a strip's stored level text and derives its members (stored level above `warmUpLevel`).
   void setLevels(int strip, const QString& levels, int warmUpLevel);
@@ -90,6 +90,6 @@ class SubmasterMixer {
   Hooks h_;
 };
 
-// Every fader at rest in S.SubSliders: 0 for an additive strip, 100 for an inhibitive one (the
+// Every fader at rest in S.SubFaders: 0 for an additive strip, 100 for an inhibitive one (the
 // black-out). The faders follow through Submasters::syncFaders.
 void restSubmasterFaders(EngineState& S);

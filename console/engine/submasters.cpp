@@ -122,11 +122,11 @@ void Submasters::faderChanged(int n, int value) {
 
 void Submasters::syncFaders() {
   for (int i = 0; i < kSubmasterCount; ++i)
-    if (st_.faders[size_t(i)] != clampPercent(S.SubSliders[size_t(i)])) setFader(i, S.SubSliders[size_t(i)]);
+    if (st_.faders[size_t(i)] != clampPercent(S.SubFaders.level(i))) setFader(i, S.SubFaders.level(i));
 }
 
 void Submasters::SubChange(int strip) {
-  S.SubSliders[size_t(strip)] = st_.faders[size_t(strip)];
+  S.SubFaders.set(strip, st_.faders[size_t(strip)]);
   if (st_.SubLoopLoaded || st_.SubBusy) return;
   st_.SubBusy = true;
   S.SubMoved = true;
@@ -239,7 +239,7 @@ void Submasters::applySetup(const SubmasterFileSetup& setup) {
     for (int ch = 1; ch <= S.MaxChannels; ++ch) S.SubChannelLevels[size_t(ch)] = S.Fixtures.WarmUpLevels[ch];
   for (int i = 0; i < kSubmasterCount; ++i) {
     stripChanged(i);
-    setFader(i, S.SubSliders[size_t(i)]);
+    setFader(i, S.SubFaders.level(i));
   }
 }
 
@@ -289,7 +289,7 @@ void Submasters::LoadSubs(const QString& path) {
   mixer_.applySetup(setup, S.WarmUp);
   for (int i = 0; i < kSubmasterCount; ++i) {
     stripChanged(i);
-    setFader(i, S.SubSliders[size_t(i)]);  // applied like any fader change
+    setFader(i, S.SubFaders.level(i));  // applied like any fader change
   }
 }
 
@@ -394,7 +394,7 @@ bool Submasters::saveStripSetup(int strip, const SubmasterStripFields& fields) {
     s.hint = fields.hint.trimmed();
     s.additive = fields.additive;
     s.loopFile = fields.loopFile.trimmed();
-    S.SubAdditive[size_t(strip)] = s.additive;
+    S.SubFaders.setAdditive(strip, s.additive);
   }
   if (h_.titleChanged) h_.titleChanged(strip);
   return true;

@@ -95,7 +95,7 @@ class Submasters {
   void setFader(int n, int value);
   // The operator moved fader n to `value` on the window.
   void faderChanged(int n, int value);
-  // The faders follow S.SubSliders where another writer (level path, fade engine, black-out) set it.
+  // The faders follow S.SubFaders where another writer (level path, fade engine, black-out) set it.
   void syncFaders();
   void SubChange(int strip);
   void SlideSet(int v, int j);

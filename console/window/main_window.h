@@ -388,7 +388,7 @@ class Tform1 : public QMainWindow {
   // The style saved in the settings, put on before the window's widgets are made.
   void applySavedStyle();
   QByteArray recordLiveLevels(const QByteArray& recorded);
-  // The submaster faders follow S.SubSliders after a writer other than the window set it.
+  // The submaster faders follow S.SubFaders after a writer other than the window set it.
   void syncSubmasterFaders();
   // A show was opened: the bump keys forget the previous show and the scene list is read again.
   void showOpenedScenes();

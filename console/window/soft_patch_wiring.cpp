@@ -56,6 +56,6 @@ void Tform1::btnpatchClick() {
 
 std::array<int, 8> Tform1::bumpSceneKeys() const {
   std::array<int, 8> table{};
-  for (size_t k = 0; k < table.size(); ++k) table[k] = S.BumpSceneTable[k];
+  for (size_t k = 0; k < table.size(); ++k) table[k] = S.Bumps.sceneOf(int(k));
   return table;
 }

@@ -112,7 +112,7 @@ void Tform1::createSubmastersAndScenes() {
   bumpPressed_ = [this](int key) { bumps_->SendBump(key, false); };
   bumpScenePressed_ = [this](int record) {
     for (int k = 0; k < kBumpKeys; ++k)
-      if (S.BumpSceneTable[size_t(k)] == record) {
+      if (S.Bumps.sceneOf(k) == record) {
         showBumpPress(bumps_->pressScene(k, record, false));
         return;
       }

@@ -10,6 +10,7 @@
 #include "console/engine/fade_engine.h"
 #include "platform/message_dialog.h"
 #include "tests/output/output_fakes.h"
+#include "tests/support/bump_tables_setup.h"
 #include "tests/support/dialog_recorder.h"
 #include "tests/support/recorded_levels.h"
 #include "tests/support/test_clock.h"
@@ -31,7 +32,7 @@ struct CoreWithoutWindow : ::testing::Test {
     S.MaxChannels = 8;
     S.StepsPerSecond = 20;
     S.FadeInterval = 50;
-    S.BumpFadeSeconds = 1.0f;
+    S.Bumps.setFadeSeconds(1.0f);
     for (int ch = 1; ch <= 1024; ++ch) S.Patch.PatchPercent[ch] = 100;
     for (int ch = 1; ch <= S.MaxChannels; ++ch)
       S.Patch.PatchTable.set(ch, QString("|%1|").arg(ch), S.MaxChannels);
@@ -99,7 +100,7 @@ TEST_F(CoreWithoutWindow, RunsACueToTheWire) {
 }
 
 TEST_F(CoreWithoutWindow, BumpKeyPlaysThroughItsOutput) {
-  S.BumpMembers[0][3] = true;  // the first key's normal bump: address 3
+  bump_setup::tag(S.Bumps, 0, 3);  // the first key's normal bump: address 3
   const size_t before = port->writes.size();
   core.bumps()->keyDown(0, false);
   ASSERT_GT(port->writes.size(), before);

@@ -71,7 +71,7 @@ TEST(StartUp, FadeTimingFollowsTheInterval) {
   startup::takeSettings(S);
   EXPECT_EQ(S.FadeInterval, 40);
   EXPECT_EQ(S.StepsPerSecond, 25);
-  EXPECT_FLOAT_EQ(S.BumpFadeSeconds, 2.5f);
+  EXPECT_FLOAT_EQ(S.Bumps.fadeSeconds(), 2.5f);
   EXPECT_FLOAT_EQ(S.MasterFadeFactor, 1.0f);
   EXPECT_FALSE(S.UseRepPlot);
 

@@ -13,6 +13,7 @@
 
 #include "console/engine/console_state.h"
 #include "console/engine/scene_file.h"
+#include "tests/support/bump_tables_setup.h"
 #include "tests/support/dialog_recorder.h"
 #include "tests/support/unseen_levels.h"
 
@@ -29,13 +30,11 @@ class FakeHost : public SceneHost {
   const ConsoleState& state() override { return S; }
   SessionState& session() override { return S; }
   // The bump engine's scene keys, over this state's table.
-  void takeSceneKeys(const std::vector<SceneRecord>& scenes) override {
-    fillBumpSceneTable(scenes, S.BumpSceneTable);
-  }
+  void takeSceneKeys(const std::vector<SceneRecord>& scenes) override { S.Bumps.takeSceneKeys(scenes); }
   bool applySceneKeyEdit(const SceneKeyEdit& edit, QString* error) override {
-    return ::applySceneKeyEdit(edit, S.BumpSceneTable, error);
+    return S.Bumps.applySceneKeyEdit(edit, error);
   }
-  void sceneDeleted(int record) override { forgetDeletedScene(record, S.BumpSceneTable); }
+  void sceneDeleted(int record) override { S.Bumps.sceneDeleted(record); }
   QString levelEditText(int ch) override { return edits[ch]; }
   void setLevelEditText(int ch, const QString& text) override {
     edits[ch] = text;
@@ -80,7 +79,7 @@ TEST_F(SceneDialog, ListShowsTheScenesAndFillsTheKeyTable) {
   EXPECT_EQ(d->scenelist->item(2, 1)->text(), "2");
   EXPECT_TRUE(d->scenelist->isColumnHidden(1));
   EXPECT_EQ(d->windowTitle(), "Scenes from show.scne");
-  EXPECT_EQ(host.S.BumpSceneTable[2], 2);
+  EXPECT_EQ(host.S.Bumps.sceneOf(2), 2);
   EXPECT_EQ(d->SceneCount, 3);
 }
 
@@ -146,7 +145,7 @@ TEST_F(SceneDialog, DeletingTheSecondOfThreeKeepsTheOthersAndTheirKeys) {
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[0].name(), "first");
   EXPECT_EQ(all[1].name(), "third");
-  EXPECT_EQ(host.S.BumpSceneTable[2], 1);  // F7's scene moved down
+  EXPECT_EQ(host.S.Bumps.sceneOf(2), 1);  // F7's scene moved down
   EXPECT_EQ(d->scenelist->rowCount(), 2);
   d->hide();
 }
@@ -163,7 +162,7 @@ TEST_F(SceneDialog, KeyHeldByAnotherSceneIsRefused) {
 }
 
 TEST_F(SceneDialog, KeyTaggedOnAChannelIsRefused) {
-  host.S.BumpMembers[8 + 1][5] = true;  // FBUMP6 on address 5
+  bump_setup::tag(host.S.Bumps, 8 + 1, 5);  // FBUMP6 on address 5
   d->scenelistClick(2);
   d->bumpFkey->setCurrentIndex(2);
   dialogs.answer(DialogResult::Ok);
@@ -179,8 +178,8 @@ TEST_F(SceneDialog, ExitWritesAChangedKeyBackAndMovesItInTheTable) {
   EXPECT_TRUE(d->BumpKeyChanged);
   d->exitClick();
   EXPECT_EQ(scenes()[2].bumpKey(), 4);
-  EXPECT_EQ(host.S.BumpSceneTable[4], 2);
-  EXPECT_EQ(host.S.BumpSceneTable[2], 0);  // F7 no longer plays it
+  EXPECT_EQ(host.S.Bumps.sceneOf(4), 2);
+  EXPECT_EQ(host.S.Bumps.sceneOf(2), 0);  // F7 no longer plays it
   EXPECT_EQ(d->scenelist->item(2, 1)->text(), "4");
 }
 

@@ -100,7 +100,7 @@ TEST_F(SubWindow, FaderDrivesTheOutputAndTheEditsWithoutDialogs) {
 
 TEST_F(SubWindow, FadersFollowTheEngineState) {
   load("[Submasters]\r\nsubtitle2=Wash\r\n[SubmasterLevels]\r\nSublevels2=200,\r\n");
-  host.S.SubSliders[2] = 100;  // the level path moved it through a submaster address
+  host.S.SubFaders.set(2, 100);  // the level path moved it through a submaster address
   subs->syncFaders();
   EXPECT_EQ(subs->fader(2), 100);
   EXPECT_EQ(host.S.DmxOutBuffer[0], 200);

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "console/engine/fade_engine.h"
+#include "tests/support/bump_tables_setup.h"
 #include "tests/support/test_clock.h"
 
 namespace {
@@ -25,7 +26,7 @@ struct BumpFixture : ::testing::Test {
     S.MaxChannels = 16;
     S.StepsPerSecond = 20;
     S.FadeInterval = 50;
-    S.BumpFadeSeconds = 1.0f;
+    S.Bumps.setFadeSeconds(1.0f);
     for (int ch = 1; ch <= 1024; ++ch) S.Patch.PatchPercent[ch] = 100;
     for (int ch = 1; ch <= S.MaxChannels; ++ch)
       S.Patch.PatchTable.set(ch, QString("|%1|").arg(ch), S.MaxChannels);
@@ -42,7 +43,9 @@ struct BumpFixture : ::testing::Test {
     };
     bumps = std::make_unique<BumpEngine>(S, S, clock, h);
   }
-  void tag(Table t, int key, int address) { S.BumpMembers[size_t(t + key)][size_t(address)] = true; }
+  void tag(Table t, int key, int address, std::optional<int> ms = std::nullopt) {
+    bump_setup::tag(S.Bumps, t + key, address, ms);
+  }
   int out(int address) const { return S.DmxOutBuffer[size_t(address - 1)]; }
   void set(int address, int v) { S.DmxOutBuffer[size_t(address - 1)] = uint8_t(v); }
   // Key F(5 + key) down and up through the keyboard entry points.
@@ -117,7 +120,7 @@ TEST_F(BumpFixture, FadeBumpNeverTouchesTheCueFadeState) {
 }
 
 TEST_F(BumpFixture, ZeroBumpFadeTimeReturnsAtOnce) {
-  S.BumpFadeSeconds = 0;
+  S.Bumps.setFadeSeconds(0);
   tag(F, 2, 5);
   set(5, 30);
   down(2);
@@ -127,9 +130,8 @@ TEST_F(BumpFixture, ZeroBumpFadeTimeReturnsAtOnce) {
 }
 
 TEST_F(BumpFixture, TimedBumpTakesOnlyTheLowestAddressAndReturnsWhenItsTimerFires) {
-  tag(T, 2, 6);
+  tag(T, 2, 6, 2500);
   tag(T, 2, 9);
-  S.BumpTimerIntervals[2] = 2500;
   set(6, 10);
   set(9, 20);
   down(2);
@@ -208,7 +210,7 @@ TEST_F(BumpFixture, OverlappingBumpsOnASharedAddressReturnToTheLevelBeforeTheFir
   up(1);
   EXPECT_EQ(out(2), 255);
   // The timer ends the last hold: back to the level before the first bump.
-  clock.advance(S.BumpTimerIntervals[2]);
+  clock.advance(S.Bumps.timerInterval(2));
   EXPECT_EQ(out(2), 40);
 }
 
@@ -261,7 +263,7 @@ TEST_P(SceneBump, MergesTheSceneAndRestoresOnlyWhatItChanged) {
   // Record 2 on F9: channel 1 at 100 percent, 2 at 10 percent, 3 at 0, raw channel 4 at 90.
   std::vector<uint8_t> levels{100, 10, 0, 90};
   scenes[2] = makeScene("look", levels, 4);
-  S.BumpSceneTable[4] = 2;
+  bump_setup::playScene(S.Bumps, 4, 2);
   set(1, 0);
   set(2, 127);
   set(3, 60);
@@ -284,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(Bumps, SceneBump,
                          [](const auto& info) { return info.param.highestWins ? "HighestWins" : "Replace"; });
 
 TEST_F(BumpFixture, UnreadableSceneDoesNothingAndItsReleaseRestoresNothing) {
-  S.BumpSceneTable[0] = 5;  // no such record
+  bump_setup::playScene(S.Bumps, 0, 5);  // no such record
   set(1, 33);
   down(0);
   EXPECT_EQ(errors, QStringList{"no scene"});
@@ -312,10 +314,10 @@ TEST_F(BumpFixture, AReadSceneReportsNoErrorAndAHeldKeyNone) {
   // Only a scene that could not be read leaves an error: a read one and a held key's repeat do not.
   SceneRecord scene;
   scenes[3] = scene;
-  S.BumpSceneTable[0] = 3;
+  bump_setup::playScene(S.Bumps, 0, 3);
   EXPECT_FALSE(bumps->keyDown(0, false).sceneError);
   EXPECT_TRUE(bumps->active(0));
-  S.BumpSceneTable[1] = 9;  // no such record
+  bump_setup::playScene(S.Bumps, 1, 9);  // no such record
   EXPECT_FALSE(bumps->keyDown(1, true).sceneError);
   EXPECT_EQ(bumps->pressScene(1, 9, false).sceneError, QString("no scene"));
 }
@@ -334,7 +336,7 @@ TEST_F(BumpFixture, BumpsGiveEachAddressItsShareOfTheChannelAtFull) {
   EXPECT_EQ(out(11), 0);
 
   scenes[1] = makeScene("look", {0, 0, 0, 0, 100}, 1);
-  S.BumpSceneTable[1] = 1;
+  bump_setup::playScene(S.Bumps, 1, 1);
   down(1);
   EXPECT_EQ(out(10), 255);
   EXPECT_EQ(out(11), 128);

@@ -14,6 +14,7 @@
 #include "console/patch/fixture_map.h"
 #include "console/patch/soft_patch_file.h"
 #include "platform/record_file.h"
+#include "tests/support/bump_tables_setup.h"
 
 namespace {
 
@@ -43,11 +44,11 @@ struct ChannelHintsTest : ::testing::Test {
 };
 
 TEST_F(ChannelHintsTest, WithoutAMapNothingChanges) {
-  S.BumpMembers[0][3] = true;
+  bump_setup::tag(S.Bumps, 0, 3);
   S.RawChannels[2] = true;
   const ChannelHints hints = load();
   EXPECT_FALSE(hints.mapExists);
-  EXPECT_TRUE(S.BumpMembers[0][3]);
+  EXPECT_TRUE(S.Bumps.member(0, 3));
   EXPECT_TRUE(S.RawChannels[2]);
 }
 

@@ -55,7 +55,7 @@ const std::vector<Situation>& situations() {
        },
        address2},
       {"submaster fader 1", [](ConsoleState& S) { S.Patch.PatchTable.set(1, "|9|", S.MaxChannels); },
-       [](const ConsoleState& S) { return S.SubSliders[0]; }},
+       [](const ConsoleState& S) { return S.SubFaders.level(0); }},
       {"scroller address (holds 7)",
        [](ConsoleState& S) {
          S.Fixtures.FixtureStart[2] = kMoverScrollerChannel;
@@ -187,7 +187,7 @@ TEST(DmxOutWriter, DoneSeesEveryAddressInPatchOrderWithTheFlooredLevel) {
   EXPECT_EQ(seen[0].byte, 60);
   EXPECT_EQ(seen[1].address, 9);
   EXPECT_EQ(seen[1].byte, -1) << "a submaster fader is moved, not written";
-  EXPECT_EQ(S.SubSliders[0], 47);
+  EXPECT_EQ(S.SubFaders.level(0), 47);
   EXPECT_EQ(seen[2].address, 2);
   EXPECT_EQ(seen[2].byte, 120);
 }

@@ -166,7 +166,7 @@ TEST_F(FadeFixture, SubmasterAddressMovesItsFader) {
   cue(2, 255);
   go({0, 0, 0, 0, 0});
   fade::tick(S);
-  EXPECT_EQ(S.SubSliders[2], 100);
+  EXPECT_EQ(S.SubFaders.level(2), 100);
 }
 
 TEST_F(FadeFixture, MasterFadeFallsToWarmUpAndEnds) {

@@ -40,12 +40,12 @@ struct SubFixture : ::testing::Test {
   void strip(int j, const QString& title, bool additive, const QString& levels) {
     subs->strips[size_t(j)].title = title;
     subs->strips[size_t(j)].additive = additive;
-    S.SubAdditive[size_t(j)] = additive;
-    S.SubSliders[size_t(j)] = additive ? 0 : 100;
+    S.SubFaders.setAdditive(j, additive);
+    S.SubFaders.set(j, additive ? 0 : 100);
     subs->setLevels(j, levels, 0);
   }
   void fader(int j, int v) {
-    S.SubSliders[size_t(j)] = v;
+    S.SubFaders.set(j, v);
     subs->SlideSet(v, j);
   }
   int out(int a) const { return S.DmxOutBuffer[size_t(a - 1)]; }
@@ -271,11 +271,10 @@ TEST(SubmasterFile, KeepsABomAndForeignKeys) {
 namespace {
 TEST(SubmasterFaders, AtRestAnAdditiveStripIsAt0AndAnInhibitiveOneAt100) {
   ConsoleState S;
-  S.SubSliders.fill(50);
-  S.SubAdditive.fill(true);
-  S.SubAdditive[2] = false;
+  for (int i = 0; i < kSubmasterCount; ++i) S.SubFaders.set(i, 50);
+  S.SubFaders.setAdditive(2, false);
   restSubmasterFaders(S);
-  for (int i = 0; i < kSubmasterCount; ++i) EXPECT_EQ(S.SubSliders[size_t(i)], i == 2 ? 100 : 0) << i;
+  for (int i = 0; i < kSubmasterCount; ++i) EXPECT_EQ(S.SubFaders.level(i), i == 2 ? 100 : 0) << i;
 }
 }  // namespace
 

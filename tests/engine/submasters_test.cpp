@@ -102,7 +102,7 @@ TEST_F(SubmasterStrips, AFaderMoveMixesSendsAndIsPainted) {
   subs->setFader(0, 50);  // as MIDI moves it
   EXPECT_EQ(S.DmxOutBuffer[0], 127);
   EXPECT_EQ(S.DmxOutBuffer[2], 64);
-  EXPECT_EQ(S.SubSliders[0], 50);
+  EXPECT_EQ(S.SubFaders.level(0), 50);
   EXPECT_TRUE(S.SubMoved);
   EXPECT_GE(sends, 1);
   EXPECT_EQ(edits[1], "50");
@@ -131,7 +131,7 @@ TEST_F(SubmasterStrips, AFaderMoveMixesSendsAndIsPainted) {
 
 TEST_F(SubmasterStrips, FadersFollowWhatAnotherWriterSet) {
   load("[Submasters]\r\nsubtitle2=Wash\r\n[SubmasterLevels]\r\nSublevels2=200,\r\n");
-  S.SubSliders[2] = 100;  // the level path moved it through a submaster address
+  S.SubFaders.set(2, 100);  // the level path moved it through a submaster address
   subs->syncFaders();
   EXPECT_EQ(subs->fader(2), 100);
   EXPECT_EQ(faders[2], 100);
@@ -290,7 +290,7 @@ TEST_F(SubmasterStrips, ALoopStripPlaysItsFileScaledByItsFader) {
   trace.clear();
   subs->setSubLoopLoaded(true);
   subs->setFader(1, 70);
-  EXPECT_EQ(S.SubSliders[1], 70);
+  EXPECT_EQ(S.SubFaders.level(1), 70);
   EXPECT_TRUE(trace.isEmpty());
   subs->setSubLoopLoaded(false);
 

@@ -17,6 +17,7 @@
 #include "console/engine/scene_file.h"
 #include "console/engine/submasters.h"
 #include "platform/file_limits.h"
+#include "tests/support/bump_tables_setup.h"
 #include "tests/support/main_window_probe.h"
 #include "tests/window/console_window_fixture.h"
 
@@ -42,11 +43,10 @@ TEST(Bumps, EachKindOnTheWireThroughTheKeyEntryPoints) {
   w.writeShow({ConsoleWindow::cue(100, {})});
   w.start();
   ConsoleState& S = w.S;
-  S.BumpMembers[0][3] = true;       // NBUMP5 on address 3
-  S.BumpMembers[8 + 1][4] = true;   // FBUMP6 on address 4
-  S.BumpMembers[16 + 2][6] = true;  // TBUMP7 on address 6
-  S.BumpTimerIntervals[2] = 2500;
-  S.BumpMembers[24 + 3][7] = true;  // ABUMP8 on address 7
+  bump_setup::tag(S.Bumps, 0, 3);             // NBUMP5 on address 3
+  bump_setup::tag(S.Bumps, 8 + 1, 4);         // FBUMP6 on address 4
+  bump_setup::tag(S.Bumps, 16 + 2, 6, 2500);  // TBUMP7(2.5) on address 6
+  bump_setup::tag(S.Bumps, 24 + 3, 7);        // ABUMP8 on address 7
   probe(w.form).ChannelEdits()[2]->setText("40");
   probe(w.form).ChannelEdits()[3]->setText("40");
   ASSERT_EQ(wire(w, 3), 102);
@@ -95,7 +95,7 @@ TEST(Bumps, SceneKeyPlaysTheShowsSceneAndAnotherShowForgetsIt) {
   ASSERT_EQ(S.SceneFile, w.path("show.scne"));
   ASSERT_TRUE(writeSceneFile(S.SceneFile, {makeScene("first", {}, -1), makeScene("look", {100, 0, 50}, 4)}));
   w.form->scenes().Readlist();
-  ASSERT_EQ(S.BumpSceneTable[4], 1);
+  ASSERT_EQ(S.Bumps.sceneOf(4), 1);
   w.form->bumpKeyDown(4, false);
   EXPECT_EQ(wire(w, 1), 255);
   EXPECT_EQ(wire(w, 3), 127);
@@ -109,7 +109,7 @@ TEST(Bumps, SceneKeyPlaysTheShowsSceneAndAnotherShowForgetsIt) {
   S.CueFileName = w.path("other.lcue");
   for (int i = 0; i < 3; ++i) w.dialogs.answer(DialogResult::No);  // the other show's new side files
   w.form->OpenCueFile();
-  EXPECT_EQ(S.BumpSceneTable[4], 0);
+  EXPECT_EQ(S.Bumps.sceneOf(4), 0);
   EXPECT_EQ(w.form->scenes().scenelist->rowCount(), 0);
   w.form->bumpKeyDown(4, false);
   EXPECT_EQ(wire(w, 1), 0);
@@ -122,7 +122,7 @@ TEST(Bumps, TheShowsSceneKeysPlayBeforeTheSceneDialogIsFirstOpened) {
   ASSERT_TRUE(
       writeSceneFile(w.path("show.scne"), {makeScene("first", {}, -1), makeScene("look", {100, 0, 50}, 4)}));
   w.start();
-  EXPECT_EQ(w.S.BumpSceneTable[4], 1);
+  EXPECT_EQ(w.S.Bumps.sceneOf(4), 1);
   w.form->bumpKeyDown(4, false);
   EXPECT_EQ(wire(w, 1), 255);
   w.form->bumpKeyUp(4);
@@ -143,7 +143,7 @@ TEST(Bumps, ASceneFileThatCannotBeReadIsReportedOnceWhenTheShowOpens) {
   w.start();
   EXPECT_EQ(w.dialogs.count("Scene file"), 1);
   EXPECT_EQ(w.dialogs.count("Submaster file"), 0) << "the scene file's own title";
-  EXPECT_EQ(w.S.BumpSceneTable, (std::array<int16_t, kBumpKeys>{}));
+  EXPECT_EQ(w.S.Bumps.scenes(), (std::array<int16_t, kBumpKeys>{}));
   EXPECT_EQ(w.form->scenes().scenelist->rowCount(), 0);
   EXPECT_EQ(w.dialogs.count("Scene file"), 1) << "not again when the dialog is first opened";
 }
@@ -240,10 +240,10 @@ TEST(Bumps, FunctionKeysBumpAndAHeldSceneKeyLetsGoOnRelease) {
   w.writeShow({ConsoleWindow::cue(100, {})});
   w.start();
   ConsoleState& S = w.S;
-  S.BumpMembers[0][2] = true;  // NBUMP5 on address 2
+  bump_setup::tag(S.Bumps, 0, 2);  // NBUMP5 on address 2
   ASSERT_TRUE(writeSceneFile(S.SceneFile, {makeScene("first", {}, -1), makeScene("look", {0, 0, 100}, 1)}));
   w.form->scenes().Readlist();
-  ASSERT_EQ(S.BumpSceneTable[1], 1);
+  ASSERT_EQ(S.Bumps.sceneOf(1), 1);
 
   key(w, QEvent::KeyPress, Qt::Key_F5);
   EXPECT_EQ(wire(w, 2), 255);

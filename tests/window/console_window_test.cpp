@@ -417,9 +417,9 @@ TEST(LevelPath, SubmasterAddressMovesTheFaderOnlyThroughSetDmx) {
   w.start();
   w.S.Patch.PatchTable.set(2, QString("|%1|").arg(w.S.MaxChannels + 3), w.S.MaxChannels);
   probe(w.form).ChannelEdits()[1]->setText("100");  // ChangedDmx ignores the submaster entry
-  EXPECT_EQ(w.S.SubSliders[2], 0);
+  EXPECT_EQ(w.S.SubFaders.level(2), 0);
   w.form->levels().applyDirect(1);
-  EXPECT_EQ(w.S.SubSliders[2], 100);
+  EXPECT_EQ(w.S.SubFaders.level(2), 100);
 }
 
 TEST(LevelPath, BlackOutWithTheInterfaceOpenAndClosed) {
@@ -427,12 +427,12 @@ TEST(LevelPath, BlackOutWithTheInterfaceOpenAndClosed) {
   w.writeShow({ConsoleWindow::cue(100, {})});
   w.start();
   probe(w.form).ChannelEdits()[0]->setText("100");
-  w.S.SubAdditive[1] = false;
+  w.S.SubFaders.setAdditive(1, false);
   w.S.InterfaceOpen = false;
   w.form->btnBlackClick();
   EXPECT_EQ(w.S.DmxOutBuffer[0], 255) << "closed: the buffer is left alone";
-  EXPECT_EQ(w.S.SubSliders[0], 0);
-  EXPECT_EQ(w.S.SubSliders[1], 100);
+  EXPECT_EQ(w.S.SubFaders.level(0), 0);
+  EXPECT_EQ(w.S.SubFaders.level(1), 100);
   w.S.InterfaceOpen = true;
   w.S.Fixtures.WarmUpLevels[1] = 10;
   w.form->btnBlackClick();

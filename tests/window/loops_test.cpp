@@ -426,7 +426,7 @@ TEST(SubmasterLoops, ANumberTypedIntoALoopStripLandsWholeAtAnyPace) {
     }
     EXPECT_EQ(box->text(), "100");
     EXPECT_EQ(subs.fader(0), 100);
-    EXPECT_EQ(w.S.SubSliders[0], 100);
+    EXPECT_EQ(w.S.SubFaders.level(0), 100);
     EXPECT_TRUE(w.S.SubLoopActive);
     EXPECT_DOUBLE_EQ(w.form->loops().state().SubLoopScale, 1.0);
     const QList<int> wire = runOnWire(w, 20, 0);

@@ -371,11 +371,11 @@ TEST(PatchHints, MapTagsAndHintsAreLoaded) {
   for (int k = 0; k < 6; ++k) w.dialogs.answer(DialogResult::Ok);
   f.Loadhints();
   EXPECT_EQ(QFileInfo(S.FixtureMapFile).size(), 4 * kFixtureMapRecordSize);
-  EXPECT_TRUE(S.BumpMembers[16 + 1][3]);  // timed, F6
-  EXPECT_TRUE(S.BumpMembers[0][3]);       // normal, F5
-  EXPECT_FALSE(S.BumpMembers[0][4]);
-  EXPECT_EQ(S.BumpTimerIntervals[1], 2500);
-  EXPECT_EQ(S.BumpTimerIntervals[0], 0);
+  EXPECT_TRUE(S.Bumps.member(16 + 1, 3));  // timed, F6
+  EXPECT_TRUE(S.Bumps.member(0, 3));       // normal, F5
+  EXPECT_FALSE(S.Bumps.member(0, 4));
+  EXPECT_EQ(S.Bumps.timerInterval(1), 2500);
+  EXPECT_EQ(S.Bumps.timerInterval(0), 0);
   EXPECT_EQ(probe(f).ChannelEdits()[2]->toolTip(), "Wash TBUMP6(2.5) nbump5");
   EXPECT_EQ(probe(f).ChannelPanels()[2]->toolTip(), "Wash TBUMP6(2.5) nbump5");
   EXPECT_EQ(probe(f).ChannelEdits()[6]->toolTip(), "Patched spare");
@@ -410,8 +410,8 @@ TEST(PatchHints, MapTagsAndHintsAreLoaded) {
   EXPECT_EQ(probe(f).ChannelLabels()[7]->fontColor(), 0x0000FF);
   EXPECT_FALSE(S.DirectChannels[6]);
   EXPECT_EQ(probe(f).ChannelLabels()[6]->fontColor(), -1);
-  EXPECT_FALSE(S.BumpMembers[16 + 1][3]);
-  EXPECT_FALSE(S.BumpMembers[0][3]);
+  EXPECT_FALSE(S.Bumps.member(16 + 1, 3));
+  EXPECT_FALSE(S.Bumps.member(0, 3));
 }
 
 TEST(FixtureColours, ACodeGivesTheSelectedFixturesTheirColours) {

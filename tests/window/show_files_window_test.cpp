@@ -136,7 +136,7 @@ TEST(ShowFilesWindow, NewShowReadsItsOwnSceneList) {
       writeSceneFile(w.path("show.scne"), {makeScene("Wash", {10, 20}, -1), makeScene("Special", {255}, 0)}));
   w.startWithNewSideFiles();
   ASSERT_EQ(w.form->scenes().SceneCount, 2);
-  ASSERT_EQ(w.S.BumpSceneTable[0], 1);
+  ASSERT_EQ(w.S.Bumps.sceneOf(0), 1);
 
   // A new show with side files of its own: it has no scenes, and F5 plays none of the old show's.
   FileChooser files;
@@ -147,7 +147,7 @@ TEST(ShowFilesWindow, NewShowReadsItsOwnSceneList) {
   ASSERT_EQ(w.S.CueFileName, w.path("fresh.lcue"));
   EXPECT_EQ(w.form->scenes().SceneCount, 0);
   EXPECT_EQ(w.form->scenes().scenelist->rowCount(), 0);
-  EXPECT_EQ(w.S.BumpSceneTable, (std::array<int16_t, 8>{}));
+  EXPECT_EQ(w.S.Bumps.scenes(), (std::array<int16_t, 8>{}));
 }
 
 // Every mark in the cue list's icon column has a glyph in a font the console has: none shows as an

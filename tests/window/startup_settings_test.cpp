@@ -54,7 +54,7 @@ TEST(StartupSettings, EmptySettingsFileGivesTheDefaults) {
   EXPECT_TRUE(s.state.FileSource);
   EXPECT_TRUE(s.state.RestoreSounds);
   EXPECT_TRUE(probe(s.form).Restore1()->isChecked());
-  EXPECT_FLOAT_EQ(s.state.BumpFadeSeconds, 1.0f);
+  EXPECT_FLOAT_EQ(s.state.Bumps.fadeSeconds(), 1.0f);
   EXPECT_EQ(s.state.MaxfixtureRange, 2);
   EXPECT_EQ(s.state.LogLevel, 0);
   EXPECT_TRUE(s.dialogs.shown.empty());
@@ -128,7 +128,7 @@ TEST(StartupSettings, KeysAreReadWithoutRegardToCaseAndWrongFormsGiveDefaults) {
   EXPECT_EQ(s.state.Wheel, 1);
   EXPECT_EQ(s.state.CLwidth, 400);
   EXPECT_FALSE(s.state.RestoreSounds);
-  EXPECT_FLOAT_EQ(s.state.BumpFadeSeconds, 2.5f);
+  EXPECT_FLOAT_EQ(s.state.Bumps.fadeSeconds(), 2.5f);
 }
 
 TEST(StartupSettings, LoggingNoticeAtLevelAboveZero) {

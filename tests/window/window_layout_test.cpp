@@ -26,6 +26,7 @@
 #include "console/editors/submaster_window.h"
 #include "console/editors/tools_window.h"
 #include "console/window/styles.h"
+#include "tests/support/bump_tables_setup.h"
 #include "tests/support/main_window_probe.h"
 #include "tests/window/console_window_fixture.h"
 #include "tools/screenshots/caption_fit.h"
@@ -188,8 +189,8 @@ TEST(WindowLayout, TheInspectionToolKeepsItsSizeWhateverTheMemoryFigure) {
 TEST(WindowLayout, TheAlternateBumpLabelGrowsToItsText) {
   ConsoleWindow w;
   startConsole(w);
-  w.S.BumpMembers[24 + 3][7] = true;  // ABUMP8 on address 7
-  w.S.BumpMembers[24 + 4][8] = true;  // ABUMP9 on address 8
+  bump_setup::tag(w.S.Bumps, 24 + 3, 7);  // ABUMP8 on address 7
+  bump_setup::tag(w.S.Bumps, 24 + 4, 8);  // ABUMP9 on address 8
   for (int key : {3, 4}) {
     w.form->bumpKeyDown(key, false);
     w.form->bumpKeyUp(key);
