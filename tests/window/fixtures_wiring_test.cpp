@@ -14,6 +14,7 @@
 
 #include "console/editors/fixtures_host.h"
 #include "console/editors/fixtures_window.h"
+#include "tests/support/bump_tables_setup.h"
 #include "tests/window/console_window_fixture.h"
 
 namespace {
@@ -97,7 +98,7 @@ TEST(FixturesWiring, TheFixturesWindowsPatchSavesKnowWhichBumpKeysPlayAScene) {
   ConsoleWindow w;
   w.writeShow({ConsoleWindow::cue(100, {})});
   w.start();
-  w.S.BumpSceneTable[2] = 4;  // F7 plays scene record 4
+  bump_setup::playScene(w.S.Bumps, 2, 4);  // F7 plays scene record 4
   const std::array<int, 8> keys = w.form->fixturesWindow().host().bumpSceneTable();
   EXPECT_EQ(keys[2], 4);
   EXPECT_EQ(keys[0], 0);
