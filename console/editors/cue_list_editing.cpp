@@ -464,6 +464,13 @@ void CueListEditing::markRange(int first, int last) {
 
 void CueListEditing::cuelistDblClickCell(int row) {
   if (row < 1) return;
+  // The clicked cue plays. Its click selected it, but a cue that ended between the click and the
+  // double click selected the cue after the one selected: the clicked cue is selected again (a
+  // selection refused leaves nothing to play).
+  if (host_.state().Rows.CurrentCue() != row) {
+    host_.chooseCue(row, false);
+    if (host_.state().Rows.CurrentCue() != row) return;
+  }
   host_.player().prepareReplay(row);
   host_.SendCue();
 }

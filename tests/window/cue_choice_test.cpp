@@ -139,3 +139,19 @@ TEST(CueChoice, ACommandArrivingDuringTheUnrecordedQuestionWaitsUntilTheAnswerHa
   w.settle();
   EXPECT_EQ(w.S.CurrentLevels[1], 30.0f);
 }
+
+// A double click plays the cue clicked, even when the cue that was running ended between the click
+// and the double click and its end selected the cue after the clicked one.
+TEST(CueChoice, ADoubleClickPlaysTheClickedCueWhenACueEndedBetweenItsClicks) {
+  ConsoleWindow w;
+  writeThreeCues(w);
+  w.start();
+  w.form->cueListEditing().cuelistClickCell(2);
+  ASSERT_EQ(w.S.Rows.CurrentCue(), 2);
+  w.form->CueDone();  // the cue played before ends: the selection moves on to cue 3
+  ASSERT_EQ(w.S.Rows.CurrentCue(), 3);
+  w.form->cueListEditing().cuelistDblClickCell(2);
+  EXPECT_EQ(w.S.Rows.CurrentCue(), 2);
+  EXPECT_EQ(probe(w.form).currentcue1()->text(), "2") << "cue 2 is the one started";
+  EXPECT_EQ(cueLevel1(w), 20);
+}
