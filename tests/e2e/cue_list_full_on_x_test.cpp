@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include "console/engine/cue_record.h"
+#include "tests/e2e/console_on_x.h"
 #include "tests/e2e/driven_console.h"
 #include "tests/e2e/show_cues.h"
 #include "tests/e2e/x_display.h"
@@ -21,7 +22,6 @@ namespace cue_list_full_on_x {
 constexpr int kChannels = 1024;
 constexpr int kCues = 54120;
 constexpr qint64 kFileSize = qint64(kCues) * kCueRecordSize;  // 67,108,800 bytes
-constexpr int kNeverAnswered = 600000;                        // the questions wait for the test's keys
 
 // Cue k puts channel 1 at k modulo 256 (DMX), so the cue that plays shows on the wire.
 int firstLevel(int k) { return k % 256; }
@@ -34,16 +34,12 @@ QByteArray fileHash(const QString& path) {
   return hash.result().toHex();
 }
 
-struct CueListFullOnX : ::testing::Test {
-  XDisplay x;
-  DrivenConsole d;
-  QString main;
+struct CueListFullOnX : ConsoleOnX {
   QString show;
 
   void SetUp() override {
-    const QString missing = XDisplay::missingPrograms(true);
-    ASSERT_TRUE(missing.isEmpty()) << "not installed: " << missing.toStdString();
-    ASSERT_TRUE(x.start(true));
+    startDisplay();
+    if (HasFatalFailure()) return;
     show = d.console.path("show.lcue");
     {
       QFile f(show);
@@ -59,24 +55,9 @@ struct CueListFullOnX : ::testing::Test {
     }
     ASSERT_EQ(QFileInfo(show).size(), kFileSize);
     ASSERT_LT(kFileSize, qint64(64) << 20);
-    x.host(d.console);
-    d.console.setDialogDelay(kNeverAnswered);
-    d.startOn("show.lcue", kChannels);
-    if (HasFatalFailure()) return;
-    main = x.mainWindow(d.console);
-    ASSERT_FALSE(main.isEmpty()) << "the main window was not mapped";
-    ConsoleProcess::settle(500);
-  }
-  void TearDown() override {
-    if (d.console.running()) EXPECT_TRUE(d.console.stop());
+    startConsole("show.lcue", kChannels);
   }
 
-  // The console's visible window with exactly this title, empty when there is none.
-  QString windowTitled(const QString& title) {
-    for (const QString& w : x.windowsOf(d.console.process().processId()))
-      if (x.xdotool({"getwindowname", w}) == title) return w;
-    return {};
-  }
   QByteArray readLevel(int channel) {
     d.received.clear();
     d.send("read " + QByteArray::number(channel) + "\r\n");

@@ -11,82 +11,32 @@
 #include "console/patch/fixture_channel_table.h"
 #include "console/patch/fixture_install.h"
 #include "console/patch/fixture_library.h"
+#include "tests/e2e/console_on_x.h"
 #include "tests/e2e/driven_console.h"
 #include "tests/e2e/show_cues.h"
 #include "tests/e2e/x_display.h"
+#include "tests/support/imported_fixture_types.h"
 
 // Named, not anonymous: the tests are compiled together in unity builds.
 namespace deleted_fixture_type_on_x {
 
 constexpr int kChannels = 128;
-constexpr int kNeverAnswered = 600000;  // the questions wait for the test's keys
 
-struct DeletedFixtureTypeOnX : ::testing::Test {
-  XDisplay x;
-  DrivenConsole d;
-  QString main;
-
+struct DeletedFixtureTypeOnX : ConsoleOnX {
   // The library the console ships, with two types added after it: 6 (six channels) and 7 (three).
   void addTypes() {
-    const QString library = d.console.path("vqlighting.lfix");
-    FixtureLibrary lib;
-    ASSERT_TRUE(readFixtureLibrary(library, lib));
-    for (const FixtureTypeRecord& t : lib) ASSERT_LT(t.id, 6) << t.name.toStdString();
-    FixtureTypeRecord six;
-    six.id = 6;
-    six.name = "Imported Six";
-    six.channelCount = 6;
-    six.intensity = 6;
-    six.minIntensity = 7;
-    six.red = 1;
-    six.green = 2;
-    six.blue = 3;
-    FixtureChannelTable sixTable = FixtureChannelTable::blank();
-    for (const auto& [row, function] :
-         {std::pair{1, "Red"}, {2, "Green"}, {3, "Blue"}, {4, "Strobe"}, {5, "Macro"}, {6, "Intensity"}})
-      sixTable.setChannel(row, "0-255", function);
-    FixtureTypeRecord par;
-    par.id = 7;
-    par.name = "Seven Par";
-    par.channelCount = 3;
-    par.red = 1;
-    par.green = 2;
-    par.blue = 3;
-    FixtureChannelTable parTable = FixtureChannelTable::blank();
-    parTable.setChannel(1, "0-255", "Red");
-    parTable.setChannel(2, "0-255", "Green");
-    parTable.setChannel(3, "0-255", "Blue");
-    lib.push_back(six);
-    lib.push_back(par);
-    ASSERT_TRUE(writeFixtureLibrary(library, lib).ok());
-    ASSERT_TRUE(writeChannelTable(d.console.path("lcsv/Imported Six.lcsv"), sixTable).ok());
-    ASSERT_TRUE(writeChannelTable(d.console.path("lcsv/Seven Par.lcsv"), parTable).ok());
+    addImportedFixtureTypes(d.console.path("vqlighting.lfix"), d.console.path(""), "Seven Par");
   }
 
   void SetUp() override {
-    const QString missing = XDisplay::missingPrograms(true);
-    ASSERT_TRUE(missing.isEmpty()) << "not installed: " << missing.toStdString();
-    ASSERT_TRUE(x.start(true));
+    startDisplay();
+    if (HasFatalFailure()) return;
     addTypes();
     if (HasFatalFailure()) return;
     d.console.writeFile("show.lcue", showCue(100).encode() + showCue(200).encode());
-    x.host(d.console);
-    d.console.setDialogDelay(kNeverAnswered);
-    d.startOn("show.lcue", kChannels);
-    if (HasFatalFailure()) return;
-    main = x.mainWindow(d.console);
-    ASSERT_FALSE(main.isEmpty()) << "the main window was not mapped";
-    ConsoleProcess::settle(500);
-  }
-  void TearDown() override {
-    if (d.console.running()) EXPECT_TRUE(d.console.stop());
+    startConsole("show.lcue", kChannels);
   }
 
-  QString windowTitled(const QString& title) {
-    for (const QString& w : x.windowsOf(d.console.process().processId()))
-      if (x.xdotool({"getwindowname", w}) == title) return w;
-    return {};
-  }
   // Picks the pick list's item that starts with `id` (the list opens on a click; typing finds the
   // item in it).
   void pick(const QString& fixtures, const QString& id) {

@@ -11,6 +11,7 @@
 
 #include "console/engine/cue_record.h"
 #include "console/engine/level_math.h"
+#include "tests/e2e/console_on_x.h"
 #include "tests/e2e/driven_console.h"
 #include "tests/e2e/show_cues.h"
 #include "tests/e2e/x_display.h"
@@ -20,7 +21,6 @@ namespace recorded_cue_after_bulk_change_on_x {
 
 constexpr int kChannels = 64;
 constexpr int kCues = 20;
-constexpr int kNeverAnswered = 600000;  // the questions wait for the test's keys
 
 // Cue k holds channel k at 5 k percent and channel 40 at k percent: every cue's levels differ.
 CueRecord demoCue(int k) { return showCue(100 * k, {{k, percentToDmx(5 * k)}, {40, percentToDmx(k)}}); }
@@ -32,38 +32,19 @@ QByteArray recordBytes(const QString& path, int index) {
   return f.read(kCueRecordSize);
 }
 
-struct RecordedCueAfterBulkChangeOnX : ::testing::Test {
-  XDisplay x;
-  DrivenConsole d;
-  QString main;
+struct RecordedCueAfterBulkChangeOnX : ConsoleOnX {
   QString show;
 
   void SetUp() override {
-    const QString missing = XDisplay::missingPrograms(true);
-    ASSERT_TRUE(missing.isEmpty()) << "not installed: " << missing.toStdString();
-    ASSERT_TRUE(x.start(true));
+    startDisplay();
+    if (HasFatalFailure()) return;
     QByteArray cues;
     for (int k = 1; k <= kCues; ++k) cues += demoCue(k).encode();
     d.console.writeFile("show.lcue", cues);
     show = d.console.path("show.lcue");
-    x.host(d.console);
-    d.console.setDialogDelay(kNeverAnswered);
-    d.startOn("show.lcue", kChannels);
-    if (HasFatalFailure()) return;
-    main = x.mainWindow(d.console);
-    ASSERT_FALSE(main.isEmpty()) << "the main window was not mapped";
-    ConsoleProcess::settle(500);
-  }
-  void TearDown() override {
-    if (d.console.running()) EXPECT_TRUE(d.console.stop());
+    startConsole("show.lcue", kChannels);
   }
 
-  // The console's visible window with exactly this title, empty when there is none.
-  QString windowTitled(const QString& title) {
-    for (const QString& w : x.windowsOf(d.console.process().processId()))
-      if (x.xdotool({"getwindowname", w}) == title) return w;
-    return {};
-  }
   QString waitForWindow(const QString& title) {
     QString w;
     ConsoleProcess::waitFor([&] { return !(w = windowTitled(title)).isEmpty(); });

@@ -31,6 +31,7 @@
 #include "platform/ini_file.h"
 #include "platform/program_folder.h"
 #include "tests/support/dialog_recorder.h"
+#include "tests/support/imported_fixture_types.h"
 #include "tests/support/test_clock.h"
 #include "tests/support/unseen_levels.h"
 
@@ -582,37 +583,7 @@ TEST_F(FixturesWindowTest, ATypeMayHaveMoreChannelsThanTheTableHasRows) {
 // A library of three types as an import leaves it: RGBI (id 1), a six-channel type (id 6) and an RGB
 // par (id 7), each with its channel table.
 void writeThreeTypeLibrary(FakeFixturesHost& host) {
-  FixtureLibrary lib;
-  ASSERT_TRUE(readFixtureLibrary(host.S.FixtureLibraryFile, lib));
-  FixtureTypeRecord six;
-  six.id = 6;
-  six.name = "Imported Six";
-  six.channelCount = 6;
-  six.intensity = 6;
-  six.minIntensity = 7;
-  six.red = 1;
-  six.green = 2;
-  six.blue = 3;
-  FixtureChannelTable sixTable = FixtureChannelTable::blank();
-  for (const auto& [row, function] :
-       {std::pair{1, "Red"}, {2, "Green"}, {3, "Blue"}, {4, "Strobe"}, {5, "Macro"}, {6, "Intensity"}})
-    sixTable.setChannel(row, "0-255", function);
-  FixtureTypeRecord par;
-  par.id = 7;
-  par.name = "RGB Par";
-  par.channelCount = 3;
-  par.red = 1;
-  par.green = 2;
-  par.blue = 3;
-  FixtureChannelTable parTable = FixtureChannelTable::blank();
-  parTable.setChannel(1, "0-255", "Red");
-  parTable.setChannel(2, "0-255", "Green");
-  parTable.setChannel(3, "0-255", "Blue");
-  lib.push_back(six);
-  lib.push_back(par);
-  ASSERT_TRUE(writeFixtureLibrary(host.S.FixtureLibraryFile, lib).ok());
-  ASSERT_TRUE(writeChannelTable(host.folder + "/lcsv/Imported Six.lcsv", sixTable).ok());
-  ASSERT_TRUE(writeChannelTable(host.folder + "/lcsv/RGB Par.lcsv", parTable).ok());
+  addImportedFixtureTypes(host.S.FixtureLibraryFile, host.folder, "RGB Par");
 }
 
 TEST_F(FixturesWindowTest, ADeletedTypeLeavesThePickListAndTheTypeShownAfterItIsInstalled) {
