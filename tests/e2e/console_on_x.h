@@ -41,6 +41,22 @@ class ConsoleOnX : public ::testing::Test {
     return {};
   }
 
+  // Answers the box `window` with `key` as a person does: the box brought to the front with the keys
+  // given to it, the key pressed, and pressed again should the box still stand there (on a busy
+  // machine the window manager can hand the keys over only after the first press). True once the
+  // box is gone.
+  bool answer(const QString& window, const QString& key) {
+    const auto gone = [&] { return !x.windowsOf(d.console.process().processId()).contains(window); };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      x.xdotool({"windowactivate", "--sync", window});
+      x.xdotool({"windowfocus", "--sync", window});
+      ConsoleProcess::settle(200);
+      x.press(key);
+      if (ConsoleProcess::waitFor(gone, 10000)) return true;
+    }
+    return false;
+  }
+
   XDisplay x;
   DrivenConsole d;
   QString main;  // the console's main window

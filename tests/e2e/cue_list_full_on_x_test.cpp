@@ -104,10 +104,7 @@ TEST_F(CueListFullOnX, InsAfterSaysTheListIsFullWritesNothingAndTheShowOpensAgai
     EXPECT_EQ(dialogs.last().section('\t', 1, 1).toStdString(),
               "The cue list holds 54,120 cues, as many as a cue file can (64.0 MB). A larger file could not "
               "be opened again, so nothing was written.");
-    x.xdotool({"windowactivate", "--sync", full});
-    x.press("Return");
-    EXPECT_TRUE(ConsoleProcess::waitFor([&] { return windowTitled("Cue list full").isEmpty(); }))
-        << "the refusal was not answered by its key";
+    EXPECT_TRUE(answer(full, "Return")) << "the refusal was not answered by its key";
   }
   ConsoleProcess::settle(1000);  // anything the console were to write after the answer
   EXPECT_EQ(QFileInfo(show).size(), kFileSize) << "nothing was written";

@@ -92,8 +92,7 @@ TEST_F(DeletedFixtureTypeOnX, ADeletedTypeIsNotInstalledWhenTheTypeAfterItIsPick
   const QString caution = waitForWindow("A word of Caution!");
   ASSERT_FALSE(caution.isEmpty()) << "Delete asked nothing; dialogs: "
                                   << d.console.dialogs().join(" | ").toStdString();
-  x.xdotool({"windowactivate", "--sync", caution});
-  x.press("alt+y");
+  ASSERT_TRUE(answer(caution, "alt+y")) << "Yes did not answer the caution";
   ASSERT_TRUE(ConsoleProcess::waitFor([&] { return windowTitled("Edit a Fixture").isEmpty(); }))
       << "the type editor stayed open";
   ASSERT_TRUE(ConsoleProcess::waitFor([&] { return mapRecords().FixtureTypes[105] == 0; }))
@@ -116,9 +115,7 @@ TEST_F(DeletedFixtureTypeOnX, ADeletedTypeIsNotInstalledWhenTheTypeAfterItIsPick
     const QString problem = installedOrAsked();
     if (problem.isEmpty()) break;
     ADD_FAILURE() << "asked: " << d.console.dialogs().last().toStdString();
-    x.xdotool({"windowactivate", "--sync", problem});
-    x.press("Return");
-    ConsoleProcess::waitFor([&] { return windowTitled("Fixture file problem").isEmpty(); });
+    answer(problem, "Return");
     x.xdotool({"windowactivate", "--sync", fixtures});
     installAt(fixtures, 20);
   }

@@ -116,10 +116,7 @@ TEST_F(RecordedCueAfterBulkChangeOnX, YesRecordsIntoTheCueSelectedBeforeTheBulkC
   const QString question = waitForWindow("Unrecorded Changes");
   ASSERT_FALSE(question.isEmpty()) << "no question; dialogs: "
                                    << d.console.dialogs().join(" | ").toStdString();
-  x.xdotool({"windowactivate", "--sync", question});
-  x.press("alt+y");
-  ASSERT_TRUE(ConsoleProcess::waitFor([&] { return windowTitled("Unrecorded Changes").isEmpty(); }))
-      << "Yes did not answer the question";
+  ASSERT_TRUE(answer(question, "alt+y")) << "Yes did not answer the question";
 
   // On disk: cue 5 took the live levels, the first cue is as it was.
   EXPECT_EQ(CueRecord::decode(recordBytes(show, 0)).levels.left(kChannels).toHex(' ').toStdString(),
