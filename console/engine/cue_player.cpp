@@ -233,7 +233,11 @@ bool CuePlayer::selectionShown(int row, bool followSpot) {
 
 void CuePlayer::choose(int row, bool presets) {
   if (S.Cues.CueCount == 0) return;
-  if (S.Unrecorded && ev_.unrecorded && !ev_.unrecorded(row)) return;
+  if (S.Unrecorded && ev_.unrecorded) {
+    const std::optional<int> answered = ev_.unrecorded(row);
+    if (!answered) return;
+    row = *answered;
+  }
   const Selected sel = select(row);
   if (!sel.valid) return;
   if (ev_.selected) ev_.selected(sel, row, presets);

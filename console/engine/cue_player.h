@@ -9,6 +9,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "console/engine/console_state.h"
 #include "console/engine/playback.h"
@@ -59,14 +60,15 @@ class CuePlayer {
     std::function<void(const Ticked&)> ticked;
     std::function<void(const QString& line)> log;
     // The cue list's selection. `moved`: the cue list's cursor goes to `row` (nothing is selected by
-    // it). `unrecorded`: a cue is about to be selected while the live levels hold unrecorded changes;
-    // the operator is asked, and false holds the selection back (a record is pending); an answer
-    // that replays the cue selected before moves the cursor, and `row` becomes the cursor's row. `selected`:
+    // it). `unrecorded`: cue `row` is about to be selected while the live levels hold unrecorded
+    // changes; the operator is asked, and the answer names the row to select: the cursor's row (an
+    // answer that replays the cue selected before moves the cursor), or none, which holds the
+    // selection back (a record is pending). `selected`:
     // the cue of `row` was selected (`sel.valid`), to paint; its level edits are shown there, with
     // the LED fixtures' colours when `presets`. `followSpotAlert`: a follow-spot alert cue was
     // shown: the follow-spot display is to be told.
     std::function<void(int row)> moved;
-    std::function<bool(int& row)> unrecorded;
+    std::function<std::optional<int>(int row)> unrecorded;
     std::function<void(const Selected& sel, int row, bool presets)> selected;
     std::function<void(int row)> followSpotAlert;
   };

@@ -24,10 +24,10 @@ void Tform1::createLoops() {
   events.log = [this](const QString& line) { toolLog(line); };
   events.moved = [this](int row) { selectRow(row); };
   // The question may replay the cue selected before, which moves the cursor: its row goes on.
-  events.unrecorded = [this](int& row) {
+  events.unrecorded = [this](int) -> std::optional<int> {
     SaveDirty();
-    row = currentRow();
-    return !playback_->recordPending();
+    if (playback_->recordPending()) return std::nullopt;
+    return currentRow();
   };
   events.selected = [this](const CuePlayer::Selected& sel, int row, bool presets) {
     showSelected(sel, row, presets);

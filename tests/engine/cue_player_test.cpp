@@ -61,10 +61,10 @@ struct CuePlayerTest : ::testing::Test {
     ev.moved = [this](int row) { cursor = row; };
     ev.selected = [this](const CuePlayer::Selected&, int row, bool) { selections.push_back(row); };
     ev.followSpotAlert = [this](int row) { followSpotAlerts.push_back(row); };
-    ev.unrecorded = [this](int& row) {
+    ev.unrecorded = [this](int row) -> std::optional<int> {
       ++unrecordedAsked;
-      if (answerMoves) row = answerMoves;
-      return !recordPending;
+      if (recordPending) return std::nullopt;
+      return answerMoves ? answerMoves : row;
     };
     player = std::make_unique<CuePlayer>(S, clock, playback, std::move(ev));
     loops = std::make_unique<Loops>(S, clock, op, *player, Loops::Hooks{});
