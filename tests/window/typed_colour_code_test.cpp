@@ -93,6 +93,17 @@ TEST(TypedColourCode, AGelCodeTypedOnAFixtureChannelPutsItsColoursOnTheWire) {
   }
   EXPECT_EQ(probe(f).ChannelEdits()[99]->text(), "27");
   EXPECT_EQ(probe(f).ChannelEdits()[100]->text(), "27");
+
+  // A code the gel table does not hold: the operator is told, and no fixture changes.
+  f.levels().dropTyping();
+  w.dialogs.answer(DialogResult::Ok);
+  type("R9999");
+  ASSERT_EQ(w.dialogs.count("Gel file problem"), 1);
+  EXPECT_EQ(w.dialogs.shown.back().text, "There is no record for Gel R9999.");
+  for (int start : {20, 40}) {
+    EXPECT_EQ(wire(start), 190) << start;
+    EXPECT_EQ(wire(start + 2), 10) << start;
+  }
 }
 
 // Shift pressed anywhere in a typed level with a colour code, as an operator types a capital R:
