@@ -122,6 +122,7 @@ class ConsoleCore {
   void stopLevelsForClosing();
   void submasterFadersDown();
   void sendLiveForClosing(const std::function<void()>& send);
+
   Clock& clock() { return clock_; }
   // Whom the engine, the output and the remote side put their questions to: the message dialogs.
   DialogOperator& questions() { return operator_; }
