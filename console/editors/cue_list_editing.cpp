@@ -169,7 +169,6 @@ void CueListEditing::AddNew() {
       {"Record", DialogResult::Yes}, {"Save New", DialogResult::Ok}, {"Cancel", DialogResult::Cancel}};
   m.parent = host_.window();
   const DialogResult answer = showMessage(m);
-  const ConsoleState& S = host_.state();
   if (answer == DialogResult::Ok) {
     host_.session().Unrecorded = false;
     btnAddClick();

@@ -478,7 +478,6 @@ void Tfixtures::btnSaveClick() {
     return;
   }
   if (FormDirty) {
-    const ConsoleState& S = host_.state();
     const PatchContext ctx = host_.patchContext();
     const ScrollerSaveResult saved = host_.saveScrollerList(scrollers->toPlainText(), patch::operatorOf(ctx));
     if (!saved.result.ok()) {
