@@ -15,11 +15,7 @@ class ConsoleOnX : public ::testing::Test {
   static constexpr int kNeverAnswered = 600000;  // the questions wait for the test's keys
 
   // The display with its window manager (before the test writes its files).
-  void startDisplay() {
-    const QString missing = XDisplay::missingPrograms(true);
-    ASSERT_TRUE(missing.isEmpty()) << "not installed: " << missing.toStdString();
-    ASSERT_TRUE(x.start(true));
-  }
+  void startDisplay() { ASSERT_NO_FATAL_FAILURE(x.startForTest(true)); }
   // The console on the display, on the show `show` of its folder at `channels` channels.
   void startConsole(const QString& show, int channels) {
     x.host(d.console);

@@ -44,9 +44,7 @@ struct FadeBumpDuringCue : ::testing::Test {
 };
 
 TEST_F(FadeBumpDuringCue, TheChannelFallsBackFromTheBumpWithoutFlickerAndEndsAtTheCuesLevel) {
-  const QString missing = XDisplay::missingPrograms(false);
-  ASSERT_TRUE(missing.isEmpty()) << "not installed: " << missing.toStdString();
-  ASSERT_TRUE(x.start(false));
+  ASSERT_NO_FATAL_FAILURE(x.startForTest(false));
   // Cue 1 puts the channel at full; cue 2 takes it to 0 in 3 s, long enough that the key, let go
   // 1.8 s after GO, is let go while the cue still fades it on a busy machine.
   d.console.writeFile(

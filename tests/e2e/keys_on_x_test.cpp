@@ -18,9 +18,7 @@ struct KeysOnX : ::testing::TestWithParam<bool> {
 
   void SetUp() override {
     const bool withWindowManager = GetParam();
-    const QString missing = XDisplay::missingPrograms(withWindowManager);
-    ASSERT_TRUE(missing.isEmpty()) << "not installed: " << missing.toStdString();
-    ASSERT_TRUE(x.start(withWindowManager));
+    ASSERT_NO_FATAL_FAILURE(x.startForTest(withWindowManager));
     // Address 10 is tagged for F5 in the soft patch beside the program.
     QByteArray patch = "-1\r\n";
     for (int k = 1; k <= 1024; ++k)

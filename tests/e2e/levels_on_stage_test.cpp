@@ -152,9 +152,7 @@ struct LevelsOnX : ::testing::Test {
   int known = 0, perRow = 0;
 
   void startOn(const QByteArray& show, const QString& answers = {}) {
-    const QString missing = XDisplay::missingPrograms(false);
-    ASSERT_TRUE(missing.isEmpty()) << "not installed: " << missing.toStdString();
-    ASSERT_TRUE(x.start(false));
+    ASSERT_NO_FATAL_FAILURE(x.startForTest(false));
     d.console.writeFile("vqlighting.spch", stagePatch());
     d.console.writeFile("show.lcue", show);
     if (!answers.isEmpty()) d.console.setDialogAnswers(answers);

@@ -24,9 +24,7 @@ struct MagicSheetPickOnX : ::testing::TestWithParam<bool> {
 
   void SetUp() override {
     const bool withWindowManager = GetParam();
-    const QString missing = XDisplay::missingPrograms(withWindowManager);
-    ASSERT_TRUE(missing.isEmpty()) << "not installed: " << missing.toStdString();
-    ASSERT_TRUE(x.start(withWindowManager));
+    ASSERT_NO_FATAL_FAILURE(x.startForTest(withWindowManager));
     // Cues 1 to 9; cue k puts the probe channel at 10 k percent.
     QByteArray show;
     for (int k = 1; k <= 9; ++k) show += showCue(100 * k, {{kProbe, int(qRound(10 * k * 2.55))}}).encode();

@@ -30,9 +30,7 @@ struct OneKeyOneAction : ::testing::TestWithParam<bool> {
 
   void SetUp() override {
     const bool withWindowManager = GetParam();
-    const QString missing = XDisplay::missingPrograms(withWindowManager);
-    ASSERT_TRUE(missing.isEmpty()) << "not installed: " << missing.toStdString();
-    ASSERT_TRUE(x.start(withWindowManager));
+    ASSERT_NO_FATAL_FAILURE(x.startForTest(withWindowManager));
     d.console.writeFile("show.lcue",
                         showCue(100, {{1, 255}}, 0).encode() + showCue(200, {{2, 255}}, 60).encode() +
                             showCue(300, {{3, 255}}, 40).encode() + showCue(400, {{4, 255}}, 50).encode() +

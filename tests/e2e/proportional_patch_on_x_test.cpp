@@ -67,9 +67,7 @@ struct ProportionalPatch : ::testing::TestWithParam<Path> {
   QProcess key;  // a key held while the wire is read
 
   void SetUp() override {
-    const QString missing = XDisplay::missingPrograms(false);
-    ASSERT_TRUE(missing.isEmpty()) << "not installed: " << missing.toStdString();
-    ASSERT_TRUE(x.start(false));
+    ASSERT_NO_FATAL_FAILURE(x.startForTest(false));
     d.console.writeFile("show.lcue",
                         showCue(100, {}).encode() + showCue(200, {{kFaderChannel, 255}}).encode());
     d.console.writeFile("show.subs", submasterFile());

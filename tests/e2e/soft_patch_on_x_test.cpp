@@ -21,9 +21,7 @@ struct SoftPatchOnX : ::testing::Test {
   QString main;
 
   void SetUp() override {
-    const QString missing = XDisplay::missingPrograms(true);
-    ASSERT_TRUE(missing.isEmpty()) << "not installed: " << missing.toStdString();
-    ASSERT_TRUE(x.start(true));
+    ASSERT_NO_FATAL_FAILURE(x.startForTest(true));
     d.console.writeFile("show.lcue", showCue(100).encode());
     x.host(d.console);
     d.console.setDialogDelay(kAnsweredAfterMs);

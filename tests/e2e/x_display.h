@@ -37,6 +37,14 @@ class XDisplay {
     }
   }
 
+  // Starts the display for a test (with openbox or not), failing the test when a program it needs
+  // is missing or the server does not come up. Call as ASSERT_NO_FATAL_FAILURE(x.startForTest(…)).
+  void startForTest(bool withWindowManager) {
+    const QString missing = missingPrograms(withWindowManager);
+    ASSERT_TRUE(missing.isEmpty()) << "not installed: " << missing.toStdString();
+    ASSERT_TRUE(start(withWindowManager));
+  }
+
   bool start(bool withWindowManager) {
     // Xvfb picks a free display itself and writes its number to standard output. It must not reset
     // when its last client leaves: a console started again at that moment would find no display.
