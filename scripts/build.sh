@@ -26,7 +26,20 @@ elif [ ! -f build/CMakeCache.txt ]; then
   # already has the tests keeps them).
   options+=(-DVQ_BUILD_TESTS=OFF)
 fi
-cmake -S . -B build -G Ninja "${options[@]}"
+# A build folder already configured with these options is not configured again: the build itself
+# runs CMake again when a CMakeLists.txt has changed, and a second start with nothing to build is
+# then a matter of a second.
+configured() {
+  [ -f build/CMakeCache.txt ] && [ -f build/build.ninja ] || return 1
+  local option key value
+  for option in "${options[@]}"; do
+    option=${option#-D}
+    key=${option%%=*}
+    value=${option#*=}
+    grep -q -x -- "$key:[A-Z]*=$value" build/CMakeCache.txt || return 1
+  done
+}
+configured || cmake -S . -B build -G Ninja "${options[@]}"
 if [ "$programs" = 1 ]; then
   cmake --build build -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target vqlighting vqlremote usbpro_sim restartvql demo_show fixture_library
 else

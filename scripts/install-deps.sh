@@ -30,9 +30,14 @@ if [ "$tests" = 1 ]; then
     chromium nodejs
   )
 fi
+# One question to dpkg for all of them (a question per package took seconds on a busy machine).
+declare -A installed=()
+while read -r name state; do
+  if [ "$state" = "install ok installed" ]; then installed[${name%%:*}]=1; fi
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 # Some Node.js builds bring npm along; Debian's own packages it apart.
 [ "$tests" = 1 ] && ! command -v npm >/dev/null 2>&1 && missing+=(npm)

@@ -33,7 +33,8 @@ say() { printf '%s\n' "$*" >&2; }
 # Once a child runs, the script reads what it needs without command substitutions: bash loses a
 # SIGINT sent to it alone while it waits for one to end, and the children would be left running.
 
-# Ends one child: SIGTERM, then SIGKILL when it is still there after `grace` seconds.
+# Ends one child: SIGTERM, then SIGKILL when it is still there after `grace` seconds. Fails when it
+# had to be killed.
 end_child() {
   local pid=$1 grace=$2 i
   kill -TERM "$pid" 2>/dev/null || return 0
@@ -41,8 +42,10 @@ end_child() {
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  kill -KILL "$pid" 2>/dev/null
+  local killed=1
+  kill -KILL "$pid" 2>/dev/null && killed=0
   wait "$pid" 2>/dev/null
+  return $((1 - killed))
 }
 
 # Ends every child, the newest first: the console before its display and the simulator, so that its
@@ -55,7 +58,18 @@ stop_all() {
   if ((${#pids[@]} < ${#names[@]})) && [ "${!:-}" != "$before" ]; then pids+=("$!"); fi
   local i
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    if [ "${names[$i]}" = console ]; then end_child "${pids[$i]}" 15; else end_child "${pids[$i]}" 5; fi
+    if [ "${names[$i]}" != console ]; then
+      end_child "${pids[$i]}" 5
+    elif ((status == 130 || status == 143)); then
+      say "Stopping the console: it saves the show and the settings as it closes..."
+      if end_child "${pids[$i]}" 15; then
+        say "The console has stopped: show and settings saved."
+      else
+        say "The console did not stop within 15 s and was killed: the show and the settings may not be saved."
+      fi
+    else
+      end_child "${pids[$i]}" 15
+    fi
   done
   [ -n "${program:-}" ] && restore_interface "$program/vqlighting.ini"
   exit "$status"
@@ -189,27 +203,28 @@ is_program_file() {
   return 1
 }
 
-# The path of `name` in folder `dir` as it is spelled there (the console finds its files without
-# regard to case); empty when it is not there.
-find_in() {
-  local dir=$1 name=$2
-  local pattern
-  pattern=$(printf '%s' "$dir/$name" | sed 's/[][*?\\]/\\&/g')
-  find "$dir" -ipath "$pattern" -print -quit 2>/dev/null
-}
-
 # Brings the run folder up to date with the program folder: programs refreshed, delivered files
-# that are missing added, everything else left as it is.
+# that are missing added, everything else left as it is. Files are matched without regard to case,
+# as the console finds them; a program is copied only when it differs from the copy there (copies
+# keep their time, so an unchanged program reads the same time in both folders).
 update_run_folder() {
   local from=$1 to=$2 file name there
+  local -A present=()
+  while IFS= read -r -d '' file; do
+    name=${file#"$to"/}
+    present[${name,,}]=$name
+  done < <(find "$to" -type f -print0)
   while IFS= read -r -d '' file; do
     name=${file#"$from"/}
-    there=$(find_in "$to" "$name")
+    there=${present[${name,,}]:-}
+    [ -n "$there" ] && there=$to/$there
     if is_program_file "$name"; then
       [ -n "$there" ] || there=$to/$name
-      mkdir -p "$(dirname "$there")"
-      # A fresh file renamed over the old one: a program still running keeps its own copy.
-      cp -a "$file" "$there.new$$" && mv -f "$there.new$$" "$there"
+      if [ ! -e "$there" ] || [ "$file" -nt "$there" ] || [ "$file" -ot "$there" ]; then
+        mkdir -p "$(dirname "$there")"
+        # A fresh file renamed over the old one: a program still running keeps its own copy.
+        cp -a "$file" "$there.new$$" && mv -f "$there.new$$" "$there"
+      fi
     elif [ -z "$there" ]; then
       mkdir -p "$(dirname "$to/$name")"
       cp -a "$file" "$to/$name"
@@ -227,6 +242,21 @@ exec 9> "$run/run.lock"
 if ! flock -n 9; then
   say "scripts/run-console.sh already runs on $run."
   exit 1
+fi
+# Without a display, a virtual one: started first, as it takes longest to come up, and waited for
+# only when the console is about to start.
+display_note=""
+display_pid=""
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  if command -v Xvfb > /dev/null; then
+    rm -f "$run/display"
+    # A session of its own: the terminal's Ctrl+C is not for it.
+    start display setsid Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3> "$run/display" 2> "$run/xvfb.log" 9>&-
+    display_pid=${pids[-1]}
+  else
+    export QT_QPA_PLATFORM=offscreen
+    display_note="No display and no Xvfb: the console runs without a window (offscreen)."
+  fi
 fi
 program=$bin
 frames=""
@@ -250,7 +280,7 @@ if [ "$program" != "$bin" ] && ! interface_configured "$program/vqlighting.ini";
     read -r device 2>/dev/null < "$run/usbpro.txt"
     [ -n "$device" ] && break
     kill -0 "${pids[-1]}" 2>/dev/null || break
-    sleep 0.1
+    sleep 0.05
   done
   if [ -z "$device" ]; then
     say "The widget simulator usbpro_sim did not start."
@@ -259,29 +289,21 @@ if [ "$program" != "$bin" ] && ! interface_configured "$program/vqlighting.ini";
   point_at_widget "$program/vqlighting.ini" "$device"
 fi
 
-display_note=""
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  if command -v Xvfb > /dev/null; then
-    rm -f "$run/display"
-    # A session of its own: the terminal's Ctrl+C is not for it.
-    start display setsid Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3> "$run/display" 2> "$run/xvfb.log" 9>&-
-    number=""
-    for ((try = 0; try < 100; try++)); do
-      read -r number 2>/dev/null < "$run/display"
-      [ -n "$number" ] && break
-      kill -0 "${pids[-1]}" 2>/dev/null || break
-      sleep 0.1
-    done
-    if [ -z "$number" ]; then
-      say "The virtual X display (Xvfb) did not start; see $run/xvfb.log."
-      stop_all 1
-    fi
-    export DISPLAY=":$number"
-    display_note="No display: the console runs on a virtual X display (Xvfb $DISPLAY), so no window is shown."
-  else
-    export QT_QPA_PLATFORM=offscreen
-    display_note="No display and no Xvfb: the console runs without a window (offscreen)."
+# The virtual display started above has come up meanwhile (or comes up now).
+if [ -n "$display_pid" ]; then
+  number=""
+  for ((try = 0; try < 100; try++)); do
+    read -r number 2>/dev/null < "$run/display"
+    [ -n "$number" ] && break
+    kill -0 "$display_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if [ -z "$number" ]; then
+    say "The virtual X display (Xvfb) did not start; see $run/xvfb.log."
+    stop_all 1
   fi
+  export DISPLAY=":$number"
+  display_note="No display: the console runs on a virtual X display (Xvfb $DISPLAY), so no window is shown."
 fi
 
 # The console opens its last show ([CueFile] Last) by itself; before there is one, the demo show.
@@ -309,7 +331,8 @@ Reach it from outside:
   text commands over TCP port 5200, e.g. in bash (prints "Connected" and "read50"):
     exec 3<>/dev/tcp/127.0.0.1/5200; printf 'set 1@50\r\nread 1\r\n' >&3; timeout 2 cat <&3
   OSC on UDP port 4444, e.g.: oscsend 127.0.0.1 4444 /vqlight s "play 3"
-Stop it (and everything this script started) with Ctrl+C here.
+Ctrl+C here stops it and everything this script started: the console closes as from its menu, saving
+the show and the settings (a level changed with no cue selected is not recorded, and it says so).
 TEXT
 
 # Waits for the console; a signal ends the wait at once and runs the trap.

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "console/editors/window_placement.h"
@@ -169,8 +170,16 @@ bool TKeyEntry::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TKeyEntry::showEvent(QShowEvent* event) {
-  if (QWidget* main = host_.mainWindow())
-    placeWindow(*this, QRect(clientRect(*main).topLeft() + host_.keypadOffsets(), size()), main);
+  // At its offset from the main window, unless it would stand over one of the main window's
+  // controls there (the default offset is over the tool bar): then at the nearest place that
+  // covers none.
+  if (QWidget* main = host_.mainWindow()) {
+    const QRect wanted(clientRect(*main).topLeft() + host_.keypadOffsets(), size());
+    const QScreen* screen = main->screen();
+    const QRect area = screen ? screen->availableGeometry() : main->frameGeometry();
+    placeWindow(*this, clientRectClearOf(wanted, windowFrame(*this, main), host_.controlsOnScreen(), area),
+                main);
+  }
   QDialog::showEvent(event);
 }
 

@@ -6,6 +6,8 @@
 // them as typed levels; in the Alt mode direct channels are set at once.
 
 #include <QDialog>
+#include <QList>
+#include <QRect>
 #include <QStringList>
 
 #include "console/engine/keypad_parse.h"
@@ -35,6 +37,9 @@ class KeypadHost {
   virtual QWidget* mainWindow() = 0;
   virtual void saveKeypadOffsets(int top, int left) = 0;
   virtual QPoint keypadOffsets() const = 0;  // x = left, y = top
+  // The main window's controls on the screen (buttons, fields, lists, the channel cells), which the
+  // keypad opens clear of.
+  virtual QList<QRect> controlsOnScreen() const { return {}; }
 };
 
 class TKeyEntry : public QDialog {

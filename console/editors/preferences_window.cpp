@@ -209,7 +209,7 @@ TPreferences::TPreferences(const ConsoleState& state, ConsoleSettings& settings,
   labelled("Stagora Divuvaz addr:", netaddr);
   tnetport = digitsEdit(this, "tnetport", 5);
   tnetport->setToolTip("IP Port #");
-  labelled("", tnetport);
+  labelled("Stagora Divuvaz port #:", tnetport);
   oscportnum = digitsEdit(this, "oscportnum", 5);
   labelled("OSC port #:", oscportnum);
   layout->addStretch(1);

@@ -20,7 +20,9 @@
 #include "platform/message_dialog.h"
 
 namespace {
-const QString kNameHeader = QString(50, ' ') + "Name";
+// The scene names' header. (It once stood right of fifty blanks to sit over a wide column of fixed
+// width; the column here takes the dialog's width, and the blanks pushed the word out of sight.)
+const QString kNameHeader = "Name";
 constexpr int kUnchanged = 0xFF00FF, kRising = 0xFFFF00, kFalling = 0x00FFFF;
 }  // namespace
 
@@ -32,6 +34,7 @@ TForm7::TForm7(SceneHost& host, QWidget* parent)
   scenelist = new QTableWidget(0, 2, this);
   scenelist->setObjectName("scenelist");
   scenelist->setHorizontalHeaderLabels({kNameHeader, QString()});
+  scenelist->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   scenelist->setColumnHidden(1, true);
   scenelist->horizontalHeader()->setStretchLastSection(false);
   scenelist->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -55,12 +58,15 @@ TForm7::TForm7(SceneHost& host, QWidget* parent)
   bumpFkey->addItems({"", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"});
   bumpFkey->setToolTip("F key to trigger Bump");
   connect(bumpFkey, QOverload<int>::of(&QComboBox::activated), this, [this] { bumpFkeyCloseUp(); });
-  grid->addWidget(bumpFkey, 2, 0);
+  auto* bumpLabel = new QLabel("Bump key:", this);
+  bumpLabel->setBuddy(bumpFkey);
+  grid->addWidget(bumpLabel, 2, 0);
+  grid->addWidget(bumpFkey, 2, 1);
   userep = new QCheckBox("Use Rep", this);
   userep->setObjectName("userep");
   userep->setToolTip("List from Cue File or Stagora");
   connect(userep, &QCheckBox::clicked, this, [this] { userepClick(); });
-  grid->addWidget(userep, 2, 1);
+  grid->addWidget(userep, 2, 2);
   loadsave = new QPushButton("Load", this);
   loadsave->setObjectName("loadsave");
   loadsave->installEventFilter(this);

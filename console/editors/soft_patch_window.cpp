@@ -7,12 +7,14 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "console/editors/window_placement.h"
 #include "console/engine/console_state.h"
@@ -131,18 +133,13 @@ TPatch::TPatch(const ConsoleState& state, ConsoleSettings& settings, SoftPatchHo
           [this](const QModelIndex& current) {
             if (current.isValid()) gridSelectedCell(current.row(), current.column());
           });
-  reminderTimer_ = new ClockTimer(host_.clock ? *host_.clock : systemClock(), this);
+  reminderTimer_ = new ClockTimer(reminderClock(), this);
   reminderTimer_->setSingleShot(true);
   connect(reminderTimer_, &ClockTimer::timeout, this, [this] {
     if (!isVisible() || reminderRow_ < 0) return;
     const int row = reminderRow_;
     reminderRow_ = -1;
     showReminder(row);
-    // A modal reminder hands the keys to whichever window the window system chooses as it closes:
-    // they come back here, to the cell's editor when one is open.
-    activateWindow();
-    raise();
-    if (QWidget* focus = focusWidget()) focus->setFocus();
   });
   scLabel1 = new QLabel("Using Rep Plot values", this);
   scLabel1->setObjectName("scLabel1");
@@ -187,6 +184,10 @@ TPatch::TPatch(const ConsoleState& state, ConsoleSettings& settings, SoftPatchHo
   FormDirty = false;
 }
 
+TPatch::~TPatch() { *alive_ = false; }
+
+Clock& TPatch::reminderClock() const { return host_.clock ? *host_.clock : systemClock(); }
+
 void TPatch::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   sizeColumns();
@@ -208,8 +209,12 @@ void TPatch::sizeColumns() {
   patchgrid->setColumnWidth(0, first);
   patchgrid->setColumnWidth(1, dimmer);
   patchgrid->setColumnWidth(2, fixture);
-  patchgrid->setColumnWidth(3,
-                            std::max(DpiScale(20), width - first - dimmer - fixture - scroll - DpiScale(8)));
+  const int description = width - first - dimmer - fixture - scroll - DpiScale(8);
+  patchgrid->setColumnWidth(3, std::max(DpiScale(20), description));
+  // A large cue-list font widens the first three columns: the window then grows (and stays at least
+  // that wide) until "Description" fits over its column.
+  const int needed = QFontMetrics(header->font()).horizontalAdvance("Description") + DpiScale(12);
+  if (description < needed) setMinimumWidth(std::max(330, this->width() + needed - description));
 }
 
 void TPatch::showEvent(QShowEvent* event) {
@@ -272,7 +277,6 @@ bool TPatch::reminderDue(int row, int column) {
 void TPatch::showReminder(int row) {
   if (row < 0 || row >= int(host_.grid().rows.size()) || reminderShown_) return;
   const PatchGridRow& r = host_.grid().rows[size_t(row)];
-  reminderShown_ = true;
   // The address of a row is its channel number (the label may read "513(1)").
   const int holder = channelHoldingAddress(S.Patch.table(S.UseRepPlot), S.MaxChannels, r.channel);
   MessageSpec info;
@@ -281,25 +285,69 @@ void TPatch::showReminder(int row) {
   info.icon = DialogIcon::Information;
   info.buttons = DialogButtons::Custom;
   info.customButtons = {{"&OK", DialogResult::Ok}};
-  if (holder > 0) {
-    info.text =
-        "DMX address " + r.label + " is currently patched to Channel " + QString::number(holder) + ".";
-    showMessage(info);
-    if (S.dimmerprompt == 1) {
-      MessageSpec ask;
-      ask.title = "Soft Patch Locations";
-      ask.parent = this;
-      ask.text = "Do you want to continue these reminders?";
-      ask.icon = DialogIcon::Confirmation;
-      ask.buttons = DialogButtons::Custom;
-      ask.customButtons = {{"&Yes", DialogResult::Yes}, {"&No", DialogResult::No}};
-      if (showMessage(ask) == DialogResult::No) settings_.dimmerprompt = -2000;
-    }
-  } else {
-    info.text = "DMX address " + QString::number(row + 1) + " is currently unpatched.";
-    showMessage(info);
+  info.text = holder > 0 ? "DMX address " + r.label + " is currently patched to Channel " +
+                               QString::number(holder) + "."
+                         : "DMX address " + QString::number(row + 1) + " is currently unpatched.";
+  // The question follows the first reminder of an address that is patched, once, when that reminder
+  // is closed: clicks on other cells meanwhile move the count on, not the question.
+  const bool askAfter = holder > 0 && S.dimmerprompt == 1;
+  // The reminder is a notice: nothing waits for it, so the double click that opens the cell's editor
+  // and the address typed next go on reaching the grid while it stands.
+  reminderShown_ = true;
+  auto showing = std::make_shared<bool>(true);  // the notice is being answered without a window
+  const bool shown = showNotice(info, [this, alive = std::weak_ptr<bool>(alive_), askAfter, showing] {
+    const auto living = alive.lock();
+    if (!living || !*living) return;
+    reminderShown_ = false;
+    if (!askAfter) return;
+    if (*showing)
+      askToContinueReminders();
+    else  // closed as its window goes: asked from the event loop, not from inside the closing
+      QMetaObject::invokeMethod(
+          this, [this] { askToContinueReminders(); }, Qt::QueuedConnection);
+  });
+  *showing = false;
+  if (!shown) {
+    reminderShown_ = false;
+    return;
   }
-  reminderShown_ = false;
+  if (reminderShown_) keepKeysFromNotice();
+}
+
+void TPatch::askToContinueReminders() {
+  MessageSpec ask;
+  ask.title = "Soft Patch Locations";
+  ask.parent = this;
+  ask.text = "Do you want to continue these reminders?";
+  ask.icon = DialogIcon::Confirmation;
+  ask.buttons = DialogButtons::Custom;
+  ask.customButtons = {{"&Yes", DialogResult::Yes}, {"&No", DialogResult::No}};
+  if (showMessage(ask) == DialogResult::No) settings_.dimmerprompt = -2000;
+}
+
+void TPatch::keepKeysFromNotice() {
+  // A window manager gives the keys to a window as it appears: the notice hands them straight back
+  // to this window and the control that had them (the cell's editor, when one is open). Later the
+  // operator may give the notice the keys on purpose (to answer it from the keyboard): it keeps them.
+  for (QMessageBox* box : findChildren<QMessageBox*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!box->isModal() && !box->property("shownAt").isValid()) {
+      box->setProperty("shownAt", reminderClock().nowMs());
+      box->installEventFilter(this);
+    }
+}
+
+bool TPatch::eventFilter(QObject* watched, QEvent* event) {
+  auto* box = qobject_cast<QMessageBox*>(watched);
+  if (box && event->type() == QEvent::WindowActivate) {
+    box->removeEventFilter(this);
+    const qint64 shownFor = reminderClock().nowMs() - box->property("shownAt").toLongLong();
+    if (shownFor < kNoticeAppearsMs && isVisible()) {
+      QWidget* focus = focusWidget();
+      activateWindow();
+      if (focus) focus->setFocus();
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void TPatch::editCell(int row, int column, const QString& text) {

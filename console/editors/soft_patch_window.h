@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QDialog>
 #include <functional>
+#include <memory>
 
 #include "console/patch/patch_context.h"
 #include "console/patch/patch_editing.h"
@@ -81,6 +82,7 @@ class TPatch : public QDialog {
  public:
   // The state is read only; the reminders' count is a setting the window changes.
   TPatch(const ConsoleState& state, ConsoleSettings& settings, SoftPatchHost host, QWidget* parent);
+  ~TPatch() override;
 
   QTableView* patchgrid = nullptr;
   QPushButton* saveButton = nullptr;       // "Save"
@@ -116,6 +118,7 @@ class TPatch : public QDialog {
   void closeEvent(QCloseEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void sizeColumns();
@@ -123,12 +126,21 @@ class TPatch : public QDialog {
   // Remembers the dimmer cell as it was and counts the selection; true when a reminder is due.
   bool reminderDue(int row, int column);
   void showReminder(int row);
+  Clock& reminderClock() const;
+  void askToContinueReminders();
+  void keepKeysFromNotice();
+  // How long after a notice is shown its activation counts as the window manager's, not the
+  // operator's.
+  static constexpr qint64 kNoticeAppearsMs = 1500;
   const ConsoleState& S;
   ConsoleSettings& settings_;
   SoftPatchHost host_;
   PatchGridModel* model_ = nullptr;
   QRect created_;
   bool reminderShown_ = false;
+  // False once the window is being destroyed: a reminder on screen closes with it and must not
+  // reach back into it.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   ClockTimer* reminderTimer_ = nullptr;
   int reminderRow_ = -1;
 };

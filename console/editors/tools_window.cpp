@@ -71,18 +71,19 @@ void Ttools::build() {
   Memo1->document()->setMaximumBlockCount(kMaxLogLines);
   top->addWidget(Memo1, 1);
 
-  auto* row1 = new QHBoxLayout;
+  // The interfaces found have a row of their own, as wide as the tool, so that a name such as
+  // "/dev/ttyUSB0 - DMX USB PRO" is seen whole; the key and the memory figure go below it. Neither
+  // the names nor the figure make the tool wider than its designed size.
   devList = new QComboBox(this);
   devList->setObjectName("devList");
-  // The device names and the memory figure beside them change with the machine and the moment: the
-  // list gives them room down to its empty width, so that neither makes the tool wider than its
-  // designed size.
   devList->setMinimumWidth(devList->minimumSizeHint().width());
-  row1->addWidget(devList, 1);
+  top->addWidget(devList);
+  auto* row1 = new QHBoxLayout;
   row1->addWidget(new QLabel("Key Pressed: ", this));
   keyp = new QLabel(this);
   keyp->setObjectName("keyp");
   row1->addWidget(keyp);
+  row1->addStretch(1);
   row1->addWidget(new QLabel("Memory:", this));
   mem = new QLabel(this);
   mem->setObjectName("mem");
@@ -229,7 +230,7 @@ void Ttools::FormShow() {
   settings_.LogLevel = 1;
   refreshDevices();
   if (S.DmxConnection == 2) NetList->setEditText(S.ArtNode1);
-  if (host_.processMemory) mem->setText(QString::number(host_.processMemory()));
+  if (host_.processMemory) mem->setText(QString::number(host_.processMemory()) + " bytes");
 }
 
 void Ttools::closeEvent(QCloseEvent* event) {

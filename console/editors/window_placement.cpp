@@ -187,3 +187,34 @@ void placeWindow(QWidget& w, QRect client, const QWidget* mainWindow) {
 }
 
 QRect clientRect(const QWidget& w) { return w.geometry(); }
+
+QRect clientRectClearOf(QRect client, QMargins frame, const QList<QRect>& avoid, QRect area) {
+  const auto covered = [&](QRect c) {
+    const QRect framed = c.marginsAdded(frame);
+    qint64 sum = 0;
+    for (const QRect& r : avoid) {
+      const QRect both = framed.intersected(r);
+      if (!both.isEmpty()) sum += qint64(both.width()) * both.height();
+    }
+    return sum;
+  };
+  if (covered(client) == 0) return client;
+  const QRect inside = area.marginsRemoved(frame);
+  if (inside.width() < client.width() || inside.height() < client.height()) return client;
+  // Places on a grid of a few pixels over the area: the least covered, then the nearest.
+  constexpr int kStep = 8;
+  QRect best = client;
+  qint64 bestCovered = covered(client), bestDistance = 0;
+  for (int y = inside.top(); y + client.height() <= inside.bottom() + 1; y += kStep)
+    for (int x = inside.left(); x + client.width() <= inside.right() + 1; x += kStep) {
+      const QRect c(QPoint(x, y), client.size());
+      const qint64 cover = covered(c);
+      const qint64 dx = x - client.x(), dy = y - client.y(), distance = dx * dx + dy * dy;
+      if (cover < bestCovered || (cover == bestCovered && distance < bestDistance)) {
+        best = c;
+        bestCovered = cover;
+        bestDistance = distance;
+      }
+    }
+  return best;
+}

@@ -8,6 +8,7 @@
 // its screen with its frame counted (its title bar and close control on screen) and clear of the
 // main window's menus.
 
+#include <QList>
 #include <QMargins>
 #include <QRect>
 
@@ -17,6 +18,12 @@ class QWidget;
 // `available` and off `keepClear` (empty: nothing to keep clear). A window larger than the area is
 // made smaller when `resizable`, else its top left corner is kept inside.
 QRect fitClientRect(QRect client, QMargins frame, QRect available, QRect keepClear, bool resizable);
+
+// Where a window whose client area is `client`, with `frame` around it, covers none of the
+// rectangles `avoid`: `client` itself when it covers none, else the client rectangle of the same
+// size nearest to it, with its frame inside `area`, that covers none, or, where every place covers
+// some, the one covering the least of them.
+QRect clientRectClearOf(QRect client, QMargins frame, const QList<QRect>& avoid, QRect area);
 
 // The frame the window manager puts around `w`: its own once it has one, else that of `other` (a
 // window already on screen), else none.

@@ -3,6 +3,7 @@
 // What the engine does when the console closes: nothing may move a level after the frame the rig is
 // left with, and that frame reaches the wire whatever the operator had chosen.
 
+#include <QString>
 #include <functional>
 
 #include "console/engine/console_state.h"
@@ -18,5 +19,10 @@ void stopLevels(EngineState& S, CuePlayer* player, BumpEngine* bumps);
 
 // The closing frame goes out live, even from blind: `send` puts the output buffer on the wire.
 void sendLive(EngineState& S, const std::function<void()>& send);
+
+// What the closing says of live changes that have no cue to go into (no cue selected, or no cue
+// at all): "N unrecorded changes were not recorded because no cue was selected", N counting the
+// channels changed live; empty when nothing is unrecorded or a cue is selected to record into.
+QString unrecordedWithoutCue(const EngineState& S, bool unrecorded);
 
 }  // namespace closing

@@ -1,10 +1,17 @@
 // Channel selection as groups and the keypad apply it, the groups window and the keypad window.
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QProgressBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
@@ -47,6 +54,28 @@ class Tform1::KeypadHostAdapter : public KeypadHost {
     ini.save();
   }
   QPoint keypadOffsets() const override { return {f.S.KeyEntryLeft, f.S.KeyEntryTop}; }
+  QList<QRect> controlsOnScreen() const override {
+    QList<QRect> controls;
+    const auto onScreen = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    for (const QWidget* w : f.findChildren<QWidget*>()) {
+      if (w->window() != &f || !w->isVisible()) continue;
+      const auto* label = qobject_cast<const QLabel*>(w);
+      if (qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w) ||
+          qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+          qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QProgressBar*>(w) ||
+          qobject_cast<const QTabBar*>(w) || qobject_cast<const QMenuBar*>(w) ||
+          qobject_cast<const QAbstractItemView*>(w) ||
+          (label && (!label->text().isEmpty() || !label->pixmap().isNull())))
+        controls << onScreen(w);
+    }
+    // The channel cells of the page on show, as the block they fill.
+    if (const QWidget* page = f.dimpages ? f.dimpages->currentWidget() : nullptr) {
+      QRect cells;
+      for (int i : f.grid_->cellsOnPage(f.dimpages->currentIndex())) cells |= f.grid_->cellRect(i);
+      if (!cells.isEmpty()) controls << cells.translated(page->mapToGlobal(QPoint(0, 0)));
+    }
+    return controls;
+  }
 
  private:
   Tform1& f;

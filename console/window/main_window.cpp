@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,7 +23,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -45,7 +43,9 @@
 #include "console/remote/remote_companion_link.h"
 #include "console/remote/remote_control.h"
 #include "console/remote/web_remote_launcher.h"
+#include "console/window/cue_list_delegate.h"
 #include "console/window/cue_list_model.h"
+#include "console/window/help_window.h"
 #include "console/window/operator_window_watch.h"
 #include "console/window/paint_hold.h"
 #include "console/window/splash_window.h"
@@ -200,7 +200,9 @@ void Tform1::buildMenus() {
   connect(Restore1, &QAction::triggered, this, &Tform1::Restore1Click);
 
   QMenu* help = menuBar()->addMenu("&Help");
-  help->addAction("Help Topics", this, &Tform1::HelpTopics1Click);
+  QAction* topics = help->addAction("Help Topics", this, &Tform1::HelpTopics1Click);
+  topics->setShortcut(Qt::Key_F1);
+  topics->setShortcutContext(Qt::WindowShortcut);
   help->addAction("Check for Update", this, &Tform1::CheckforUpdate1Click);
   help->addAction("About", this, &Tform1::menAboutClick);
 
@@ -290,6 +292,7 @@ void Tform1::buildWindow() {
   cuelist->setObjectName("cuelist");
   cueListModel = new CueListModel(S.Cues, cuelist);
   cuelist->setModel(cueListModel);
+  cuelist->setItemDelegate(new CueListDelegate(cuelist));
   cuelist->verticalHeader()->hide();
   cuelist->setSelectionBehavior(QAbstractItemView::SelectRows);
   cuelist->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -543,13 +546,15 @@ quint64 Tform1::CurrentProcessMemory() {
 }
 
 void Tform1::HelpTopics1Click() {
-  if (QFileInfo::exists(helpFile_) && QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile_))) return;
-  // Without a browser to show it (or without the file), the operator is told where the help is.
-  const QString where = QDir::toNativeSeparators(QFileInfo(helpFile_).absoluteFilePath());
+  if (!helpWindow_) {
+    helpWindow_ = new HelpWindow(this);
+    placeWindow(*helpWindow_, QRect(geometry().center() - helpWindow_->rect().center(), helpWindow_->size()),
+                this);
+  }
+  if (helpWindow_->showContents(helpFile_)) return;
   showMessage("Help",
-              QFileInfo::exists(helpFile_)
-                  ? "No web browser could be started to show the help.\n\rThe help file is " + where
-                  : "The help file " + where + " was not found.",
+              "The help file " + QDir::toNativeSeparators(QFileInfo(helpFile_).absoluteFilePath()) +
+                  " was not found.",
               DialogIcon::Information, DialogButtons::Ok);
 }
 

@@ -74,6 +74,7 @@ class FixturesHost;
 class TMArtnetDecoder;
 class TMidiInput;
 class TKeyEntry;
+class HelpWindow;
 class KeypadHost;
 struct InterfaceChange;
 class TimerList;
@@ -502,6 +503,7 @@ class Tform1 : public QMainWindow {
   TForm6* Form6;
   TimerList* TimerList1;  // the core's
   QString helpFile_;
+  HelpWindow* helpWindow_ = nullptr;  // made at the first call for help
   bool shownOnce_ = false;
   ChannelGrid* grid_ = nullptr;
   std::unique_ptr<OutputHost> outputHost_;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTableView>
 #include <QTimer>
+#include <cstdio>
 
 #include "console/editors/cue_editor.h"
 #include "console/editors/keypad_entry.h"
@@ -79,6 +80,12 @@ void Tform1::FormClose() {
   stopEngineTimers();
   dropRemoteCommands();
   Session.ForcedBackup = true;
+  // Changes with no cue to go into are dropped, as ever, but not silently: the log and whoever
+  // started the console (a terminal, run.sh) are told.
+  if (const QString note = closing::unrecordedWithoutCue(S, S.Unrecorded); !note.isEmpty()) {
+    WriteLog(note);
+    std::fprintf(stderr, "vqlighting: %s.\n", qPrintable(note));
+  }
   if (S.Unrecorded) {
     SaveDirty();
     // "Save New" opens the cue editor: closing goes on once it is done. An editor that was open

@@ -1,6 +1,8 @@
 #include "platform/ui/message_box.h"
 
 #include <QEventLoop>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -105,6 +107,12 @@ void dressBox(QMessageBox& box, const MessageSpec& spec) {
   box.setIcon(boxIcon(spec.icon));
   box.setStandardButtons(standardButtons(spec.buttons));
   if (spec.richText) box.setTextFormat(Qt::RichText);
+  // A box is as wide as its text: a title longer than that would be cut by the window manager
+  // ("Cue co... change"). The text is given room for the title and the frame's buttons beside it.
+  if (auto* label = box.findChild<QLabel*>("qt_msgbox_label")) {
+    const int title = QFontMetrics(box.font()).horizontalAdvance(spec.title) + 96;
+    label->setMinimumWidth(std::min(title, 640));
+  }
 }
 
 // A box that names no window belongs to the one the operator is working in; either way it opens
