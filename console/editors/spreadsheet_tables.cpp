@@ -23,12 +23,8 @@ QVariant SheetModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
       return cell(index.row() + 1, index.column());
     case Qt::ToolTipRole: {
-      // A cell's comment, else the whole of a text cell (a description can be wider than its column).
       const QString c = comment(index.row() + 1, index.column());
-      if (!c.isEmpty()) return c;
-      if (numeric(index.row() + 1, index.column())) return {};
-      const QString text = cell(index.row() + 1, index.column());
-      return text.isEmpty() ? QVariant() : QVariant(text);
+      return c.isEmpty() ? QVariant() : QVariant(c);
     }
     case Qt::TextAlignmentRole:
       return centred(index.column()) ? int(Qt::AlignCenter) : int(Qt::AlignLeft | Qt::AlignVCenter);

@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "console/editors/cut_text_tips.h"
 #include "console/editors/spreadsheet_tables.h"
 #include "console/editors/window_placement.h"
 #include "console/engine/console_state.h"
@@ -36,6 +37,7 @@ TSpreadsheet::TSpreadsheet(SpreadsheetHost host, QWidget* parent)
   spread->setEditTriggers(QAbstractItemView::NoEditTriggers);
   spread->verticalHeader()->hide();
   spread->setWordWrap(false);
+  spread->setItemDelegate(new CutTextTips(spread));  // a description cut short shows whole
   // Rows of one height let the view place them without measuring every row.
   spread->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   spread->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);

@@ -1,12 +1,9 @@
 #include "console/window/cue_list_delegate.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QHash>
-#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolTip>
 #include <algorithm>
 
 namespace {
@@ -61,21 +58,4 @@ void CueListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
   const QRect at(option.rect.center().x() - size / 2 + 1, option.rect.center().y() - size / 2 + 1, size,
                  size);
   painter->drawPixmap(at, markerImage(glyph, size));
-}
-
-bool CueListDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
-                                const QStyleOptionViewItem& option, const QModelIndex& index) {
-  if (event->type() != QEvent::ToolTip || !index.isValid() || index.column() == kMarkerColumn)
-    return QStyledItemDelegate::helpEvent(event, view, option, index);
-  const QString text = index.data(Qt::DisplayRole).toString();
-  QStyleOptionViewItem opt = option;
-  initStyleOption(&opt, index);
-  const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &opt, view) + 1;
-  if (!text.isEmpty() && opt.fontMetrics.horizontalAdvance(text) > option.rect.width() - 2 * margin) {
-    QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
-    return true;
-  }
-  QToolTip::hideText();
-  event->ignore();
-  return true;
 }

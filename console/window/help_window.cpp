@@ -14,6 +14,10 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   setWindowTitle("Stagora Lighting Help");
   browser_ = new QTextBrowser(this);
   browser_->setObjectName("helpBrowser");
+  // The help is a page written for a light ground (blue links, keys on light grey): it keeps that
+  // ground in the dark styles too.
+  browser_->setStyleSheet(
+      "QTextBrowser { background-color: #ffffff; color: #000000; selection-background-color: #6d8fb3; }");
   // Links inside the help move within it; a link to elsewhere goes to whatever the desktop opens
   // it with (nothing happens where nothing can).
   browser_->setOpenLinks(false);

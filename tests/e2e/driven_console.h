@@ -21,15 +21,17 @@ struct DrivenConsole {
   // Starts the console on `show` (a file of its program folder) with `maxChannels`, and waits until
   // its server greets and the first activation's and the opening's black-outs have gone out:
   // commands sent before them would be overtaken by them.
-  void startOn(const QString& show, int maxChannels) {
+  // `moreSettings`: further lines of [Settings].
+  void startOn(const QString& show, int maxChannels, const QString& moreSettings = {}) {
     QUdpSocket probe;
     probe.bind(QHostAddress::LocalHost, 0);
     oscPort = probe.localPort();
     probe.close();
-    console.writeSettings(QString("[Settings]\nComPort=%1\nDMXdevice=0\nMaxChannels=%2\nOSCListen=%3\n")
+    console.writeSettings(QString("[Settings]\nComPort=%1\nDMXdevice=0\nMaxChannels=%2\nOSCListen=%3\n%4")
                               .arg(widget.devicePath())
                               .arg(maxChannels)
-                              .arg(oscPort));
+                              .arg(oscPort)
+                              .arg(moreSettings));
     ASSERT_TRUE(console.start({console.path(show)}));
     ASSERT_TRUE(ConsoleProcess::connectUntilGreeted(client, received));
     received.clear();

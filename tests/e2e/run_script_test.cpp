@@ -374,6 +374,11 @@ TEST(RunScript, TheOperatorsShowAndSettingsOutliveCtrlCInATerminal) {
   QString left;
   ASSERT_TRUE(script.interrupt(&left, true)) << "still running: " << left.toStdString();
   EXPECT_FALSE(script.output.contains("X11 connection broke")) << script.output.toStdString();
+  // The script says what it does at Ctrl+C, and that the console's closing saved.
+  EXPECT_TRUE(script.output.contains("Stopping the console: it saves the show and the settings"))
+      << script.output.toStdString();
+  EXPECT_TRUE(script.output.contains("The console has stopped: show and settings saved."))
+      << script.output.toStdString();
 
   const QByteArray settings = readFile(settingsFile);
   // Written by the console's shut-down, which ran to its end with its display still there: the new

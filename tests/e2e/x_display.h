@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <csignal>
 #include <iostream>
 
@@ -140,6 +142,22 @@ class XDisplay {
       return !window.isEmpty();
     });
     return window;
+  }
+  // What the screen shows (or the window `window` shows, its frame not included), as the display's
+  // own picture; a null image when it could not be taken.
+  QImage grab(const QString& window = {}) const {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("grab.png");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", name_);
+    p.setProcessEnvironment(env);
+    QStringList arguments{file};
+    if (!window.isEmpty()) arguments << window;
+    p.start(VQ_SCREEN_GRAB, arguments);
+    if (!p.waitForStarted(5000)) return {};
+    ConsoleProcess::waitFor([&] { return p.state() == QProcess::NotRunning; }, 20000);
+    return QImage(file);
   }
   // A window's client area on the screen. Asked of xwininfo, whose absolute corner is the client's
   // own: xdotool's window geometry counts the window manager's frame offset in a second time.

@@ -76,3 +76,33 @@ TEST(WindowPlacement, TheMenusAreThoseOfTheMainWindowsBar) {
   EXPECT_LE(menus.height(), main.menuBar()->height());
   EXPECT_TRUE(menusOnScreen(nullptr).isEmpty());
 }
+
+// A window opened clear of the controls under it: where it was asked when nothing is under it, else
+// the nearest place with nothing under it (its frame counted), else the least covered place.
+TEST(WindowPlacement, AWindowOpensClearOfTheControlsUnderIt) {
+  const QList<QRect> toolBar{{0, 0, 1280, 100}};
+  const QList<QRect> cueList{{0, 100, 500, 700}};
+  struct Case {
+    const char* what;
+    QRect client;
+    QList<QRect> avoid;
+    QRect placed;
+  } cases[] = {
+      {"nothing under it: stays", {600, 300, 300, 60}, toolBar + cueList, {600, 300, 300, 60}},
+      {"over the tool bar: the nearest place below it, frame and all",
+       {10, 10, 300, 60},
+       toolBar + cueList,
+       {505, 128, 300, 60}},
+      {"no controls at all", {10, 10, 300, 60}, {}, {10, 10, 300, 60}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QRect placed = clientRectClearOf(c.client, kFrame, c.avoid, kScreen);
+    EXPECT_EQ(placed, c.placed);
+    for (const QRect& control : c.avoid) EXPECT_FALSE(placed.marginsAdded(kFrame).intersects(control));
+  }
+  // Controls everywhere: the place covering the least of them.
+  const QList<QRect> everywhere{{0, 0, 1280, 400}, {0, 400, 1280, 400}, {700, 500, 40, 40}};
+  const QRect least = clientRectClearOf({10, 10, 300, 60}, kFrame, everywhere, kScreen);
+  EXPECT_FALSE(least.marginsAdded(kFrame).intersects(everywhere[2]));
+}

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/engine/console_colours.h"
 #include "console/engine/cue_player.h"
 #include "tests/support/scripted_operator.h"
 #include "tests/support/test_clock.h"
@@ -57,6 +58,34 @@ TEST(Closing, TheClosingFrameGoesOutLiveEvenFromBlind) {
   EXPECT_EQ(sends, 1);
   EXPECT_TRUE(liveWhenSent);
   EXPECT_TRUE(S.LiveMode);
+}
+
+// Changes with no cue to go into are said at the close: how many channels were changed live, and
+// why they were not recorded. With a cue selected, or nothing unrecorded, there is nothing to say.
+TEST(Closing, UnrecordedChangesWithoutACueAreCounted) {
+  struct Case {
+    bool unrecorded;
+    int cues, current;
+    std::vector<int> changed;  // 0-based channels marked as changed live
+    QString said;
+  };
+  const Case cases[] = {
+      {true, 4, 0, {1}, "1 unrecorded change was not recorded because no cue was selected"},
+      {true, 4, 0, {1, 5, 6}, "3 unrecorded changes were not recorded because no cue was selected"},
+      {true, 0, 0, {0}, "1 unrecorded change was not recorded because no cue was selected"},
+      {true, 4, 0, {}, "1 unrecorded change was not recorded because no cue was selected"},
+      {true, 4, 2, {1}, ""},
+      {false, 4, 0, {1}, ""},
+  };
+  for (const Case& c : cases) {
+    ConsoleState S;
+    S.MaxChannels = 8;
+    S.Cues.CueCount = c.cues;
+    S.Rows = CuePlaybackRows(c.current, 0, c.current);
+    for (int ch : c.changed) S.ChannelColors[size_t(ch)] = kChangedColour;
+    S.ChannelColors[20] = kChangedColour;  // beyond the channel count: not counted
+    EXPECT_EQ(closing::unrecordedWithoutCue(S, c.unrecorded), c.said) << c.said.toStdString();
+  }
 }
 
 }  // namespace

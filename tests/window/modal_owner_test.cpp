@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -55,7 +56,9 @@ struct RealModals {
 
 }  // namespace
 
-TEST(ModalOwner, TheSoftPatchRemindersOpenAboveTheStayOnTopSoftPatch) {
+// The reminder is a notice (no modal loop); the question after it is a modal. Both open above the
+// stay-on-top soft patch.
+TEST(ModalOwner, TheSoftPatchReminderAndItsQuestionOpenAboveTheStayOnTopSoftPatch) {
   ConsoleWindow w;
   w.writeShow({ConsoleWindow::cue(100, {})});
   w.startWithNewSideFiles();
@@ -66,13 +69,21 @@ TEST(ModalOwner, TheSoftPatchRemindersOpenAboveTheStayOnTopSoftPatch) {
   RealModals real;
   Modals modals;
   patch.patchgridSelectCell(0, 1);
-  ASSERT_EQ(modals.seen.size(), 2u);
-  EXPECT_EQ(modals.seen[0].title, "Soft Patch Information");
-  EXPECT_EQ(modals.seen[1].title, "Soft Patch Locations");
-  for (const Modals::Seen& m : modals.seen) {
-    EXPECT_EQ(m.owner, patch.windowHandle()) << m.title.toStdString();
-    EXPECT_TRUE(m.onTop) << m.title.toStdString();
-  }
+  EXPECT_TRUE(modals.seen.empty()) << "the reminder runs no modal loop";
+  QMessageBox* notice = nullptr;
+  for (QMessageBox* box : patch.findChildren<QMessageBox*>())
+    if (box->isVisible() && box->windowTitle() == "Soft Patch Information") notice = box;
+  ASSERT_NE(notice, nullptr) << "the reminder is on screen";
+  EXPECT_FALSE(notice->isModal());
+  EXPECT_EQ(notice->windowHandle()->transientParent(), patch.windowHandle());
+  EXPECT_TRUE(notice->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+  notice->buttons().first()->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !modals.seen.empty(); }, 2000)) << "the question follows";
+  ASSERT_EQ(modals.seen.size(), 1u);
+  EXPECT_EQ(modals.seen[0].title, "Soft Patch Locations");
+  EXPECT_EQ(modals.seen[0].owner, patch.windowHandle());
+  EXPECT_TRUE(modals.seen[0].onTop);
 }
 
 TEST(ModalOwner, TheScenesOpenAboveTheCueEditorThatAskedForThem) {

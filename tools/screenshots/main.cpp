@@ -135,11 +135,14 @@ int main(int argc, char** argv) {
   // The windows' places as operators have left them: the inspection tool at the screen's corner, the
   // spreadsheet above the screen, the submasters where a wider screen had them, the main window
   // taller than the screen. Each must open inside the screen, its title bar shown, off the menus.
+  // CUE_BACKGROUND (0 light, 1 skin, 2 black) pictures the cue list in that look.
   settings.write(QString("[Settings]\nMaxChannels=256\nDMXdevice=99\nFSPort=0\nOSCListen=0\nStyle=%1\n"
+                         "DarkColor=%2\n"
                          "Top=0\nLeft=0\nHeight=1000\nWidth=1600\ntoolsTop=0\ntoolsLeft=0\nspreadTop=-40\n"
                          "spreadLeft=0\nsubTop=143\nsubLeft=1349\n"
                          "[CueFile]\nLast=demo.lcue\n")
                      .arg(style)
+                     .arg(qEnvironmentVariableIntValue("CUE_BACKGROUND"))
                      .toUtf8());
   settings.close();
 
@@ -176,6 +179,10 @@ int main(int argc, char** argv) {
     form.selectRow(1);
     form.cueEditor().openAs(CueEditorMode::EditSelected, "1");
     return QList<QWidget*>{&form.cueEditor()};
+  });
+  camera.shoot("help", [&] {
+    form.HelpTopics1Click();
+    return QList<QWidget*>{form.findChild<QWidget*>("HelpWindow")};
   });
   camera.shoot("submasters", [&] {
     form.submasters().show();
