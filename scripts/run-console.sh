@@ -89,6 +89,19 @@ start() {
   pids+=("$!")
 }
 
+# The first line of file `1`, which child `2` writes once it is ready, in `line`: waited for 10 s at
+# the most, empty when the child ends first or the time runs out.
+first_line() {
+  local file=$1 pid=$2 try
+  line=""
+  for ((try = 0; try < 200; try++)); do
+    read -r line 2>/dev/null < "$file"
+    [ -n "$line" ] && return 0
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.05
+  done
+}
+
 # True when the settings file names an interface: a ComPort, the D2XX or Art-Net connection, or the
 # Art-Net device. Section and key names compare without regard to case.
 interface_configured() {
@@ -275,13 +288,8 @@ if [ "$program" != "$bin" ] && ! interface_configured "$program/vqlighting.ini";
   : > "$frames"
   # A session of its own: the terminal's Ctrl+C is not for it.
   start simulator setsid "$bin/usbpro_sim" --record "$frames" > "$run/usbpro.txt" 9>&-
-  device=""
-  for ((try = 0; try < 100; try++)); do
-    read -r device 2>/dev/null < "$run/usbpro.txt"
-    [ -n "$device" ] && break
-    kill -0 "${pids[-1]}" 2>/dev/null || break
-    sleep 0.05
-  done
+  first_line "$run/usbpro.txt" "${pids[-1]}"
+  device=$line
   if [ -z "$device" ]; then
     say "The widget simulator usbpro_sim did not start."
     stop_all 1
@@ -291,13 +299,8 @@ fi
 
 # The virtual display started above has come up meanwhile (or comes up now).
 if [ -n "$display_pid" ]; then
-  number=""
-  for ((try = 0; try < 100; try++)); do
-    read -r number 2>/dev/null < "$run/display"
-    [ -n "$number" ] && break
-    kill -0 "$display_pid" 2>/dev/null || break
-    sleep 0.05
-  done
+  first_line "$run/display" "$display_pid"
+  number=$line
   if [ -z "$number" ]; then
     say "The virtual X display (Xvfb) did not start; see $run/xvfb.log."
     stop_all 1

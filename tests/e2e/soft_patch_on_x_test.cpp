@@ -27,17 +27,19 @@ struct SoftPatchOnX : ConsoleOnX {
     ASSERT_FALSE(main.isEmpty()) << "the main window was not mapped";
     ConsoleProcess::settle(1000);
   }
-  // Options > Show Soft Patch from the keyboard (the menu opens on its first item); the window.
-  QString openSoftPatch() {
+  // Channel 5 at full; the soft patch opened from the keyboard (Options > Show Soft Patch: the menu
+  // opens on its first item); a double click on channel 5's dimmer cell (the fifth row below the
+  // header, second column).
+  void doubleClickChannel5AtFull() {
+    d.send("set 5@100\r\n");
+    ASSERT_TRUE(d.waitForLevel(5, 255));
     x.xdotool({"windowactivate", "--sync", main});
     x.xdotool({"key", "--delay", "150", "alt+o", "Down", "Down", "Down", "Return"});
     QString patch;
-    ConsoleProcess::waitFor([&] { return !(patch = windowTitled("Soft Patch")).isEmpty(); }, 10000);
+    ASSERT_TRUE(
+        ConsoleProcess::waitFor([&] { return !(patch = windowTitled("Soft Patch")).isEmpty(); }, 10000))
+        << "the soft patch window did not open";
     ConsoleProcess::settle(1500);
-    return patch;
-  }
-  // A double click on channel 5's dimmer cell: the fifth row below the header, second column.
-  void doubleClickChannel5(const QString& patch) {
     const QRect client = x.geometry(patch);
     ASSERT_GT(client.height(), 300);
     x.xdotool({"mousemove", "--sync", QString::number(client.x() + 100),
@@ -49,11 +51,7 @@ struct SoftPatchOnX : ConsoleOnX {
 TEST_F(SoftPatchOnX, ADoubleClickOpensTheCellsEditorAndTheTypedAddressGoesIntoIt) {
   start(kAnsweredAfterMs);
   ASSERT_FALSE(HasFatalFailure());
-  d.send("set 5@100\r\n");
-  ASSERT_TRUE(d.waitForLevel(5, 255));
-  const QString patch = openSoftPatch();
-  ASSERT_FALSE(patch.isEmpty()) << "the soft patch window did not open";
-  ASSERT_NO_FATAL_FAILURE(doubleClickChannel5(patch));
+  ASSERT_NO_FATAL_FAILURE(doubleClickChannel5AtFull());
 
   // The reminder and the question come (and answer themselves) as real windows.
   ASSERT_TRUE(d.console.waitForDialog("Soft Patch Information", 10000))
@@ -77,11 +75,7 @@ TEST_F(SoftPatchOnX, ADoubleClickOpensTheCellsEditorAndTheTypedAddressGoesIntoIt
 TEST_F(SoftPatchOnX, TheReminderStandsAsANoticeWhileTheOperatorGoesOnTyping) {
   start(600000);  // the dialogs wait for the test's keys
   ASSERT_FALSE(HasFatalFailure());
-  d.send("set 5@100\r\n");
-  ASSERT_TRUE(d.waitForLevel(5, 255));
-  const QString patch = openSoftPatch();
-  ASSERT_FALSE(patch.isEmpty()) << "the soft patch window did not open";
-  ASSERT_NO_FATAL_FAILURE(doubleClickChannel5(patch));
+  ASSERT_NO_FATAL_FAILURE(doubleClickChannel5AtFull());
   ASSERT_TRUE(d.console.waitForDialog("Soft Patch Information", 10000))
       << d.console.dialogs().join('\n').toStdString();
   QString notice;

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "console/editors/channel_change_dialog.h"
 #include "console/editors/colour_picker_window.h"
 #include "console/editors/cue_editor.h"
 #include "console/editors/fixture_type_editor.h"
@@ -261,7 +262,7 @@ int main(int argc, char** argv) {
     return QList<QWidget*>{static_cast<QWidget*>(&form.spreadsheet())};
   });
   camera.shoot("channel_changer", [&] {
-    auto* changer = form.findChild<QWidget*>("addchannel");
+    QWidget* changer = &form.channelChange();  // made at its first use
     changer->show();
     return QList<QWidget*>{changer};
   });
