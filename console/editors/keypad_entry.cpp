@@ -170,15 +170,18 @@ bool TKeyEntry::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TKeyEntry::showEvent(QShowEvent* event) {
-  // At its offset from the main window, unless it would stand over one of the main window's
-  // controls there (the default offset is over the tool bar): then at the nearest place that
-  // covers none.
+  // At its offset from the main window, where the operator last left it. Until then the offset is
+  // the settings' default, which stands over the menus and the tool bar: the keypad then opens at
+  // the nearest place that covers none of the main window's controls.
   if (QWidget* main = host_.mainWindow()) {
-    const QRect wanted(clientRect(*main).topLeft() + host_.keypadOffsets(), size());
-    const QScreen* screen = main->screen();
-    const QRect area = screen ? screen->availableGeometry() : main->frameGeometry();
-    placeWindow(*this, clientRectClearOf(wanted, windowFrame(*this, main), host_.controlsOnScreen(), area),
-                main);
+    const QPoint offsets = host_.keypadOffsets();
+    QRect client(clientRect(*main).topLeft() + offsets, size());
+    if (offsets == kDefaultOffsets) {
+      const QScreen* screen = main->screen();
+      const QRect area = screen ? screen->availableGeometry() : main->frameGeometry();
+      client = clientRectClearOf(client, windowFrame(*this, main), host_.controlsOnScreen(), area);
+    }
+    placeWindow(*this, client, main);
   }
   QDialog::showEvent(event);
 }

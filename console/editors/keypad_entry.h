@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPoint>
 #include <QRect>
 #include <QStringList>
 
@@ -45,6 +46,9 @@ class KeypadHost {
 class TKeyEntry : public QDialog {
   Q_OBJECT
  public:
+  // The offsets from the main window (left, top) the settings give a keypad never placed.
+  static constexpr QPoint kDefaultOffsets{10, 10};
+
   TKeyEntry(KeypadHost& host, QWidget* parent);
 
   QComboBox* KeyEdit1 = nullptr;

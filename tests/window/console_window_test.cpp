@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <cmath>
 
@@ -21,6 +22,7 @@
 #include "console/patch/fixture_map.h"
 #include "console/patch/soft_patch_file.h"
 #include "console/window/channel_cells.h"
+#include "console/window/help_window.h"
 #include "console/window/styles.h"
 #include "platform/clock.h"
 #include "platform/ini_file.h"
@@ -313,20 +315,27 @@ TEST(WindowLook, TheSavedStyleIsOnTheWindowFromItsFirstWidgetAndAnUnknownOneIsRe
   applyStyle("Charcoal Dark Slate");
 }
 
-TEST(WindowLook, HelpWithoutABrowserSaysWhereTheHelpFileIs) {
-  // The offscreen platform opens no browser, as a machine without one.
+// Help needs no browser: the help file in the program folder opens in the console's own window;
+// without the file, the operator is told where it should be.
+TEST(WindowLook, HelpOpensInTheConsolesOwnWindowOrSaysWhereTheHelpFileIs) {
   ConsoleWindow w;
   w.writeShow({ConsoleWindow::cue(100, {})});
   w.start();
   w.dialogs.shown.clear();
-  w.dialogs.answer(DialogResult::Ok);
+  const QString help = QFileInfo(QDir(programFolder()).filePath("vqlightinghelp.html")).absoluteFilePath();
+  if (!QFileInfo::exists(help)) w.dialogs.answer(DialogResult::Ok);
   w.form->HelpTopics1Click();
+  if (QFileInfo::exists(help)) {
+    EXPECT_TRUE(w.dialogs.shown.empty());
+    auto* window = w.form->findChild<HelpWindow*>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->browser()->source(), QUrl::fromLocalFile(help));
+    return;
+  }
   ASSERT_EQ(w.dialogs.shown.size(), 1u);
   EXPECT_EQ(w.dialogs.shown[0].title, "Help");
-  const QString help = QFileInfo(QDir(programFolder()).filePath("vqlightinghelp.html")).absoluteFilePath();
-  EXPECT_TRUE(
-      w.dialogs.shown[0].text.contains(QFileInfo::exists(help) ? help : QString("vqlightinghelp.html")))
-      << w.dialogs.shown[0].text.toStdString();
+  EXPECT_TRUE(w.dialogs.shown[0].text.contains(help)) << w.dialogs.shown[0].text.toStdString();
 }
 
 // The help page an operator opens from Help > Help Topics: one section for each task of the first
