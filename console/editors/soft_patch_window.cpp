@@ -323,6 +323,17 @@ void TPatch::askToContinueReminders() {
   ask.buttons = DialogButtons::Custom;
   ask.customButtons = {{"&Yes", DialogResult::Yes}, {"&No", DialogResult::No}};
   if (showMessage(ask) == DialogResult::No) settings_.dimmerprompt = -2000;
+  // A modal hands the keys to whichever window the window system chooses as it closes.
+  takeKeysBack();
+}
+
+void TPatch::takeKeysBack() {
+  // Back to this window and the control that had them (the cell's editor, when one is open).
+  if (!isVisible()) return;
+  QWidget* focus = focusWidget();
+  activateWindow();
+  raise();
+  if (focus) focus->setFocus();
 }
 
 void TPatch::keepKeysFromNotice() {
@@ -341,11 +352,7 @@ bool TPatch::eventFilter(QObject* watched, QEvent* event) {
   if (box && event->type() == QEvent::WindowActivate) {
     box->removeEventFilter(this);
     const qint64 shownFor = reminderClock().nowMs() - box->property("shownAt").toLongLong();
-    if (shownFor < kNoticeAppearsMs && isVisible()) {
-      QWidget* focus = focusWidget();
-      activateWindow();
-      if (focus) focus->setFocus();
-    }
+    if (shownFor < kNoticeAppearsMs) takeKeysBack();
   }
   return QDialog::eventFilter(watched, event);
 }

@@ -129,6 +129,7 @@ class TPatch : public QDialog {
   Clock& reminderClock() const;
   void askToContinueReminders();
   void keepKeysFromNotice();
+  void takeKeysBack();
   // How long after a notice is shown its activation counts as the window manager's, not the
   // operator's.
   static constexpr qint64 kNoticeAppearsMs = 1500;
