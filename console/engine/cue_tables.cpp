@@ -13,6 +13,18 @@ void CueTables::resize(int records) {
   MessageTexts.clear();
   Hosts.clear();
   FadeTenths.assign(n, CueFadeTenths());
+  Ids.assign(n, 0);
+  for (size_t r = 1; r < n; ++r) Ids[r] = NextCueId++;
+}
+
+CueId CueTables::idOf(int row) const { return row >= 1 && size_t(row) < Ids.size() ? Ids[size_t(row)] : 0; }
+
+int CueTables::rowOf(CueId id) const {
+  if (id == 0) return 0;
+  const int rows = std::min<int>(CueCount, int(Ids.size()) - 1);
+  for (int r = 1; r <= rows; ++r)
+    if (Ids[size_t(r)] == id) return r;
+  return 0;
 }
 
 QString CueTables::description(int row) const {
@@ -112,6 +124,20 @@ int cueIcon(int32_t startMode, int32_t advanceAfter, int32_t loopTarget, int32_t
   return kCueIconNone;
 }
 
+int CueRowMap::rowBefore(int row) const {
+  switch (kind_) {
+    case Kind::Same:
+      return row;
+    case Kind::Inserted:
+      return row < a_ ? row : row < a_ + b_ ? 0 : row - b_;
+    case Kind::Deleted:
+      return row < a_ ? row : row + b_;
+    case Kind::Swapped:
+      return row == a_ ? b_ : row == b_ ? a_ : row;
+  }
+  return 0;
+}
+
 namespace {
 
 int32_t numberAt(const CueTables& t, int row) { return t.CueTable[CueColumn::Number][size_t(row)]; }
@@ -125,18 +151,39 @@ int rowOfNumber(const CueTables& after, int32_t number, int near) {
   return best;
 }
 
+int rowsOf(const CueTables& t) {
+  return std::max(
+      0, std::min({t.CueCount, int(t.CueTable[CueColumn::Number].size()) - 1, int(t.Ids.size()) - 1}));
+}
+
 }  // namespace
 
-CuePlaybackRows followPlaybackRows(const CuePlaybackRows& rows, const CueTables& before,
-                                   const CueTables& after, CueRowsFollow how) {
-  const int count = std::max(after.CueCount, 0);
-  // The row of `after` that holds the cue `row` held in `before`; -1 when `row` named no cue there.
-  auto follow = [&](int row) {
-    if (row < 1 || row > before.CueCount || size_t(row) >= before.CueTable[CueColumn::Number].size())
-      return -1;
-    if (how == CueRowsFollow::Places) return row <= count ? row : 0;
-    return rowOfNumber(after, numberAt(before, row), row);
+std::vector<int> followCues(const CueTables& before, CueTables& after,
+                            const std::optional<CueRowMap>& moved) {
+  const int was = rowsOf(before);
+  const int now = rowsOf(after);
+  std::vector<int> newRows(size_t(was) + 1, 0);
+  std::vector<bool> taken(size_t(now) + 1, false);
+  auto carry = [&](int from, int to) {
+    if (newRows[size_t(from)] == 0) newRows[size_t(from)] = to;
+    if (taken[size_t(to)]) return;
+    taken[size_t(to)] = true;
+    after.Ids[size_t(to)] = before.Ids[size_t(from)];
   };
+  if (moved) {
+    for (int r = 1; r <= now; ++r)
+      if (const int from = moved->rowBefore(r); from >= 1 && from <= was) carry(from, r);
+  } else {
+    for (int r = 1; r <= was; ++r)
+      if (const int to = rowOfNumber(after, numberAt(before, r), r); to >= 1 && to <= now) carry(r, to);
+  }
+  return newRows;
+}
+
+CuePlaybackRows followPlaybackRows(const CuePlaybackRows& rows, const std::vector<int>& newRows, int count) {
+  count = std::max(count, 0);
+  // The row that holds the cue `row` held before; -1 when `row` named no cue.
+  auto follow = [&](int row) { return row >= 1 && size_t(row) < newRows.size() ? newRows[size_t(row)] : -1; };
   auto within = [count](int row) { return row < 0 || row > count ? 0 : row; };
 
   const int current = follow(rows.CurrentCue());

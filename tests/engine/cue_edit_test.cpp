@@ -36,11 +36,12 @@ struct Show {
     ASSERT_TRUE(file.open(path));
     read();
   }
-  void read() {
+  // `moved`: where the console's own change put each cue (none: written outside the console).
+  void read(const std::optional<CueRowMap>& moved = std::nullopt) {
     CurrentDirGuard guard;
     CueReadHost quiet;
     ScriptedOperator reading;
-    readCueFile(path, file, S.Cues, S.Rows, CueReadSettings{}, quiet, reading);
+    readCueFile(path, file, S.Cues, S.Rows, CueReadSettings{}, quiet, reading, moved);
   }
   QByteArray recordBytes(int index) { return readBytes(path).mid(index * kCueRecordSize, kCueRecordSize); }
   std::vector<int> numbers() {
@@ -99,8 +100,10 @@ TEST(CueEdit, WritesTheCueItWasOpenedOnWhateverIsSelectedAtSave) {
     EXPECT_EQ(show.recordBytes(fifthNow), fifth) << "the cue selected at Save is untouched";
     EXPECT_TRUE(show.op.asked.empty());
     EXPECT_EQ(out.next.mode, CueEditorMode::EditSelected) << "a second Save overwrites the cue written";
-    EXPECT_EQ(out.next.row, c.writtenRow);
     EXPECT_EQ(out.next.number, written.cueNumber);
+    show.read(out.moved);
+    const CueEditTarget next = nextCueEditTarget(out, show.S.Cues);
+    EXPECT_EQ(show.S.Cues.rowOf(next.cue), c.writtenRow);
   }
 }
 
