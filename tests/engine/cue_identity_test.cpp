@@ -148,7 +148,7 @@ TEST(CueIdentity, EveryEditKeepsEveryHolderOnItsCue) {
     for (const auto& h : held) {
       SCOPED_TRACE(h.holder);
       if (c.b1Gone) continue;
-      EXPECT_EQ(S.Cues.description(h.row), "b1") << "row " << h.row;
+      EXPECT_EQ(S.Cues.description(h.row).toStdString(), "b1") << "row " << h.row;
     }
     if (c.b1Gone) {
       EXPECT_EQ(S.Rows.LastSelectedRow(), 0) << "no other cue takes the unrecorded changes";
