@@ -9,40 +9,18 @@
 
 #include "console/engine/bulk_channel_change.h"
 #include "console/engine/cue_edit.h"
-#include "console/engine/cue_file.h"
 #include "console/engine/cue_file_restructure.h"
-#include "console/engine/cue_reader.h"
 #include "console/engine/recorded_cue.h"
 #include "console/engine/show_files.h"
-#include "tests/engine/cue_test_util.h"
-#include "tests/support/scripted_operator.h"
+#include "tests/engine/open_cue_show.h"
 
 namespace cue_identity {
 
 using namespace cue_test;
 
 // A show whose cue "b1" (row 2) shares its number with "b3" (row 3), as a single paste leaves it.
-struct Show {
-  QTemporaryDir dir;
-  QString path;
-  CueFile file;
-  ConsoleState S;
-  ScriptedOperator op;
-
-  Show() {
-    path = dir.filePath("show.lcue");
-    writeCueFile(path, {cue(100, "a"), cue(300, "b1"), cue(300, "b3"), cue(400, "d"), cue(500, "e")});
-    S.CueFileName = path;
-    S.MaxChannels = 16;
-    EXPECT_TRUE(file.open(path));
-    read(std::nullopt);
-  }
-  void read(const std::optional<CueRowMap>& moved) {
-    CurrentDirGuard guard;
-    CueReadHost quiet;
-    ScriptedOperator reading;
-    readCueFile(path, file, S.Cues, S.Rows, CueReadSettings{}, quiet, reading, moved);
-  }
+struct Show : OpenCueShow {
+  Show() : OpenCueShow({cue(100, "a"), cue(300, "b1"), cue(300, "b3"), cue(400, "d"), cue(500, "e")}) {}
   // An editor's Save of `mode`, opened on the selected cue.
   CueEditOutcome save(CueEditorMode mode, const QString& number, int listRow) {
     CueEdit edit;
