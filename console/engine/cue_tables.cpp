@@ -1,7 +1,7 @@
 #include "console/engine/cue_tables.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <iterator>
 #include <limits>
 
 #include "platform/record_file.h"
@@ -142,14 +142,30 @@ namespace {
 
 int32_t numberAt(const CueTables& t, int row) { return t.CueTable[CueColumn::Number][size_t(row)]; }
 
-// The row of `after` holding `number`, nearest to `near` (`near` itself first); 0 when none does.
-int rowOfNumber(const CueTables& after, int32_t number, int near) {
-  if (near >= 1 && near <= after.CueCount && numberAt(after, near) == number) return near;
-  int best = 0;
-  for (int r = 1; r <= after.CueCount; ++r)
-    if (numberAt(after, r) == number && (best == 0 || std::abs(r - near) < std::abs(best - near))) best = r;
-  return best;
-}
+// The rows of a table by cue number, to find a number's rows in a large list at once.
+class RowsByNumber {
+ public:
+  RowsByNumber(const CueTables& t, int rows) {
+    rows_.reserve(size_t(rows));
+    for (int r = 1; r <= rows; ++r) rows_.push_back({numberAt(t, r), r});
+    std::sort(rows_.begin(), rows_.end());
+  }
+  // The row holding `number` nearest to `near` (`near` itself first, the upper of two as near);
+  // 0 when none does.
+  int nearest(int32_t number, int near) const {
+    const auto at = std::lower_bound(rows_.begin(), rows_.end(), std::pair<int32_t, int>{number, near});
+    int best = 0;
+    if (at != rows_.end() && at->first == number) best = at->second;
+    if (at != rows_.begin() && std::prev(at)->first == number) {
+      const int above = std::prev(at)->second;
+      if (best == 0 || near - above <= best - near) best = above;
+    }
+    return best;
+  }
+
+ private:
+  std::vector<std::pair<int32_t, int>> rows_;  // (number, row), ascending
+};
 
 int rowsOf(const CueTables& t) {
   return std::max(
@@ -174,8 +190,9 @@ std::vector<int> followCues(const CueTables& before, CueTables& after,
     for (int r = 1; r <= now; ++r)
       if (const int from = moved->rowBefore(r); from >= 1 && from <= was) carry(from, r);
   } else {
+    const RowsByNumber rows(after, now);
     for (int r = 1; r <= was; ++r)
-      if (const int to = rowOfNumber(after, numberAt(before, r), r); to >= 1 && to <= now) carry(r, to);
+      if (const int to = rows.nearest(numberAt(before, r), r)) carry(r, to);
   }
   return newRows;
 }
