@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <QThread>
 
 // A screen of 1280 x 800 with the frame of a window manager (a title bar of 24, borders of 1).
 namespace {
@@ -75,4 +77,35 @@ TEST(WindowPlacement, TheMenusAreThoseOfTheMainWindowsBar) {
                                  main.menuBar()->actionGeometry(main.menuBar()->actions()[0]).topLeft()));
   EXPECT_LE(menus.height(), main.menuBar()->height());
   EXPECT_TRUE(menusOnScreen(nullptr).isEmpty());
+}
+
+// A window no window manager frames (as on a display without one) is waited on through its events:
+// nothing wakes the console on a clock while it stands unframed.
+TEST(WindowPlacement, AnUnframedWindowIsNotLookedAtOnAClock) {
+  struct TimerCount : QObject {
+    int timers = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Timer) ++timers;
+      return false;
+    }
+  } count;
+  // Without a frame of its own, as where no window manager runs.
+  QWidget w(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+  w.resize(174, 300);
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  placeWindow(w, QRect(available.left() + 40, available.top() + 40, 174, 300), nullptr);
+  w.show();
+  ASSERT_EQ(w.frameGeometry(), w.geometry()) << "framed after all";
+  QCoreApplication::processEvents();
+  qApp->installEventFilter(&count);
+  QElapsedTimer rest;
+  rest.start();
+  while (rest.elapsed() < 450) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QThread::msleep(10);
+  }
+  qApp->removeEventFilter(&count);
+  EXPECT_EQ(count.timers, 0);
+  // Still watched: the window is fitted once a frame comes.
+  EXPECT_NE(w.findChild<QObject*>("refitOnceFramed", Qt::FindDirectChildrenOnly), nullptr);
 }
