@@ -87,7 +87,7 @@ for _ in $(seq "$RUNS"); do
     (cd "$WORK/p$i" && exec env HOME="$WORK/home" TMPDIR="$WORK/tmp" XDG_RUNTIME_DIR="$WORK/tmp" \
       QT_QPA_PLATFORM=xcb VQ_DIALOG_LOG="$WORK/dialogs.log" ./vqlighting >/dev/null 2>&1) &
     at_rest $! "$WORK/p$i.txt"
-    kill $widget
+    kill $widget 2>/dev/null || true  # the simulator may have ended with its link
     wait $widget 2>/dev/null || true
     rm -f "$WORK/widget"
   done
