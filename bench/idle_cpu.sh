@@ -101,7 +101,10 @@ done
 # min / median / max of each, and with the floor measured, each program's median over the floor's.
 median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 [ -n "$FLOOR" ] && echo "floor (bench/idle_floor.cpp)" >"$WORK/floor.name"
-for name in $( ([ -n "$FLOOR" ] && echo floor); seq "$n" | sed 's/^/p/'; [ -n "$PEER" ] && echo peer); do
+names=$(seq "$n" | sed 's/^/p/')
+[ -n "$FLOOR" ] && names="floor $names"
+[ -n "$PEER" ] && names="$names peer"
+for name in $names; do
   sort -n "$WORK/$name.txt" | awk -v name="$(cat "$WORK/$name.name")" \
     '{ v[NR] = $1 } END { printf "%-40s idle CPU %% of a core: min %.3f median %.3f max %.3f (%d runs)\n", name, v[1], v[int((NR + 1) / 2)], v[NR], NR }'
 done
