@@ -1,9 +1,11 @@
 #!/bin/sh
 # The console beside another Qt lighting console on the same X display: the time from exec to the
-# main window being mapped, and the resident (RSS) and proportional (PSS) memory one second later,
-# in interleaved runs (console demo show, console 1024 channels / 500 cues, peer, and again), with
-# min / median / max of each. The peer opens a workspace of the same size as the 1024-channel show
-# (2 x 512 dimmers, 500 scenes, one chaser); only the windows of the program started are timed.
+# show loaded (both map their main window before they load, and name the loaded file in its title:
+# the time is taken when the title first names it), and the resident (RSS) and proportional (PSS)
+# memory one second later, in interleaved runs (console demo show, console 1024 channels / 500 cues,
+# peer, and again), with min / median / max of each. The peer opens a workspace of the same size as
+# the 1024-channel show (2 x 512 dimmers, 500 scenes, one chaser), and only that show is set against
+# it in the ratios; only the windows of the program started are timed.
 #
 # Usage: bench/compare_peer.sh [runs] [build folder] [program folder...]   (defaults: 7, build)
 # Program folders given after the build folder (each holding vqlighting and its delivered files,
@@ -57,41 +59,16 @@ done
 mkdir -p "$WORK/home" "$WORK/tmp"
 chmod 700 "$WORK/tmp"
 
-# The peer opens a workspace of the size of the console's 1024-channel show: two 512-channel
-# generic dimmer packs (one per universe), one scene per cue (500, every channel set, levels that
-# differ from scene to scene as the cues' do) and one chaser stepping through them.
-python3 - "$WORK/peer.qxw" <<'EOF'
-import sys
-scenes, channels = 500, 512
-out = ['<?xml version="1.0" encoding="UTF-8"?>', '<!DOCTYPE Workspace>',
-       '<Workspace xmlns="http://www.qlcplus.org/Workspace" CurrentWindow="FunctionManager">',
-       ' <Creator><Name>Q Light Controller Plus</Name><Version>4.12.6</Version><Author>bench</Author></Creator>',
-       ' <Engine>']
-for f in range(2):
-    out += ['  <Fixture>', '   <Manufacturer>Generic</Manufacturer>', '   <Model>Generic</Model>',
-            '   <Mode>Generic</Mode>', f'   <ID>{f}</ID>', f'   <Name>Dimmers {f + 1}</Name>',
-            f'   <Universe>{f}</Universe>', '   <Address>0</Address>', f'   <Channels>{channels}</Channels>',
-            '  </Fixture>']
-for i in range(scenes):
-    out.append(f'  <Function ID="{i}" Type="Scene" Name="Cue {i + 1} - scene of the benchmark show">')
-    out.append('   <Speed FadeIn="3000" FadeOut="3000" Duration="0"/>')
-    for f in range(2):
-        values = ",".join(f"{c},{((f * channels + c) * 7 + i * 13) % 256}" for c in range(channels))
-        out.append(f'   <FixtureVal ID="{f}">{values}</FixtureVal>')
-    out.append('  </Function>')
-out += [f'  <Function ID="{scenes}" Type="Chaser" Name="Cue list">', '   <Speed FadeIn="0" FadeOut="0" Duration="0"/>',
-        '   <Direction>Forward</Direction>', '   <RunOrder>SingleShot</RunOrder>',
-        '   <SpeedModes FadeIn="PerStep" FadeOut="PerStep" Duration="PerStep"/>']
-out += [f'   <Step Number="{i}" FadeIn="3000" Hold="0" FadeOut="3000">{i}</Step>' for i in range(scenes)]
-out += ['  </Function>', ' </Engine>', '</Workspace>']
-open(sys.argv[1], "w").write("\n".join(out) + "\n")
-EOF
+# The peer opens a workspace of the size of the console's 1024-channel show of 500 cues.
+python3 "$(dirname "$0")/peer_workspace.py" "$WORK/peer.qxw" 1024 500
 
-measure() { # name, command...
+measure() { # name, file named in the title once loaded, command...
   name=$1
-  shift
+  loaded=$2
+  shift 2
   env HOME="$WORK/home" TMPDIR="$WORK/tmp" XDG_RUNTIME_DIR="$WORK/tmp" QT_QPA_PLATFORM=xcb \
-    VQ_DIALOG_LOG="$WORK/dialogs.log" "$BUILD/bench/vq_window_mapped" -- "$@" >>"$WORK/$name.txt" 2>/dev/null ||
+    VQ_DIALOG_LOG="$WORK/dialogs.log" "$BUILD/bench/vq_window_mapped" --title "$loaded" -- "$@" \
+    >>"$WORK/$name.txt" 2>/dev/null ||
     echo "-1 -1 -1" >>"$WORK/$name.txt"
 }
 
@@ -100,10 +77,10 @@ for _ in $(seq "$RUNS"); do
   i=0
   while [ $i -lt $n ]; do
     i=$((i + 1))
-    measure "p$i-demo" "$WORK/p$i-demo/vqlighting"
-    measure "p$i-1024" "$WORK/p$i-big/vqlighting"
+    measure "p$i-demo" demo.lcue "$WORK/p$i-demo/vqlighting"
+    measure "p$i-1024" bench1024.lcue "$WORK/p$i-big/vqlighting"
   done
-  [ -n "$PEER" ] && measure peer "$PEER" --open "$WORK/peer.qxw"
+  [ -n "$PEER" ] && measure peer peer.qxw "$PEER" --open "$WORK/peer.qxw"
 done
 
 python3 - "$WORK" "$n" <<'EOF'
@@ -123,18 +100,21 @@ print(f"{'':14} {'figure':18} {'median':>9} {'min':>9} {'max':>9}  n")
 for n in names:
     rows = data[n]
     if rows is None: continue
-    for i, (what, unit, scale) in enumerate([("window mapped", "ms", 1), ("RSS 1 s later", "MiB", 1/1024), ("PSS 1 s later", "MiB", 1/1024)]):
+    for i, (what, unit, scale) in enumerate([("show loaded", "ms", 1), ("RSS 1 s later", "MiB", 1/1024), ("PSS 1 s later", "MiB", 1/1024)]):
         v = [r[i] * scale for r in rows]
         if v: print(f"{n:14} {what:18} {statistics.median(v):9.1f} {min(v):9.1f} {max(v):9.1f}  {len(v)} {unit}")
 peer = data.get("peer")
 if peer:
-    print("ratios of medians, console / peer:")
+    print("ratios of medians, console (1024 channels, 500 cues) / peer (workspace of the same size):")
     for n in consoles:
+        if not n.endswith("-1024"): continue
         rows = data[n]
         if not rows: continue
-        print(f"  {n}: mapped {statistics.median(r[0] for r in rows) / statistics.median(r[0] for r in peer):.2f}, "
+        print(f"  {n}: loaded {statistics.median(r[0] for r in rows) / statistics.median(r[0] for r in peer):.2f}, "
               f"RSS {statistics.median(r[1] for r in rows) / statistics.median(r[1] for r in peer):.2f}, "
               f"PSS {statistics.median(r[2] for r in rows) / statistics.median(r[2] for r in peer):.2f}")
-else:
+elif peer is None:
     print("peer not measured: qlcplus is not installed (apt-get install qlcplus)")
+else:
+    print("peer not measured: it never named its workspace in its window's title")
 EOF

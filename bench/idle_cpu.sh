@@ -5,7 +5,8 @@
 # (program folders holding vqlighting) are measured in interleaved runs, with min / median / max.
 #
 # Usage: bench/idle_cpu.sh [runs] [seconds] [program folder...]   (defaults: 5, 30, build/bin)
-# In the same rounds it measures the floor, bench/idle_floor.cpp (a Qt window whose one label shows
+# In the same rounds it measures the peer, another Qt lighting console (the Debian package qlcplus,
+# when installed), on a workspace of the demo show's size (bench/peer_workspace.py), and the floor, bench/idle_floor.cpp (a Qt window whose one label shows
 # the time, set once a second), when built (VQ_IDLE_FLOOR names it; default
 # build/bench/vq_idle_floor): what a wake-up and a repaint cost varies many times over between
 # machines, and the ratio to the floor says how much of the figure is the console's own.
@@ -15,9 +16,9 @@ set -eu
 RUNS=${1:-5}
 SECONDS_AT_REST=${2:-30}
 [ $# -ge 2 ] && shift 2 || shift $#
-# Seconds left alone before the measurement starts. Qt's painting keeps a pool of threads for 30 s
-# after the first paints; VQ_IDLE_SETTLE=40 measures the console once they have ended.
-SETTLE=${VQ_IDLE_SETTLE:-5}
+# Seconds left alone before the measurement starts: past every timer of the start-up (Qt's painting
+# keeps a pool of threads for 30 s after the first paints), so what is measured is the rest itself.
+SETTLE=${VQ_IDLE_SETTLE:-40}
 [ $# -eq 0 ] && set -- build/bin
 if [ -z "${VQ_BENCH_ISOLATED:-}" ] && unshare -n true 2>/dev/null; then
   exec env VQ_BENCH_ISOLATED=1 unshare -n sh -c 'ip link set lo up; exec "$0" "$@"' "$0" "$RUNS" \
@@ -43,6 +44,13 @@ for folder in "$@"; do
 done
 mkdir -p "$WORK/home" "$WORK/tmp"
 chmod 700 "$WORK/tmp"
+
+PEER=$(command -v qlcplus || true)
+if [ -n "$PEER" ]; then
+  # As many scenes as the demo show has cues, on its 256 channels.
+  python3 "$(dirname "$0")/peer_workspace.py" "$WORK/peer.qxw" 256 $(($(stat -c %s "$WORK/p1/demo.lcue") / 1240))
+  echo "peer ($PEER)" >"$WORK/peer.name"
+fi
 
 # Nanoseconds on a CPU of the whole process, from its CPU-time clock: finer than the clock ticks of
 # /proc/PID/stat, and unlike a sum over /proc/PID/task it keeps the time of threads that have ended
@@ -79,19 +87,34 @@ for _ in $(seq "$RUNS"); do
     (cd "$WORK/p$i" && exec env HOME="$WORK/home" TMPDIR="$WORK/tmp" XDG_RUNTIME_DIR="$WORK/tmp" \
       QT_QPA_PLATFORM=xcb VQ_DIALOG_LOG="$WORK/dialogs.log" ./vqlighting >/dev/null 2>&1) &
     at_rest $! "$WORK/p$i.txt"
-    kill $widget
+    kill $widget 2>/dev/null || true  # the simulator may have ended with its link
     wait $widget 2>/dev/null || true
     rm -f "$WORK/widget"
   done
+  if [ -n "$PEER" ]; then
+    (cd "$WORK" && exec env HOME="$WORK/home" TMPDIR="$WORK/tmp" XDG_RUNTIME_DIR="$WORK/tmp" \
+      QT_QPA_PLATFORM=xcb "$PEER" --open "$WORK/peer.qxw" >/dev/null 2>&1) &
+    at_rest $! "$WORK/peer.txt"
+  fi
 done
 
 # min / median / max of each, and with the floor measured, each program's median over the floor's.
 median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 [ -n "$FLOOR" ] && echo "floor (bench/idle_floor.cpp)" >"$WORK/floor.name"
-for name in $( ([ -n "$FLOOR" ] && echo floor); seq "$n" | sed 's/^/p/'); do
+names=$(seq "$n" | sed 's/^/p/')
+[ -n "$FLOOR" ] && names="floor $names"
+[ -n "$PEER" ] && names="$names peer"
+for name in $names; do
   sort -n "$WORK/$name.txt" | awk -v name="$(cat "$WORK/$name.name")" \
     '{ v[NR] = $1 } END { printf "%-40s idle CPU %% of a core: min %.3f median %.3f max %.3f (%d runs)\n", name, v[1], v[int((NR + 1) / 2)], v[NR], NR }'
 done
+[ -z "$PEER" ] && echo "peer not measured: qlcplus is not installed (apt-get install qlcplus)"
+if [ -n "$PEER" ]; then
+  for i in $(seq "$n"); do
+    awk -v name="$(cat "$WORK/p$i.name")" -v m="$(median "$WORK/p$i.txt")" -v f="$(median "$WORK/peer.txt")" \
+      'BEGIN { if (f > 0) printf "%s: %.2f x the peer\n", name, m / f }'
+  done
+fi
 if [ -n "$FLOOR" ]; then
   for i in $(seq "$n"); do
     awk -v name="$(cat "$WORK/p$i.name")" -v m="$(median "$WORK/p$i.txt")" -v f="$(median "$WORK/floor.txt")" \

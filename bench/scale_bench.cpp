@@ -8,7 +8,8 @@
 //   - the resident memory then (VmRSS), and the same beside an empty show (no cues) as the floor;
 //   - "Delete": Delete on the second cue, answered Yes, to its return;
 //   - "Ins After": then Ins After on the second cue and Save in the cue editor, to its return (the
-//     delete made the room a show at the size limit needs; "-" where the cue is not saved).
+//     delete made the room a show at the size limit needs; "-" where the cue is not saved);
+//   - "cue editor opened": then a right-click on the second cue, to the editor shown and painted.
 // Runs of the sizes are interleaved (100, 1000, ..., 100, 1000, ...), so a busy machine weighs on
 // them alike; every figure is printed as median, min and max.
 //
@@ -41,7 +42,8 @@ long vmRssKb() {
   return -1;
 }
 
-// One size in this process: prints "opened_ms rss_kb insert_ms delete_ms" (-1 where not measured).
+// One size in this process: prints "opened_ms rss_kb insert_ms delete_ms editor_ms" (-1 where not
+// measured).
 int child(int cues, const QString& showPath, int64_t execAt) {
   bench::QuietDialogs dialogs;
   std::atomic<int64_t> blackoutAt{0};
@@ -67,7 +69,7 @@ int child(int cues, const QString& showPath, int64_t execAt) {
   const double openedMs = blackoutAt ? double(blackoutAt - execAt) / 1e6 : -1;
   const long rss = vmRssKb();
 
-  double insertMs = -1, deleteMs = -1;
+  double insertMs = -1, deleteMs = -1, editorMs = -1;
   if (cues >= 3) {
     // Delete first, so that a show at the file's size limit has the room for the insert after it.
     Tform1& form = console.form();
@@ -89,13 +91,24 @@ int child(int cues, const QString& showPath, int64_t execAt) {
     if (!saved || console.S().Cues.CueCount != cues) insertMs = -1;
     form.cueEditor().hide();
     QCoreApplication::processEvents();
+
+    form.selectRow(2);
+    form.CueListClicked(2, 0);
+    QCoreApplication::processEvents();
+    t = bench::nowNs();
+    form.cueListEditing().cuelistMouseUp(Qt::RightButton, 2, Qt::NoModifier);
+    QCoreApplication::processEvents();  // its first paint
+    editorMs = double(bench::nowNs() - t) / 1e6;
+    if (!form.cueEditor().isVisible()) editorMs = -1;
+    form.cueEditor().hide();
+    QCoreApplication::processEvents();
   }
-  std::printf("%.1f %ld %.1f %.1f\n", openedMs, rss, insertMs, deleteMs);
+  std::printf("%.1f %ld %.1f %.1f %.1f\n", openedMs, rss, insertMs, deleteMs, editorMs);
   return 0;
 }
 
 struct Figures {
-  std::vector<double> opened, rssMb, insert, remove;
+  std::vector<double> opened, rssMb, insert, remove, editor;
 };
 
 void row(const char* what, const char* unit, std::vector<double> v) {
@@ -163,12 +176,13 @@ int main(int argc, char** argv) {
         continue;
       }
       const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split('\n').last().split(' ');
-      if (f.size() != 4) continue;
+      if (f.size() != 5) continue;
       Figures& fig = figures[cues];
       fig.opened.push_back(f[0].toDouble());
       fig.rssMb.push_back(f[1].toDouble() / 1024.0);
       fig.insert.push_back(f[2].toDouble());
       fig.remove.push_back(f[3].toDouble());
+      fig.editor.push_back(f[4].toDouble());
     }
 
   std::printf("1024 channels, %d runs per size, interleaved; median, min, max\n", runs);
@@ -186,6 +200,7 @@ int main(int argc, char** argv) {
     row("beyond empty, per cue", "KiB", perCue);
     row("Ins After (row 2)", "ms", fig.insert);
     row("Delete (row 2)", "ms", fig.remove);
+    row("cue editor opened", "ms", fig.editor);
   }
   return 0;
 }

@@ -1,7 +1,10 @@
 // Start-up of the real vqlighting program, timed from outside: the program is started in a
 // temporary program folder (a copy of the build's program folder) with its own settings file and
-// show, on the offscreen platform (or the one QT_QPA_PLATFORM names), with a USB Pro widget
-// simulator on a pseudo-terminal as its DMXking USBultra Pro. Measured from the start of the process:
+// show, on an X server of the bench's own (Xvfb; its main window really mapped and painted), with a
+// USB Pro widget simulator on a pseudo-terminal as its DMXking USBultra Pro. With --offscreen it runs
+// on the offscreen platform instead (no window system: faster than the real program), and with
+// QT_QPA_PLATFORM set on the platform that names (and the display of DISPLAY). Measured from the
+// start of the process:
 //   - "first activation": the first activation's black-out has reached the simulator (the first
 //     black-out's frames: one per universe), and the resident memory at that moment (VmRSS);
 //     and, of that time, the part from the first frame the simulator received (the probe of the
@@ -14,11 +17,12 @@
 //     from the run times of all its threads (/proc/<pid>/task/*/schedstat, nanoseconds);
 //   - the time the program takes to end on SIGTERM.
 //
-// Usage: vq_bench_startup [--runs N] [--idle SECONDS] [--program FOLDER]...
+// Usage: vq_bench_startup [--runs N] [--idle SECONDS] [--offscreen] [--program FOLDER]...
 //        vq_bench_startup --write-show PATH (writes the 1024-channel show of 500 cues and ends)
 //   --runs: runs per show and program (default 7); a lone number is taken as --runs.
 //   --idle: seconds of rest measured after start-up (default 0: not measured; 30 for the figure).
 //   --cues: the cues of the 1024-channel show (default 500); with it only that show is measured.
+//   --offscreen: on the offscreen platform, without an X server.
 //   --program: a program folder holding vqlighting and its delivered files (default: this build's).
 //     Several folders are run interleaved (A B A B ...), so a busy machine weighs on them alike:
 //     the way to compare two builds.
@@ -153,7 +157,42 @@ void pumpFor(int64_t ns) {
   }
 }
 
-Run startOnce(const Config& config, const QString& program, int idleSeconds, const QString& lockDir) {
+// Where the program shows its windows: a Qt platform and, for xcb, the X display.
+struct Screen {
+  QString platform;
+  QString display;
+};
+
+// An X server of the bench's own: Xvfb picks a free display and names it (-displayfd), so a display
+// someone else holds is never used. Ended with the bench.
+class OwnXServer {
+ public:
+  ~OwnXServer() {
+    if (server_.state() == QProcess::NotRunning) return;
+    server_.terminate();
+    if (!server_.waitForFinished(3000)) server_.kill();
+    server_.waitForFinished(1000);
+  }
+  // The display's name (":N"), empty when the server did not come up.
+  QString start() {
+    server_.start("Xvfb",
+                  {"-displayfd", "1", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"});
+    if (!server_.waitForStarted(5000)) return {};
+    QByteArray number;
+    const int64_t deadline = bench::nowNs() + 30'000'000'000;
+    while (!number.contains('\n') && server_.state() == QProcess::Running && bench::nowNs() < deadline) {
+      server_.waitForReadyRead(100);
+      number += server_.readAllStandardOutput();
+    }
+    return number.contains('\n') ? ":" + QString::fromLatin1(number.trimmed()) : QString();
+  }
+
+ private:
+  QProcess server_;
+};
+
+Run startOnce(const Config& config, const QString& program, int idleSeconds, const QString& lockDir,
+              const Screen& screen) {
   Run run;
   QTemporaryDir folder;
   copyTree(program, folder.path());
@@ -190,9 +229,8 @@ Run startOnce(const Config& config, const QString& program, int idleSeconds, con
 
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  // On the offscreen platform unless the bench was started with one (xcb on an X display: the
-  // first frame with the main window really mapped and painted).
-  if (!env.contains("QT_QPA_PLATFORM")) env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("QT_QPA_PLATFORM", screen.platform);
+  if (!screen.display.isEmpty()) env.insert("DISPLAY", screen.display);
   env.insert("VQ_DIALOG_LOG", folder.filePath("dialogs.log"));
   env.insert("TMPDIR", lockDir);
   process.setProcessEnvironment(env);
@@ -309,6 +347,7 @@ int main(int argc, char** argv) {
   const bool isolated = isolateNetwork();  // before any thread exists
   QCoreApplication app(argc, argv);
   int runs = 7, idleSeconds = 0, cues = 0;
+  bool offscreen = false;
   QStringList programs;
   const QStringList args = app.arguments().mid(1);
   for (int i = 0; i < args.size(); ++i) {
@@ -319,6 +358,8 @@ int main(int argc, char** argv) {
       cues = std::max(1, value.toInt()), ++i;
     } else if (args[i] == "--idle") {
       idleSeconds = std::max(0, value.toInt()), ++i;
+    } else if (args[i] == "--offscreen") {
+      offscreen = true;
     } else if (args[i] == "--program") {
       programs << QDir(value).absolutePath(), ++i;
     } else if (args[i] == "--write-show") {
@@ -331,14 +372,32 @@ int main(int argc, char** argv) {
       runs = args[i].toInt();
     } else {
       std::fprintf(stderr,
-                   "usage: vq_bench_startup [--runs N] [--idle SECONDS] [--cues N] [--program FOLDER]...\n");
+                   "usage: vq_bench_startup [--runs N] [--idle SECONDS] [--cues N] [--offscreen] "
+                   "[--program FOLDER]...\n");
       return 2;
     }
   }
   if (programs.isEmpty()) programs << VQ_BIN_DIR;
   QTemporaryDir lockDir;
+  OwnXServer xServer;
+  Screen screen;
+  if (offscreen) {
+    screen.platform = "offscreen";
+  } else if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+    screen.platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    screen.display = qEnvironmentVariable("DISPLAY");
+  } else {
+    screen.platform = "xcb";
+    screen.display = xServer.start();
+    if (screen.display.isEmpty()) {
+      std::fprintf(stderr,
+                   "vq_bench_startup: no X server (Xvfb) came up; --offscreen measures without one\n");
+      return 1;
+    }
+  }
 
-  std::printf("vqlighting start-up, %d runs per show and program, interleaved; %s\n", runs,
+  std::printf("vqlighting start-up, %d runs per show and program, interleaved, on %s; %s\n", runs,
+              qPrintable(screen.display.isEmpty() ? screen.platform : screen.platform + " " + screen.display),
               isolated ? "own network namespace (loopback only) and own single-instance lock"
                        : "shared network namespace (not root?): port 5200 may belong to another console");
   std::vector<Config> configs = {
@@ -357,7 +416,7 @@ int main(int argc, char** argv) {
     std::vector<Figures> figures(size_t(programs.size()));
     for (int i = 0; i < runs; ++i)
       for (int p = 0; p < programs.size(); ++p) {
-        const Run r = startOnce(config, programs[p], idleSeconds, lockDir.path());
+        const Run r = startOnce(config, programs[p], idleSeconds, lockDir.path(), screen);
         Figures& f = figures[size_t(p)];
         if (i == 0) f.sample = r;
         f.first.push_back(r.firstActivationMs);

@@ -5,8 +5,11 @@
 // started (its _NET_WM_PID is the program's or a process it started), then its resident and
 // proportional memory --settle seconds later. The program is then ended with SIGTERM (SIGKILL after
 // 10 s). Used by bench/compare_peer.sh to put the console beside another program the same way.
+// With --title TEXT the time is taken when that window's title first holds TEXT instead: programs
+// that map their window before they load a file name the file in the title once it is loaded.
 //
-// Usage: vq_window_mapped [--min-width N] [--settle SECONDS] [--timeout SECONDS] -- program args...
+// Usage: vq_window_mapped [--min-width N] [--settle SECONDS] [--timeout SECONDS] [--title TEXT]
+//                         -- program args...
 // Run it on a display of its own (Xvfb) without a window manager: top-level windows are then the
 // root window's own children, and their mapping is seen on the root.
 
@@ -72,6 +75,30 @@ bool startedBy(pid_t pid, pid_t ancestor) {
   return false;
 }
 
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* atom =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+  const xcb_atom_t result = atom ? atom->atom : XCB_ATOM_NONE;
+  std::free(atom);
+  return result;
+}
+
+// The title of window `w`: its _NET_WM_NAME, else its WM_NAME; empty when it has none.
+std::string titleOf(xcb_connection_t* c, xcb_atom_t netWmName, xcb_window_t w) {
+  for (const xcb_atom_t property : {netWmName, xcb_atom_t(XCB_ATOM_WM_NAME)}) {
+    if (property == XCB_ATOM_NONE) continue;
+    xcb_get_property_reply_t* p = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+    std::string text;
+    if (p && p->format == 8)
+      text.assign(static_cast<const char*>(xcb_get_property_value(p)),
+                  size_t(xcb_get_property_value_length(p)));
+    std::free(p);
+    if (!text.empty()) return text;
+  }
+  return {};
+}
+
 int width(xcb_connection_t* c, xcb_window_t w) {
   xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
   const int result = g ? g->width : 0;
@@ -83,6 +110,7 @@ int width(xcb_connection_t* c, xcb_window_t w) {
 
 int main(int argc, char** argv) {
   int minWidth = 400, settleS = 1, timeoutS = 60;
+  std::string title;
   int i = 1;
   for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     if (i + 1 >= argc) break;
@@ -92,10 +120,13 @@ int main(int argc, char** argv) {
       settleS = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--timeout") == 0)
       timeoutS = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--title") == 0)
+      title = argv[++i];
   }
   if (i >= argc - 1) {
     std::fprintf(stderr,
-                 "usage: vq_window_mapped [--min-width N] [--settle S] [--timeout S] -- program args...\n");
+                 "usage: vq_window_mapped [--min-width N] [--settle S] [--timeout S] [--title TEXT] -- "
+                 "program args...\n");
     return 2;
   }
   char** command = argv + i + 1;
@@ -106,10 +137,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-  xcb_intern_atom_reply_t* atom =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen("_NET_WM_PID"), "_NET_WM_PID"), nullptr);
-  const xcb_atom_t netWmPid = atom ? atom->atom : XCB_ATOM_NONE;
-  std::free(atom);
+  const xcb_atom_t netWmPid = internAtom(c, "_NET_WM_PID");
+  const xcb_atom_t netWmName = internAtom(c, "_NET_WM_NAME");
   const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
   xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &mask);
   xcb_flush(c);
@@ -125,6 +154,7 @@ int main(int argc, char** argv) {
     _exit(127);
   }
   double mappedMs = -1;
+  xcb_window_t mainWindow = XCB_WINDOW_NONE;  // mapped, its title awaited
   const int64_t deadline = t0 + int64_t(timeoutS) * 1000000000;
   while (mappedMs < 0 && nowNs() < deadline) {
     xcb_generic_event_t* e = xcb_poll_for_event(c);
@@ -138,8 +168,25 @@ int main(int argc, char** argv) {
       const int64_t at = nowNs();
       // Only a window of the program started here (or of a process it started) counts: another
       // program on the same display is not timed.
-      if (!m->override_redirect && width(c, m->window) >= minWidth &&
-          startedBy(windowPid(c, netWmPid, m->window), pid))
+      if (mainWindow == XCB_WINDOW_NONE && !m->override_redirect && width(c, m->window) >= minWidth &&
+          startedBy(windowPid(c, netWmPid, m->window), pid)) {
+        if (title.empty()) {
+          mappedMs = double(at - t0) / 1e6;
+        } else {
+          // Its title from now on: the changes are watched before the title is read, so none is missed.
+          mainWindow = m->window;
+          const uint32_t propertyMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+          xcb_change_window_attributes(c, mainWindow, XCB_CW_EVENT_MASK, &propertyMask);
+          xcb_flush(c);
+          if (titleOf(c, netWmName, mainWindow).find(title) != std::string::npos)
+            mappedMs = double(nowNs() - t0) / 1e6;
+        }
+      }
+    } else if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && mainWindow != XCB_WINDOW_NONE) {
+      const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
+      const int64_t at = nowNs();
+      if (p->window == mainWindow && (p->atom == netWmName || p->atom == XCB_ATOM_WM_NAME) &&
+          titleOf(c, netWmName, mainWindow).find(title) != std::string::npos)
         mappedMs = double(at - t0) / 1e6;
     }
     std::free(e);

@@ -31,24 +31,23 @@ void RecordFile::close() {
 
 qint64 RecordFile::count() const { return file_.isOpen() ? file_.size() / recordSize_ : 0; }
 
-bool RecordFile::read(qint64 index, QByteArray& record) {
-  if (!file_.isOpen() || index < 0 || index >= count()) return false;
-  if (!file_.seek(index * recordSize_)) return false;
-  record = file_.read(recordSize_);
-  return record.size() == recordSize_;
-}
+bool RecordFile::read(qint64 index, QByteArray& record) { return readRun(index, 1, record); }
 
 bool RecordFile::readRun(qint64 first, qint64 records, QByteArray& out) {
-  out.clear();
-  if (!file_.isOpen() || first < 0 || records < 0 || first + records > count()) return false;
+  if (!file_.isOpen() || first < 0 || records < 0 || first + records > count()) {
+    out.clear();
+    return false;
+  }
+  error_.clear();
   const qint64 size = records * recordSize_;
-  out.resize(size);
+  out.resize(size);  // keeps the buffer of the run before: a reading reuses one buffer for all its runs
   const int fd = file_.handle();
   qint64 done = 0;
   while (done < size) {
     const ssize_t n = ::pread(fd, out.data() + done, size_t(size - done), off_t(first * recordSize_ + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
+      error_ = n < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("The file ended early.");
       out.clear();
       return false;
     }
@@ -59,7 +58,7 @@ bool RecordFile::readRun(qint64 first, qint64 records, QByteArray& out) {
 
 bool RecordFile::write(qint64 index, const QByteArray& record) {
   if (!isWritable() || record.size() != recordSize_ || index < 0 || index > count()) return false;
-  writeError_.clear();
+  error_.clear();
   const qint64 before = file_.size();
   const int fd = file_.handle();
   qint64 done = 0;
@@ -68,7 +67,7 @@ bool RecordFile::write(qint64 index, const QByteArray& record) {
                                off_t(index * recordSize_ + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      writeError_ = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
+      error_ = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
       break;
     }
     done += n;
@@ -76,7 +75,7 @@ bool RecordFile::write(qint64 index, const QByteArray& record) {
   if (done == recordSize_) return true;
   // A record that went in only in part (a full disk) is taken back, so the file keeps whole records.
   if (before % recordSize_ == 0) (void)::ftruncate(fd, std::max<qint64>(before, 0));
-  if (before > index * recordSize_) writeError_ += " (the record may be damaged)";
+  if (before > index * recordSize_) error_ += " (the record may be damaged)";
   return false;
 }
 

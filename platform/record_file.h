@@ -25,7 +25,7 @@ class RecordFile {
   bool isOpen() const { return file_.isOpen(); }
   bool isWritable() const { return file_.isOpen() && file_.isWritable(); }
   QString path() const { return file_.fileName(); }
-  QString errorString() const { return writeError_.isEmpty() ? file_.errorString() : writeError_; }
+  QString errorString() const { return error_.isEmpty() ? file_.errorString() : error_; }
 
   qint64 count() const;
   // Reads record `index` (0-based); false when it does not exist whole.
@@ -43,27 +43,27 @@ class RecordFile {
  private:
   int recordSize_;
   QFile file_;
-  QString writeError_;  // why the last record write failed
+  QString error_;  // why the last run read or record write failed
 };
 
-// Little-endian field access inside a record buffer.
+// Little-endian field access inside a record buffer (a QByteArray or a view over a larger one).
 namespace le {
-inline uint16_t u16(const QByteArray& b, int at) {
-  return uint16_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8));
-}
-inline int16_t i16(const QByteArray& b, int at) { return int16_t(u16(b, at)); }
-inline uint32_t u32(const QByteArray& b, int at) {
+inline uint16_t u16(QByteArrayView b, int at) { return uint16_t(uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8)); }
+inline int16_t i16(QByteArrayView b, int at) { return int16_t(u16(b, at)); }
+inline uint32_t u32(QByteArrayView b, int at) {
   return uint32_t(uint8_t(b[at])) | (uint32_t(uint8_t(b[at + 1])) << 8) |
          (uint32_t(uint8_t(b[at + 2])) << 16) | (uint32_t(uint8_t(b[at + 3])) << 24);
 }
-inline int32_t i32(const QByteArray& b, int at) { return int32_t(u32(b, at)); }
-inline void put16(QByteArray& b, int at, uint16_t v) {
+inline int32_t i32(QByteArrayView b, int at) { return int32_t(u32(b, at)); }
+inline void put16(char* b, int at, uint16_t v) {
   b[at] = char(v & 0xFF);
   b[at + 1] = char(v >> 8);
 }
-inline void put32(QByteArray& b, int at, uint32_t v) {
+inline void put32(char* b, int at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = char((v >> (8 * i)) & 0xFF);
 }
+inline void put16(QByteArray& b, int at, uint16_t v) { put16(b.data(), at, v); }
+inline void put32(QByteArray& b, int at, uint32_t v) { put32(b.data(), at, v); }
 }  // namespace le
 
 // Windows-1252, the code page the show files were written in.

@@ -1,6 +1,7 @@
 #include "console/editors/window_placement.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -8,6 +9,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -40,83 +42,127 @@ bool resizable(const QWidget& w) { return w.minimumSize() != w.maximumSize(); }
 
 // Fits the window again once the window manager has framed it: the frame is known only then, some
 // time after the window is shown, and the manager may first put a new window where it was asked to
-// be before the fitted place reached it. A busy machine's manager can take seconds to frame a window,
-// so the window is watched until it stands fitted inside its frame: at every move and resize, and a
-// few times a second in case the manager's frame arrives without either.
+// be before the fitted place reached it. A busy machine's manager can take seconds to frame a window.
+// The window is looked at whenever something happens to it (shown, exposed, moved, resized,
+// activated), never on a clock: without a window manager nothing ever frames it, and the console
+// must not wake for it. Two one-shot timers and an age bound the watch: after two seconds without a
+// frame of its own the main window's frame is taken; once the window stands fitted inside its real
+// frame for half a second it is left alone; the first event a minute after the placing ends it.
 class RefitOnceFramed : public QObject {
  public:
   RefitOnceFramed(QWidget& w, QRect client, const QWidget* mainWindow)
       : QObject(&w), w_(w), client_(client), main_(mainWindow) {
     setObjectName("refitOnceFramed");
     w_.installEventFilter(this);
-    connect(&timer_, &QTimer::timeout, this, [this] { look(); });
-    timer_.start(100);
+    watchPlatformWindow();
+    oneShot(borrow_, kBorrowFrameMs, [this] {
+      borrowFrame_ = true;
+      look();
+    });
+    oneShot(settled_, kSettledMs, [this] { finish(); });
+    borrow_.start();
+    age_.start();
+    lookSoon();
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == &w_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
-      QTimer::singleShot(0, this, [this] { look(); });
+    switch (event->type()) {
+      case QEvent::Show:
+        watchPlatformWindow();
+        [[fallthrough]];
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::Hide:
+      case QEvent::Expose:
+      case QEvent::WindowActivate:
+        if (watched == &w_ || watched == window_.data()) lookSoon();
+        break;
+      default:
+        break;
+    }
     return false;
   }
 
  private:
-  // Looks at the window a while longer than a busy window manager takes to frame it (a minute of
-  // looks); once it stands fitted inside its real frame for half a second, it is left alone.
-  static constexpr int kMaxLooks = 600;
-  static constexpr int kStableLooks = 5;
+  static constexpr int kBorrowFrameMs = 2000;
+  static constexpr int kSettledMs = 500;
+  static constexpr int kWatchMs = 60000;
+
+  template <typename F>
+  void oneShot(QTimer& timer, int ms, F f) {
+    timer.setSingleShot(true);
+    timer.setInterval(ms);
+    connect(&timer, &QTimer::timeout, this, f);
+  }
+
+  // The exposure of the window is an event of its platform window, which exists once it is shown.
+  void watchPlatformWindow() {
+    QWindow* handle = w_.windowHandle();
+    if (!handle || handle == window_) return;
+    if (window_) window_->removeEventFilter(this);
+    window_ = handle;
+    window_->installEventFilter(this);
+  }
+
+  void lookSoon() {
+    if (!lookPending_) {
+      lookPending_ = true;
+      QTimer::singleShot(0, this, [this] {
+        lookPending_ = false;
+        look();
+      });
+    }
+  }
 
   void finish() {
-    timer_.stop();
+    if (done_) return;
+    done_ = true;
+    borrow_.stop();
+    settled_.stop();
     w_.removeEventFilter(this);
+    if (window_) window_->removeEventFilter(this);
     deleteLater();
   }
 
   void look() {
     if (done_) return;
-    if (++looks_ > kMaxLooks) {
-      done_ = true;
+    if (age_.hasExpired(kWatchMs)) {
       finish();
       return;
     }
     if (!w_.isVisible()) {
       // Closed again before it was fitted: the next showing places it anew.
-      if (seenVisible_) {
-        done_ = true;
-        finish();
-      }
+      if (seenVisible_) finish();
       return;
     }
     seenVisible_ = true;
     // The window's own frame; after a while without one, the main window's.
     const bool own = framed(w_);
-    if (!own) ++unframedLooks_;
-    const QMargins frame = own ? marginsOf(w_) : unframedLooks_ > 20 ? windowFrame(w_, main_) : QMargins();
+    const QMargins frame = own ? marginsOf(w_) : borrowFrame_ ? windowFrame(w_, main_) : QMargins();
     if (frame.isNull()) return;
     const QRect fitted = fitClientRect(client_, frame, availableAt(client_.marginsAdded(frame)),
                                        menusOnScreen(main_), resizable(w_));
     if (fitted != w_.geometry()) {
-      stable_ = 0;
+      settled_.stop();
       if (refits_ < 3) {
         ++refits_;
         w_.setGeometry(fitted);
       }
       return;
     }
-    if (own && ++stable_ >= kStableLooks) {
-      done_ = true;
-      finish();
-    }
+    if (own && !settled_.isActive()) settled_.start();
   }
 
   QWidget& w_;
   QRect client_;
   QPointer<const QWidget> main_;
-  QTimer timer_;
-  int looks_ = 0;
-  int unframedLooks_ = 0;
+  QPointer<QWindow> window_;
+  QTimer borrow_, settled_;
+  QElapsedTimer age_;
   int refits_ = 0;
-  int stable_ = 0;
+  bool borrowFrame_ = false;
+  bool lookPending_ = false;
   bool seenVisible_ = false;
   bool done_ = false;
 };

@@ -21,37 +21,43 @@ class LoadingGuard {
   CueTables& t_;
 };
 
-void fillRow(CueTables& t, int r, const CueRecord& c, const CueReadSettings& settings) {
+// The records of a reading are read from the file in runs of this many (about 1.2 MB) and decoded
+// where they lie: a show at the size limit is read in a few dozen system calls.
+constexpr int kRecordsPerRun = 1024;
+
+void fillRow(CueTables& t, int r, const CueRecordView c, const CueReadSettings& settings) {
   auto& T = t.CueTable;
-  T[CueColumn::Number][r] = c.cueNumber;
-  T[CueColumn::RowColour][r] = c.textColour;
-  T[CueColumn::FadeUpTicks][r] = fadeTicks(c.fadeUpTime, settings.StepsPerSecond);
-  T[CueColumn::FadeDownTicks][r] = fadeTicks(c.fadeDownTime, settings.StepsPerSecond);
-  T[CueColumn::UpDelayTicks][r] = fadeTicks(c.upDelay, settings.StepsPerSecond);
-  T[CueColumn::DownDelayTicks][r] = fadeTicks(c.downDelay, settings.StepsPerSecond);
-  T[CueColumn::StartMode][r] = c.startMode;
-  T[CueColumn::AdvanceAfter][r] = c.advanceAfter;
-  T[CueColumn::TimingMode][r] = c.timingMode;
-  T[CueColumn::LoopTarget][r] = c.loopTarget;
-  T[CueColumn::LoopCount][r] = c.loopCount;
-  T[CueColumn::LoopFileKey][r] = c.loopFileKey;
-  T[CueColumn::CueKind][r] = c.cueKind;
+  T[CueColumn::Number][r] = c.cueNumber();
+  T[CueColumn::RowColour][r] = c.textColour();
+  T[CueColumn::FadeUpTicks][r] = fadeTicks(c.fadeUpTime(), settings.StepsPerSecond);
+  T[CueColumn::FadeDownTicks][r] = fadeTicks(c.fadeDownTime(), settings.StepsPerSecond);
+  T[CueColumn::UpDelayTicks][r] = fadeTicks(c.upDelay(), settings.StepsPerSecond);
+  T[CueColumn::DownDelayTicks][r] = fadeTicks(c.downDelay(), settings.StepsPerSecond);
+  T[CueColumn::StartMode][r] = c.startMode();
+  T[CueColumn::AdvanceAfter][r] = c.advanceAfter();
+  T[CueColumn::TimingMode][r] = c.timingMode();
+  T[CueColumn::LoopTarget][r] = c.loopTarget();
+  T[CueColumn::LoopCount][r] = c.loopCount();
+  T[CueColumn::LoopFileKey][r] = c.loopFileKey();
+  T[CueColumn::CueKind][r] = c.cueKind();
   T[CueColumn::Unused][r] = 0;
-  T[CueColumn::Port][r] = c.port;
-  T[CueColumn::AdvanceDelay][r] = c.advanceDelay;
-  T[CueColumn::TimeCode][r] = c.timeCode;
+  T[CueColumn::Port][r] = c.port();
+  T[CueColumn::AdvanceDelay][r] = c.advanceDelay();
+  T[CueColumn::TimeCode][r] = c.timeCode();
 
-  t.CueTexts[CueTextColumn::Description][r] = c.description;
-  t.CueTexts[CueTextColumn::Levels][r] = c.levels;
-  t.MessageTexts.set(r, c.messageText);
-  t.Hosts.set(r, c.host);
+  // The tables keep copies of the texts and levels: the run they lie in is reused for the next.
+  t.CueTexts[CueTextColumn::Description][r] = c.description().toByteArray();
+  t.CueTexts[CueTextColumn::Levels][r] = c.levels().toByteArray();
+  if (!c.messageText().isEmpty()) t.MessageTexts.set(r, c.messageText().toByteArray());
+  if (!c.host().isEmpty()) t.Hosts.set(r, c.host().toByteArray());
 
-  t.FadeTenths[r] = CueFadeTenths{c.fadeUpTime, c.fadeDownTime};
+  t.FadeTenths[r] = CueFadeTenths{c.fadeUpTime(), c.fadeDownTime()};
 }
 
 // The order check: a number not above the one before (0 before the first) is remembered.
-void checkOrder(CueTables& t, int r, int32_t number, int32_t previous, const QString& description) {
+void checkOrder(CueTables& t, int r, int32_t number, int32_t previous, QByteArrayView descriptionBytes) {
   if (number > previous) return;
+  const QString description = fromWindows1252(descriptionBytes);
   t.CueOrderProblem = true;
   t.CueOrderNumber = number / 100;
   t.CueOrderText = description;
@@ -122,15 +128,23 @@ CueReadStatus readCueFile(const QString& path, CueFile& cueFile, CueTables& tabl
   next.resize(records);
   const QChar separator = settings.DecimalSeparator.isEmpty() ? QChar('.') : settings.DecimalSeparator[0];
   int32_t previous = 0;
-  for (int r = 1; r <= records; ++r) {
-    const CueRecord c = cueFile.readRecord(r - 1);
-    if (r == 1) {
-      next.ChannelCountField = c.channelCountField;
-      next.ShowLock = c.lock;
+  QByteArray run;
+  for (int first = 0; first < records; first += kRecordsPerRun) {
+    const int n = std::min(kRecordsPerRun, records - first);
+    if (!cueFile.records().readRun(first, n, run))
+      throw CueFileError("Read error on cue file \"" + path + "\" at record " + QString::number(first) +
+                         ". " + cueFile.records().errorString());
+    for (int i = 0; i < n; ++i) {
+      const CueRecordView c(QByteArrayView(run).sliced(qsizetype(i) * kCueRecordSize, kCueRecordSize));
+      const int r = first + i + 1;
+      if (r == 1) {
+        next.ChannelCountField = c.channelCountField();
+        next.ShowLock = c.lock();
+      }
+      fillRow(next, r, c, settings);
+      checkOrder(next, r, c.cueNumber(), previous, c.description());
+      previous = c.cueNumber();
     }
-    fillRow(next, r, c, settings);
-    checkOrder(next, r, c.cueNumber, previous, c.descriptionText());
-    previous = c.cueNumber;
   }
 
   next.CueCount = records;

@@ -1,59 +1,67 @@
 #include "console/engine/cue_record.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/record_file.h"
 
 namespace {
 
+// The bytes as a record of `size`: shared when they are one already, else cut or padded with zeros.
 QByteArray sized(const QByteArray& bytes, int size) {
-  QByteArray out = bytes.left(size);
-  if (out.size() < size) out.append(QByteArray(size - out.size(), '\0'));
+  if (bytes.size() == size) return bytes;
+  QByteArray out(size, '\0');
+  std::memcpy(out.data(), bytes.constData(), size_t(std::min<qsizetype>(bytes.size(), size)));
   return out;
 }
 
-// A text field's characters: the length byte (clamped to the capacity) and that many bytes.
-QByteArray getText(const QByteArray& record, int at, int capacity) {
-  const int len = qMin(int(uint8_t(record[at])), capacity);
-  return record.mid(at + 1, len);
+// Starts a record of `size` in `out`: `raw` cut or padded with zeros (all zeros for a new record).
+void startRecord(const QByteArray& raw, int size, char* out) {
+  const size_t kept = size_t(std::min<qsizetype>(raw.size(), size));
+  std::memcpy(out, raw.constData(), kept);
+  std::memset(out + kept, 0, size_t(size) - kept);
 }
 
 // Writes a text field, leaving the bytes after its characters as they were. A field that still
 // holds what the record decodes to is not touched at all, so an out-of-range length byte read from
 // a file is kept too.
-void putText(QByteArray& record, int at, int capacity, const QByteArray& text) {
-  if (getText(record, at, capacity) == text) return;
-  const QByteArray bytes = text.left(capacity);
-  record[at] = char(bytes.size());
-  for (int i = 0; i < bytes.size(); ++i) record[at + 1 + i] = bytes[i];
+void putText(char* record, int at, int capacity, QByteArrayView text) {
+  const int held = std::min(int(uint8_t(record[at])), capacity);
+  if (QByteArrayView(record + at + 1, held) == text) return;
+  const qsizetype length = std::min<qsizetype>(text.size(), capacity);
+  record[at] = char(length);
+  std::memcpy(record + at + 1, text.data(), size_t(length));
 }
 
-void decodeCommon(const QByteArray& r, CueRecordCommon& c) {
-  using namespace cue_offset;
-  c.cueNumber = le::i32(r, Number);
-  c.description = getText(r, Description, kCueDescriptionCapacity);
-  c.levels = r.mid(Levels, kCueLevelCount);
-  c.textColour = le::i32(r, TextColour);
-  c.fadeUpTime = le::i32(r, FadeUp);
-  c.fadeDownTime = le::i32(r, FadeDown);
-  c.upDelay = le::i32(r, UpDelay);
-  c.downDelay = le::i32(r, DownDelay);
-  c.startMode = le::i32(r, StartMode);
-  c.advanceAfter = le::i32(r, AdvanceAfter);
-  c.timingMode = le::i32(r, TimingMode);
-  c.loopTarget = le::i32(r, LoopTarget);
-  c.loopCount = le::i32(r, LoopCount);
-  c.loopFileKey = le::i32(r, LoopFileKey);
-  c.cueKind = le::i32(r, CueKind);
-  c.channelCountField = le::i16(r, ChannelCountField);
-  c.reserved = le::i16(r, Reserved);
-  c.lock = le::i16(r, Lock);
+void decodeCommon(CueRecordView v, CueRecordCommon& c) {
+  c.cueNumber = v.cueNumber();
+  c.description = v.description().toByteArray();
+  c.levels = v.levels().toByteArray();
+  c.textColour = v.textColour();
+  c.fadeUpTime = v.fadeUpTime();
+  c.fadeDownTime = v.fadeDownTime();
+  c.upDelay = v.upDelay();
+  c.downDelay = v.downDelay();
+  c.startMode = v.startMode();
+  c.advanceAfter = v.advanceAfter();
+  c.timingMode = v.timingMode();
+  c.loopTarget = v.loopTarget();
+  c.loopCount = v.loopCount();
+  c.loopFileKey = v.loopFileKey();
+  c.cueKind = v.cueKind();
+  c.channelCountField = v.channelCountField();
+  c.reserved = v.reserved();
+  c.lock = v.lock();
 }
 
-void encodeCommon(const CueRecordCommon& c, QByteArray& r) {
+void encodeCommon(const CueRecordCommon& c, char* r) {
   using namespace cue_offset;
   le::put32(r, Number, uint32_t(c.cueNumber));
   putText(r, Description, kCueDescriptionCapacity, c.description);
-  const QByteArray levels = sized(c.levels, kCueLevelCount);
-  r.replace(Levels, kCueLevelCount, levels);
+  // Always 1024 level bytes: a shorter array is padded with zeros.
+  const size_t levels = size_t(std::clamp<qsizetype>(c.levels.size(), 0, kCueLevelCount));
+  std::memcpy(r + Levels, c.levels.constData(), levels);
+  std::memset(r + Levels + levels, 0, kCueLevelCount - levels);
   le::put32(r, TextColour, uint32_t(c.textColour));
   le::put32(r, FadeUp, uint32_t(c.fadeUpTime));
   le::put32(r, FadeDown, uint32_t(c.fadeDownTime));
@@ -80,23 +88,28 @@ void CueRecordCommon::setDescriptionText(const QString& text) {
 }
 
 CueRecord CueRecord::decode(const QByteArray& bytes) {
-  using namespace cue_offset;
   CueRecord c;
   c.raw = sized(bytes, kCueRecordSize);
-  const QByteArray& r = c.raw;
-  decodeCommon(r, c);
-  c.formatMark = getText(r, FormatMark, 1);
-  c.messageText = getText(r, MessageText, kCueMessageTextCapacity);
-  c.host = getText(r, Host, kCueHostCapacity);
-  c.port = le::i32(r, Port);
-  c.advanceDelay = le::i16(r, AdvanceDelay);
-  c.timeCode = le::i32(r, TimeCode);
+  const CueRecordView v(c.raw);
+  decodeCommon(v, c);
+  c.formatMark = v.formatMark().toByteArray();
+  c.messageText = v.messageText().toByteArray();
+  c.host = v.host().toByteArray();
+  c.port = v.port();
+  c.advanceDelay = v.advanceDelay();
+  c.timeCode = v.timeCode();
   return c;
 }
 
 QByteArray CueRecord::encode() const {
+  QByteArray r(kCueRecordSize, Qt::Uninitialized);
+  encodeTo(r.data());
+  return r;
+}
+
+void CueRecord::encodeTo(char* r) const {
   using namespace cue_offset;
-  QByteArray r = raw.isEmpty() ? QByteArray(kCueRecordSize, '\0') : sized(raw, kCueRecordSize);
+  startRecord(raw, kCueRecordSize, r);
   encodeCommon(*this, r);
   putText(r, FormatMark, 1, formatMark);
   putText(r, MessageText, kCueMessageTextCapacity, messageText);
@@ -104,7 +117,6 @@ QByteArray CueRecord::encode() const {
   le::put32(r, Port, uint32_t(port));
   le::put16(r, AdvanceDelay, uint16_t(advanceDelay));
   le::put32(r, TimeCode, uint32_t(timeCode));
-  return r;
 }
 
 QString CueRecord::messageTextString() const { return fromWindows1252(messageText); }
@@ -120,13 +132,14 @@ void CueRecord::setHostString(const QString& text) { host = toWindows1252(text).
 OldCueRecord OldCueRecord::decode(const QByteArray& bytes) {
   OldCueRecord c;
   c.raw = sized(bytes, kOldCueRecordSize);
-  decodeCommon(c.raw, c);
+  decodeCommon(CueRecordView(c.raw), c);
   return c;
 }
 
 QByteArray OldCueRecord::encode() const {
-  QByteArray r = raw.isEmpty() ? QByteArray(kOldCueRecordSize, '\0') : sized(raw, kOldCueRecordSize);
-  encodeCommon(*this, r);
+  QByteArray r(kOldCueRecordSize, Qt::Uninitialized);
+  startRecord(raw, kOldCueRecordSize, r.data());
+  encodeCommon(*this, r.data());
   return r;
 }
 

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <cstdint>
 
 // The records of a cue file (".lcue"): one fixed-size little-endian record per cue, in list order,
 // no header. Text fields are a length byte followed by a fixed number of Windows-1252 characters;
 // the bytes after the length carry no meaning but are kept as read.
+//
+// CueRecordView reads the fields straight from a record's bytes, copying nothing: the show is read
+// through it, record by record out of large runs of the file.
 //
 // Both codecs decode into a struct that keeps the raw record and encode over it, so every byte the
 // struct does not own (padding, the reserved field, unused tails of text fields, the unused block at
@@ -57,6 +61,57 @@ enum : int32_t {
   kCueCompanionMessage = 4,
 };
 
+// The fields of one record, read where they lie in `bytes` (at least the size of the layout it
+// reads; the view does not own them). Text fields are the characters their length byte counts,
+// clamped to the field's capacity.
+class CueRecordView {
+ public:
+  explicit CueRecordView(QByteArrayView bytes) : b_(bytes) {}
+
+  QByteArrayView bytes() const { return b_; }
+  int32_t cueNumber() const { return i32(cue_offset::Number); }
+  QByteArrayView description() const { return text(cue_offset::Description, kCueDescriptionCapacity); }
+  QByteArrayView levels() const { return b_.sliced(cue_offset::Levels, kCueLevelCount); }
+  int32_t textColour() const { return i32(cue_offset::TextColour); }
+  int32_t fadeUpTime() const { return i32(cue_offset::FadeUp); }
+  int32_t fadeDownTime() const { return i32(cue_offset::FadeDown); }
+  int32_t upDelay() const { return i32(cue_offset::UpDelay); }
+  int32_t downDelay() const { return i32(cue_offset::DownDelay); }
+  int32_t startMode() const { return i32(cue_offset::StartMode); }
+  int32_t advanceAfter() const { return i32(cue_offset::AdvanceAfter); }
+  int32_t timingMode() const { return i32(cue_offset::TimingMode); }
+  int32_t loopTarget() const { return i32(cue_offset::LoopTarget); }
+  int32_t loopCount() const { return i32(cue_offset::LoopCount); }
+  int32_t loopFileKey() const { return i32(cue_offset::LoopFileKey); }
+  int32_t cueKind() const { return i32(cue_offset::CueKind); }
+  int16_t channelCountField() const { return i16(cue_offset::ChannelCountField); }
+  int16_t reserved() const { return i16(cue_offset::Reserved); }
+  int16_t lock() const { return i16(cue_offset::Lock); }
+  // Only in a record of the 1240-byte layout:
+  QByteArrayView formatMark() const { return text(cue_offset::FormatMark, 1); }
+  QByteArrayView messageText() const { return text(cue_offset::MessageText, kCueMessageTextCapacity); }
+  QByteArrayView host() const { return text(cue_offset::Host, kCueHostCapacity); }
+  int32_t port() const { return i32(cue_offset::Port); }
+  int16_t advanceDelay() const { return i16(cue_offset::AdvanceDelay); }
+  int32_t timeCode() const { return i32(cue_offset::TimeCode); }
+
+ private:
+  int32_t i32(int at) const {
+    const auto* p = reinterpret_cast<const uint8_t*>(b_.data()) + at;
+    return int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24));
+  }
+  int16_t i16(int at) const {
+    const auto* p = reinterpret_cast<const uint8_t*>(b_.data()) + at;
+    return int16_t(uint16_t(p[0] | (p[1] << 8)));
+  }
+  QByteArrayView text(int at, int capacity) const {
+    const int length = uint8_t(b_[at]) < capacity ? uint8_t(b_[at]) : capacity;
+    return b_.sliced(at + 1, length);
+  }
+
+  QByteArrayView b_;
+};
+
 // Fields of the first 1134 bytes, common to both layouts.
 struct CueRecordCommon {
   int32_t cueNumber = 0;                                 // cue number x 100
@@ -91,10 +146,13 @@ struct CueRecord : CueRecordCommon {
   int32_t timeCode = 0;      // frames at 25 per second
   QByteArray raw;            // the record as read (empty: a new record, encoded over zeros)
 
-  // Decodes a 1240-byte record (a shorter buffer is padded with zeros).
+  // Decodes a 1240-byte record (a shorter buffer is padded with zeros). A buffer of exactly one
+  // record is kept as `raw` without a copy.
   static CueRecord decode(const QByteArray& bytes);
   // The 1240 bytes: `raw` (or zeros) with every owned field written over it.
   QByteArray encode() const;
+  // The same written to `out` (kCueRecordSize bytes), e.g. in place inside a run of records.
+  void encodeTo(char* out) const;
 
   QString messageTextString() const;
   void setMessageTextString(const QString& text);  // cut to 45 characters

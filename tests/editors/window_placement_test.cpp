@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <QThread>
 
 // A screen of 1280 x 800 with the frame of a window manager (a title bar of 24, borders of 1).
 namespace {
@@ -105,4 +107,35 @@ TEST(WindowPlacement, AWindowOpensClearOfTheControlsUnderIt) {
   const QList<QRect> everywhere{{0, 0, 1280, 400}, {0, 400, 1280, 400}, {700, 500, 40, 40}};
   const QRect least = clientRectClearOf({10, 10, 300, 60}, kFrame, everywhere, kScreen);
   EXPECT_FALSE(least.marginsAdded(kFrame).intersects(everywhere[2]));
+}
+
+// A window no window manager frames (as on a display without one) is waited on through its events:
+// nothing wakes the console on a clock while it stands unframed.
+TEST(WindowPlacement, AnUnframedWindowIsNotLookedAtOnAClock) {
+  struct TimerCount : QObject {
+    int timers = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Timer) ++timers;
+      return false;
+    }
+  } count;
+  // Without a frame of its own, as where no window manager runs.
+  QWidget w(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+  w.resize(174, 300);
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  placeWindow(w, QRect(available.left() + 40, available.top() + 40, 174, 300), nullptr);
+  w.show();
+  ASSERT_EQ(w.frameGeometry(), w.geometry()) << "framed after all";
+  QCoreApplication::processEvents();
+  qApp->installEventFilter(&count);
+  QElapsedTimer rest;
+  rest.start();
+  while (rest.elapsed() < 450) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QThread::msleep(10);
+  }
+  qApp->removeEventFilter(&count);
+  EXPECT_EQ(count.timers, 0);
+  // Still watched: the window is fitted once a frame comes.
+  EXPECT_NE(w.findChild<QObject*>("refitOnceFramed", Qt::FindDirectChildrenOnly), nullptr);
 }

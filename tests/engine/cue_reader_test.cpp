@@ -360,3 +360,52 @@ TEST(CueSubmasterFileTest, FileNameFollowsTheCueFileOrTheRepPlot) {
 }
 
 }  // namespace
+
+// A show larger than the runs the reader takes from the file at a time: every row is read whole,
+// those on either side of a run's end included, with its texts, levels and fields.
+TEST_F(CueReaderTest, AShowOfManyRunsIsReadWhole) {
+  constexpr int kCues = 2500;
+  std::vector<CueRecord> cues;
+  for (int i = 0; i < kCues; ++i) {
+    CueRecord c = cue((i + 1) * 100, "Cue " + QString::number(i + 1), i % 97, i % 89);
+    for (int ch = 0; ch < kCueLevelCount; ++ch) c.levels[ch] = char((i * 7 + ch) & 0xFF);
+    c.loopCount = i;
+    c.timeCode = 3 * i;
+    if (i % 500 == 499) {
+      c.cueKind = kCueOscCommand;
+      c.setMessageTextString("/cue/" + QString::number(i));
+      c.setHostString("10.0.0." + QString::number(i % 256));
+    }
+    cues.push_back(c);
+  }
+  writeCueFile(path("show.lcue"), cues);
+  ASSERT_EQ(read(path("show.lcue")), CueReadStatus::Loaded);
+  ASSERT_EQ(tables.CueCount, kCues);
+  EXPECT_FALSE(tables.CueOrderProblem);
+  for (int row = 1; row <= kCues; ++row) {
+    const CueRecord& c = cues[size_t(row - 1)];
+    SCOPED_TRACE(row);
+    ASSERT_EQ(tables.CueTable[CueColumn::Number][row], c.cueNumber);
+    ASSERT_EQ(tables.CueTable[CueColumn::LoopCount][row], c.loopCount);
+    ASSERT_EQ(tables.CueTable[CueColumn::TimeCode][row], c.timeCode);
+    ASSERT_EQ(tables.FadeTenths[row].up, c.fadeUpTime);
+    ASSERT_EQ(tables.FadeTenths[row].down, c.fadeDownTime);
+    ASSERT_EQ(tables.CueTexts[CueTextColumn::Description][row], c.description);
+    ASSERT_EQ(tables.CueTexts[CueTextColumn::Levels][row], c.levels);
+    ASSERT_EQ(tables.messageText(row), c.messageTextString());
+    ASSERT_EQ(tables.host(row), c.hostString());
+  }
+}
+
+// The out-of-order cue is still reported with its description when it lies in a later run.
+TEST_F(CueReaderTest, AnOrderProblemInALaterRunIsReported) {
+  std::vector<CueRecord> cues;
+  for (int i = 0; i < 1500; ++i) cues.push_back(cue((i + 1) * 100, "c"));
+  cues[1200] = cue(50000, QString::fromUtf8("Caf\xC3\xA9 back"));
+  writeCueFile(path("show.lcue"), cues);
+  read(path("show.lcue"));
+  EXPECT_TRUE(tables.CueOrderProblem);
+  EXPECT_EQ(tables.CueOrderRow, 1201);
+  EXPECT_EQ(tables.CueOrderNumber, 500);
+  EXPECT_EQ(tables.CueOrderText, QString::fromUtf8("Caf\xC3\xA9 back"));
+}

@@ -172,3 +172,70 @@ TEST(OldCueRecordTest, ConvertsToTheNewLayout) {
 }
 
 }  // namespace
+
+// The view over a record's bytes reads every field as the decode does, texts clamped to their
+// capacities, for any bytes at all; it reads a record in place inside a run of records.
+TEST(CueRecordTest, TheViewReadsTheFieldsWhereTheyLie) {
+  QByteArray run(3 * 1240, '\0');
+  for (auto& ch : run) ch = char(QRandomGenerator::global()->bounded(256));
+  run.replace(1240, 1240, handBuiltRecord());
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const QByteArray bytes = run.mid(i * 1240, 1240);
+    const CueRecord c = CueRecord::decode(bytes);
+    const CueRecordView v(QByteArrayView(run).sliced(i * 1240, 1240));
+    EXPECT_EQ(v.cueNumber(), c.cueNumber);
+    EXPECT_EQ(v.description(), c.description);
+    EXPECT_LE(v.description().size(), kCueDescriptionCapacity);
+    EXPECT_EQ(v.levels(), c.levels);
+    EXPECT_EQ(v.textColour(), c.textColour);
+    EXPECT_EQ(v.fadeUpTime(), c.fadeUpTime);
+    EXPECT_EQ(v.fadeDownTime(), c.fadeDownTime);
+    EXPECT_EQ(v.upDelay(), c.upDelay);
+    EXPECT_EQ(v.downDelay(), c.downDelay);
+    EXPECT_EQ(v.startMode(), c.startMode);
+    EXPECT_EQ(v.advanceAfter(), c.advanceAfter);
+    EXPECT_EQ(v.timingMode(), c.timingMode);
+    EXPECT_EQ(v.loopTarget(), c.loopTarget);
+    EXPECT_EQ(v.loopCount(), c.loopCount);
+    EXPECT_EQ(v.loopFileKey(), c.loopFileKey);
+    EXPECT_EQ(v.cueKind(), c.cueKind);
+    EXPECT_EQ(v.channelCountField(), c.channelCountField);
+    EXPECT_EQ(v.reserved(), c.reserved);
+    EXPECT_EQ(v.lock(), c.lock);
+    EXPECT_EQ(v.formatMark(), c.formatMark);
+    EXPECT_EQ(v.messageText(), c.messageText);
+    EXPECT_LE(v.messageText().size(), kCueMessageTextCapacity);
+    EXPECT_EQ(v.host(), c.host);
+    EXPECT_LE(v.host().size(), kCueHostCapacity);
+    EXPECT_EQ(v.port(), c.port);
+    EXPECT_EQ(v.advanceDelay(), c.advanceDelay);
+    EXPECT_EQ(v.timeCode(), c.timeCode);
+    // Encoded in place, a record writes its own bytes and none of its neighbours'.
+    QByteArray again = run;
+    c.encodeTo(again.data() + i * 1240);
+    EXPECT_EQ(again, run);
+  }
+  const QByteArray handBytes = handBuiltRecord();  // the view does not own the bytes it reads
+  const CueRecordView hand(handBytes);
+  EXPECT_EQ(hand.description(), "Intro");
+  EXPECT_EQ(hand.messageText(), "/cue/7/go");
+  EXPECT_EQ(hand.advanceDelay(), -10);
+}
+
+// Records shorter or longer than the layout are cut or padded with zeros, in both layouts, and a
+// record of the new layout built from nothing is the same from encode() and encodeTo().
+TEST(CueRecordTest, ShortAndLongBuffersAreCutOrPadded) {
+  const QByteArray hand = handBuiltRecord();
+  EXPECT_EQ(CueRecord::decode(hand.left(600)).encode(), hand.left(600) + QByteArray(640, '\0'));
+  EXPECT_EQ(CueRecord::decode(hand + "tail").encode(), hand);
+  EXPECT_EQ(OldCueRecord::decode(hand).encode(), hand.left(1152));
+  EXPECT_EQ(OldCueRecord::decode(hand.left(100)).encode(), hand.left(100) + QByteArray(1052, '\0'));
+  CueRecord fresh;
+  fresh.cueNumber = 700;
+  fresh.levels = QByteArray(10, char(9));  // shorter than 1024: the rest are zeros
+  QByteArray out(1240, char(0x5A));
+  fresh.encodeTo(out.data());
+  EXPECT_EQ(out, fresh.encode());
+  EXPECT_EQ(out.mid(53, 1024), QByteArray(10, char(9)) + QByteArray(1014, '\0'));
+}
