@@ -11,17 +11,20 @@
 #
 #   tests/fuzz/run_fuzz.sh [seconds per target] [target ...]
 #
-# FUZZ_JOBS=n runs n fuzzing processes per target at once (default 1, at most 4). FUZZ_MIN_RUNS is
-# the number of runs a target must reach (default 10000). Work files (the build, the grown corpora,
-# crash inputs, logs) go to build-fuzz/ at the top of the repository. Exits non-zero when a target
-# fails to build, finds a crash, stays below FUZZ_MIN_RUNS or finds no input of its own.
+# FUZZ_JOBS=n runs n fuzzing processes per target at once, sharing what they find (default: half the
+# processors, at least 1, at most 4): a comparison reached a step at a time is passed sooner with
+# more runs. FUZZ_MIN_RUNS is the number of runs a target must reach (default 10000). Work files (the
+# build, the grown corpora, crash inputs, logs) go to build-fuzz/ at the top of the repository.
+# Exits non-zero when a target fails to build, finds a crash, stays below FUZZ_MIN_RUNS or finds no
+# input of its own.
 # A crash input worth keeping goes into corpus/<target>/ once the crash is fixed.
 set -euo pipefail
 
 seconds="${1:-60}"
 shift || true
-jobs="${FUZZ_JOBS:-1}"
+jobs="${FUZZ_JOBS:-$(($(nproc) / 2))}"
 ((jobs > 4)) && jobs=4
+((jobs < 1)) && jobs=1
 min_runs="${FUZZ_MIN_RUNS:-10000}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 work="${root}/build-fuzz"
@@ -46,14 +49,15 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S "${root}" -B "${work}/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="${cxx}" \
   -DCMAKE_CXX_FLAGS="${flags}" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DVQ_BUILD_TESTS=OFF -DVQ_BUILD_FUZZ=ON "${launcher[@]}" >/dev/null
-cmake --build "${work}/build" --target fuzz_targets -j "${FUZZ_BUILD_JOBS:-4}"
-
-status=0
-summary=()
 targets=("$@")
 if [[ ${#targets[@]} -eq 0 ]]; then
   for source in "${root}"/tests/fuzz/*_fuzz.cpp; do targets+=("$(basename "${source}" .cpp)"); done
 fi
+# Only the targets asked for are built (each links only the layer it reads).
+cmake --build "${work}/build" --target "${targets[@]}" -j "${FUZZ_BUILD_JOBS:-4}"
+
+status=0
+summary=()
 export QT_QPA_PLATFORM=offscreen
 # The file targets write and sync their files on every run: in memory that costs little.
 if [[ -d /dev/shm && -w /dev/shm ]]; then
