@@ -92,9 +92,11 @@ for name in "${targets[@]}"; do
   fi
   rc=$?
   set -e
-  all_logs=("${log}")
+  # With several jobs each writes a log of its own (which the main log repeats as each ends).
+  all_logs=()
   for l in "${work}/logs/${name}"/fuzz-*.log; do [[ -f ${l} ]] && all_logs+=("${l}"); done
-  # One "Done N runs" line per worker: their sum is the total. Coverage (edges) and features (edges,
+  [[ ${#all_logs[@]} -eq 0 ]] && all_logs=("${log}")
+  # One "Done N runs" line per job: their sum is the total. Coverage (edges) and features (edges,
   # their counts and the compared values' distances) are the largest seen; what the seeds alone
   # reached is the "INITED" line.
   runs="$(cat "${all_logs[@]}" | grep -Eo 'Done [0-9]+ runs' | grep -Eo '[0-9]+' | awk '{s+=$1} END {print s+0}')"
