@@ -48,17 +48,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const QString map = fuzz::path("show.fmap");
   static const QString library = fuzz::path("vqlighting.lfix");
   static const bool ready = writeLibrary(folder, library);
+  static const FixtureLibrary lib = [] {
+    FixtureLibrary read;
+    readFixtureLibrary(library, read);
+    return read;
+  }();
   if (!ready || size == 0) return 0;
   // The first byte picks the channel count; the rest is the map.
   const int maxChannels = data[0] == 255 ? 1024 : 1 + data[0] % 64;
   if (!fuzz::writeFile(map, data + 1, size - 1)) return 0;
 
   FixtureMap records;
-  if (readFixtureMapRecords(map, records)) {
-    FixtureLibrary lib;
-    readFixtureLibrary(library, lib);
-    fixturesInUse(records, lib, maxChannels);
-  }
+  if (readFixtureMapRecords(map, records)) fixturesInUse(records, lib, maxChannels);
   fixture_tools::MapRecords raw;
   fixture_tools::readMapRecords(map, raw);
 

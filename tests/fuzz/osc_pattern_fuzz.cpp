@@ -10,10 +10,18 @@
 
 #include "console/remote/osc_pattern.h"
 
+// The reference matcher is the judge, not the code under test: its branches and comparisons are not
+// traced, so they neither steer the fuzzer nor slow each run.
+#if defined(__clang__)
+#define NOT_TRACED __attribute__((no_sanitize("coverage")))
+#else
+#define NOT_TRACED
+#endif
+
 namespace {
 
 template <typename Char>
-bool reference(std::basic_string_view<Char> p, std::basic_string_view<Char> a) {
+NOT_TRACED bool reference(std::basic_string_view<Char> p, std::basic_string_view<Char> a) {
   if (p.empty()) return a.empty();
   if (a.empty()) return p[0] == Char('*') && reference(p.substr(1), a);
   switch (p[0]) {
@@ -63,7 +71,7 @@ bool reference(std::basic_string_view<Char> p, std::basic_string_view<Char> a) {
   }
 }
 
-bool ascii(std::string_view text) {
+NOT_TRACED bool ascii(std::string_view text) {
   for (char c : text)
     if (static_cast<unsigned char>(c) > 127) return false;
   return true;

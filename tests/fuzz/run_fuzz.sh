@@ -4,19 +4,27 @@
 # starting from its committed seeds (corpus/<target>/). The normal build replays those seeds under
 # CTest; this script is what looks for new inputs.
 #
+# Each target gets the words and markers of its format (dict/<target>.dict), and the fuzzer follows
+# the values compared (-use_cmp) and the distance of each comparison from its other side
+# (-use_value_profile): a check of two bytes at once is then reached a step at a time instead of
+# by chance. The summary gives, per target, the runs made and the coverage found beyond the seeds.
+#
 #   tests/fuzz/run_fuzz.sh [seconds per target] [target ...]
 #
-# FUZZ_JOBS=n runs n fuzzing processes per target at once (default 1, at most 4). FUZZ_MIN_RUNS is
-# the number of runs a target must reach (default 10000). Work files (the build, the grown corpora,
-# crash inputs, logs) go to build-fuzz/ at the top of the repository. Exits non-zero when a target
-# fails to build, finds a crash, stays below FUZZ_MIN_RUNS or finds no input of its own.
+# FUZZ_JOBS=n runs n fuzzing processes per target at once, sharing what they find (default: half the
+# processors, at least 1, at most 4): a comparison reached a step at a time is passed sooner with
+# more runs. FUZZ_MIN_RUNS is the number of runs a target must reach (default 10000). Work files (the
+# build, the grown corpora, crash inputs, logs) go to build-fuzz/ at the top of the repository.
+# Exits non-zero when a target fails to build, finds a crash, stays below FUZZ_MIN_RUNS or finds no
+# input of its own.
 # A crash input worth keeping goes into corpus/<target>/ once the crash is fixed.
 set -euo pipefail
 
 seconds="${1:-60}"
 shift || true
-jobs="${FUZZ_JOBS:-1}"
+jobs="${FUZZ_JOBS:-$(($(nproc) / 2))}"
 ((jobs > 4)) && jobs=4
+((jobs < 1)) && jobs=1
 min_runs="${FUZZ_MIN_RUNS:-10000}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 work="${root}/build-fuzz"
@@ -35,20 +43,21 @@ if ! command -v "${cxx}" >/dev/null || ! compgen -G "/usr/lib/llvm-*/lib/clang/*
   fi
 fi
 
-flags="-O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
+flags="-O1 -gline-tables-only -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S "${root}" -B "${work}/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="${cxx}" \
   -DCMAKE_CXX_FLAGS="${flags}" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DVQ_BUILD_TESTS=OFF -DVQ_BUILD_FUZZ=ON "${launcher[@]}" >/dev/null
-cmake --build "${work}/build" --target fuzz_targets -j "${FUZZ_BUILD_JOBS:-4}"
-
-status=0
-summary=()
 targets=("$@")
 if [[ ${#targets[@]} -eq 0 ]]; then
   for source in "${root}"/tests/fuzz/*_fuzz.cpp; do targets+=("$(basename "${source}" .cpp)"); done
 fi
+# Only the targets asked for are built (each links only the layer it reads).
+cmake --build "${work}/build" --target "${targets[@]}" -j "${FUZZ_BUILD_JOBS:-4}"
+
+status=0
+summary=()
 export QT_QPA_PLATFORM=offscreen
 # The file targets write and sync their files on every run: in memory that costs little.
 if [[ -d /dev/shm && -w /dev/shm ]]; then
@@ -69,29 +78,45 @@ for name in "${targets[@]}"; do
   max_len=8192
   [[ ${name} == cue_file_fuzz ]] && max_len=12400  # ten cue records
   [[ ${name} == fixture_map_fuzz ]] && max_len=8193  # the channel-count byte and a whole map
+  options=(-max_total_time="${seconds}" -max_len="${max_len}" -timeout=10 -rss_limit_mb=2048
+    -use_value_profile=1 -use_cmp=1 -use_memmem=1 -artifact_prefix="${work}/artifacts/${name}-"
+    -print_final_stats=1)
+  dict="${root}/tests/fuzz/dict/${name}.dict"
+  [[ -f ${dict} ]] && options+=(-dict="${dict}")
   echo "== running ${name} for ${seconds} s with ${jobs} job(s)"
   set +e
   if [[ ${jobs} -gt 1 ]]; then
-    (cd "${work}/logs/${name}" && "${binary}" "${corpus}" -max_total_time="${seconds}" -max_len="${max_len}" -timeout=10 \
-      -rss_limit_mb=2048 -artifact_prefix="${work}/artifacts/${name}-" -print_final_stats=1 \
-      -jobs="${jobs}" -workers="${jobs}") >"${log}" 2>&1
+    (cd "${work}/logs/${name}" && "${binary}" "${corpus}" "${options[@]}" -jobs="${jobs}" -workers="${jobs}") >"${log}" 2>&1
   else
-    "${binary}" "${corpus}" -max_total_time="${seconds}" -max_len="${max_len}" -timeout=10 -rss_limit_mb=2048 \
-      -artifact_prefix="${work}/artifacts/${name}-" -print_final_stats=1 >"${log}" 2>&1
+    "${binary}" "${corpus}" "${options[@]}" >"${log}" 2>&1
   fi
   rc=$?
   set -e
-  all_logs=("${log}")
+  # With several jobs each writes a log of its own (which the main log repeats as each ends).
+  all_logs=()
   for l in "${work}/logs/${name}"/fuzz-*.log; do [[ -f ${l} ]] && all_logs+=("${l}"); done
-  # One "Done N runs" line per worker: their sum is the total. Coverage is the largest "cov:" seen.
+  [[ ${#all_logs[@]} -eq 0 ]] && all_logs=("${log}")
+  # One "Done N runs" line per job: their sum is the total. Coverage (edges) and features (edges,
+  # their counts and the compared values' distances) are the largest seen; what the seeds alone
+  # reached is the "INITED" line.
   runs="$(cat "${all_logs[@]}" | grep -Eo 'Done [0-9]+ runs' | grep -Eo '[0-9]+' | awk '{s+=$1} END {print s+0}')"
-  cov="$(cat "${all_logs[@]}" | grep -Eo 'cov: [0-9]+' | grep -Eo '[0-9]+' | sort -n | tail -1)"
+  largest() { cat "${all_logs[@]}" | grep -Eo "$1 [0-9]+" | grep -Eo '[0-9]+' | sort -n | tail -1; }
+  seeded_of() { cat "${all_logs[@]}" | grep -E 'INITED' | grep -Eo "$1 [0-9]+" | grep -Eo '[0-9]+' | sort -n | head -1; }
+  cov="$(largest 'cov:')" ft="$(largest 'ft:')"
+  cov0="$(seeded_of 'cov:')" ft0="$(seeded_of 'ft:')"
+  cov="${cov:-0}" ft="${ft:-0}" cov0="${cov0:-${cov}}" ft0="${ft0:-${ft}}"
+  dictionary="no dictionary"
+  [[ -f ${dict} ]] && dictionary="dictionary of $(grep -c '^[^#]' "${dict}") entries"
+  grep -q 'ParseDictionaryFile: error' "${log}" && dictionary="DICTIONARY NOT READ"
   grown="$(($(find "${corpus}" -type f | wc -l) - seeded))"
-  line="${name}: ${runs} runs, coverage ${cov:-0} edges, corpus ${seeded} seeds + ${grown} found"
+  line="${name}: ${runs} runs ($((runs / (seconds > 0 ? seconds : 1)))/s), coverage ${cov} edges (+$((cov - cov0)) over the seeds' ${cov0}), features ${ft} (+$((ft - ft0))), corpus ${seeded} seeds + ${grown} found, ${dictionary}"
   if [[ ${rc} -ne 0 ]] || ls "${work}/artifacts/${name}-"* >/dev/null 2>&1; then
     status=1
     summary+=("${line}: FAILED (exit ${rc}), see ${log} and ${work}/artifacts/")
     tail -40 "${log}" >&2
+  elif [[ ${dictionary} == "DICTIONARY NOT READ" ]]; then
+    status=1
+    summary+=("${line}: FAILED, see ${log}")
   elif ((runs < min_runs)); then
     status=1
     summary+=("${line}: FAILED, fewer than ${min_runs} runs")

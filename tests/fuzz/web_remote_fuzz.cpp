@@ -1,7 +1,7 @@
 // The web remote's front door: whatever bytes a client sends over one connection, read by the
 // bounded server and handled by the remote's pages, sessions and events. Each input gets a server of
-// its own on loopback (a page is fetched first, so the input can use the session: the word SESSION
-// in it becomes the session's cookie value) and a console pipe that takes every command.
+// its own on loopback with one session made for it (the word SESSION in the input becomes the
+// session's cookie value), and a console pipe that takes every command.
 #include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -62,23 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const quint16 port = server.listen();
   if (port == 0) return 0;
 
+  // The session a page fetched from loopback would have made, made directly: no page per input.
+  RemoteSession* session = server.sessions().create(QHostAddress::LocalHost);
+  if (!session) return 0;
   QTcpSocket client;
   client.connectToHost(QHostAddress::LocalHost, port);
   if (!pumpUntil([&] { return client.state() == QAbstractSocket::ConnectedState; })) return 0;
-  client.write("GET / HTTP/1.1\r\nHost: fuzz\r\n\r\n");
-  QByteArray page;
-  pumpUntil([&] {
-    page += client.readAll();
-    return page.contains("</html>") || client.state() != QAbstractSocket::ConnectedState;
-  });
-  QByteArray session;
-  if (const qsizetype at = page.indexOf(RemoteHttpServer::kCookieName + "="); at >= 0) {
-    const qsizetype from = at + RemoteHttpServer::kCookieName.size() + 1;
-    session = page.mid(from, page.indexOf(';', from) - from);
-  }
 
   QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
-  input.replace("SESSION", session);
+  input.replace("SESSION", session->id());
   client.write(input);
   client.flush();
   // A few rounds of events read the input and answer it; then the client leaves and the server lets
