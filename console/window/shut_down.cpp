@@ -10,6 +10,7 @@
 
 #include "console/editors/cue_editor.h"
 #include "console/editors/keypad_entry.h"
+#include "console/editors/soft_patch_window.h"
 #include "console/editors/submaster_window.h"
 #include "console/editors/window_placement.h"
 #include "console/engine/closing.h"
@@ -184,6 +185,14 @@ void Tform1::writeSettingsBack() {
     ini.writeInteger("Settings", "subWidth", r.width());
     ini.writeInteger("Settings", "subHeight", r.height());
     ini.writeBool("Settings", "UseRep", Form3_->engine().state().UseRep);
+  }
+  // So does the soft patch window: the program ends without closing it.
+  if (Patch && Patch->isVisible()) {
+    const QRect r = clientRect(*Patch);
+    ini.writeInteger("Settings", "patchTop", r.y());
+    ini.writeInteger("Settings", "patchLeft", r.x());
+    ini.writeInteger("Settings", "patchHeight", r.height());
+    ini.writeInteger("Settings", "patchWidth", r.width());
   }
   if (KeyEntry && KeyEntry->isVisible()) {
     const QPoint offsets = clientRect(*KeyEntry).topLeft() - clientRect(*this).topLeft();
