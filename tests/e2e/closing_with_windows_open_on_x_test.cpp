@@ -9,7 +9,6 @@
 #include <QProcess>
 #include <csignal>
 #include <string>
-#include <tuple>
 
 #include "console/window/console_application.h"
 #include "tests/e2e/driven_console.h"
@@ -90,16 +89,9 @@ struct ClosingWithWindowsOpenOnX : ::testing::TestWithParam<Case> {
   }
   // The close box on the frame openbox puts around `window`: the rightmost button of its title bar.
   void clickCloseBox(const QString& window) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", x.name());
-    p.setProcessEnvironment(env);
-    p.start("xprop", {"-id", window, "_NET_FRAME_EXTENTS"});
-    p.waitForFinished(5000);
-    const QStringList extents =
-        QString::fromLatin1(p.readAllStandardOutput()).section('=', 1).split(',', Qt::SkipEmptyParts);
-    ASSERT_EQ(extents.size(), 4) << "the main window has no frame";
-    const int right = extents[1].trimmed().toInt(), top = extents[2].trimmed().toInt();
+    const QMargins frame = x.frameOf(window);
+    ASSERT_FALSE(frame.isNull()) << "the main window has no frame";
+    const int right = frame.right(), top = frame.top();
     const QRect client = x.geometry(window);
     const QPoint closeBox(client.right() + right - 8, client.top() - top / 2);
     x.xdotool({"mousemove", "--sync", QString::number(closeBox.x()), QString::number(closeBox.y())});
