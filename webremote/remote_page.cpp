@@ -104,7 +104,10 @@ void RemotePage::IWAppFormDestroy() { pipe_.disconnectPipe(); }
 
 void RemotePage::insertMemo(const QString& line) {
   state_.Memo1.prepend(line);
-  while (state_.Memo1.size() > kMemoLines) state_.Memo1.removeLast();
+  qsizetype chars = 0;
+  for (const QString& l : state_.Memo1) chars += l.size();
+  while (state_.Memo1.size() > 1 && (state_.Memo1.size() > kMemoLines || chars > kMemoChars))
+    chars -= state_.Memo1.takeLast().size();
 }
 
 bool RemotePage::ConnectPipe() {

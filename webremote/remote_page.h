@@ -43,8 +43,10 @@ class RemotePage {
       QStringLiteral("Vq Lighting will need to know if you want to save changes or not. Do you?");
   inline static const QString kConfirmCallback = QStringLiteral("MyConfirmCallback");
   inline static const QString kReplyFileName = QStringLiteral("read.txt");
-  // The most lines the memo keeps; older lines drop off the bottom.
+  // The most lines and characters the memo keeps (a session costs only a few kilobytes, and so does
+  // each poll of its state); older lines drop off the bottom, the newest line always stays.
   static constexpr int kMemoLines = 200;
+  static constexpr int kMemoChars = 2048;
   // Longest command line a browser can post; the boxes hold three characters.
   static constexpr int kCommandLineMax = 256;
   static constexpr int kBoxMax = 3;

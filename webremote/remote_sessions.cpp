@@ -1,5 +1,6 @@
 #include "webremote/remote_sessions.h"
 
+#include <QHash>
 #include <QRandomGenerator>
 #include <algorithm>
 
@@ -24,24 +25,39 @@ int RemoteSessions::countOf(const QHostAddress& peer) const {
                            [&peer](const auto& entry) { return entry.second->peer == peer; }));
 }
 
-bool RemoteSessions::endIdlest(qint64 now, const std::function<bool(const RemoteSession&)>& among) {
+bool RemoteSessions::endIdlest(qint64 now, const std::function<bool(const RemoteSession&)>& among,
+                               bool keepRecent) {
   auto oldest = sessions_.end();
   for (auto it = sessions_.begin(); it != sessions_.end(); ++it)
     if (among(*it->second) &&
         (oldest == sessions_.end() || it->second->lastRequestMs < oldest->second->lastRequestMs))
       oldest = it;
-  if (oldest == sessions_.end() || now - oldest->second->lastRequestMs < settings_.keepUsedWithinMs)
+  if (oldest == sessions_.end() ||
+      (keepRecent && now - oldest->second->lastRequestMs < settings_.keepUsedWithinMs))
     return false;
   sessions_.erase(oldest);
   return true;
 }
 
+bool RemoteSessions::makeRoomFor(const QHostAddress& peer, qint64 now) {
+  QHash<QHostAddress, int> counts;
+  int busiest = 0;
+  for (const auto& entry : sessions_) busiest = std::max(busiest, ++counts[entry.second->peer]);
+  if (counts.value(peer) < busiest)
+    return endIdlest(
+        now, [&](const RemoteSession& s) { return counts.value(s.peer) == busiest; }, false);
+  return endIdlest(
+      now, [](const RemoteSession&) { return true; }, true);
+}
+
 RemoteSession* RemoteSessions::create(const QHostAddress& peer) {
   const qint64 now = nowMs_();
   while (countOf(peer) >= std::max(settings_.maxSessionsPerAddress, 1))
-    if (!endIdlest(now, [&peer](const RemoteSession& s) { return s.peer == peer; })) return nullptr;
+    if (!endIdlest(
+            now, [&peer](const RemoteSession& s) { return s.peer == peer; }, true))
+      return nullptr;
   while (int(sessions_.size()) >= std::max(settings_.maxSessions, 1))
-    if (!endIdlest(now, [](const RemoteSession&) { return true; })) return nullptr;
+    if (!makeRoomFor(peer, now)) return nullptr;
   QByteArray id;
   do {
     quint32 words[4];

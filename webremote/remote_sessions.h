@@ -1,12 +1,18 @@
 #pragma once
 
 // The browser sessions of the remote: each has its own page and its own pipe connection, made with
-// the session and closed when it ends, at the latest ten minutes after its last request. The
-// number of sessions is bounded: a new one beyond the bound ends the one idle longest, unless even
-// that one was used in the last minute; then the newcomer is refused. A flood of new sessions
-// cannot end the operator's. One client address holds only a few of the places, so that a flood
-// from one address, kept alive by polling, cannot fill the table: beyond its share a newcomer from
-// that address ends that address's session idle longest on the same terms, or is refused.
+// the session and closed when it ends, at the latest ten minutes after its last request. A session
+// costs little (some 5 kB, under 50 kB once its pipe has carried a command and its memo is full),
+// so the table holds many; still it is bounded, in total and per client address, so that a flood
+// kept alive by polling cannot grow it.
+//
+// When the table is full, a newcomer from an address that holds fewer sessions than the busiest
+// address ends the session idle longest among the busiest addresses' sessions: strangers holding
+// places cannot keep a new phone out, and an operator's one session is reached only once no
+// address holds more. A newcomer from one of the busiest addresses, and one beyond its address's
+// share, ends the session idle longest (of all, or of its address) only when that one has gone
+// unused for a minute, and is refused otherwise: a flood from one address cannot end the
+// operator's session.
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -23,9 +29,11 @@ struct RemoteSessionSettings {
   QString replyFolder;  // empty: the current directory
   int pipeConnectTimeoutMs = 2000;
   qint64 sessionTimeoutMs = 10 * 60 * 1000;
-  int maxSessions = 32;
+  int maxSessions = 128;
   int maxSessionsPerAddress = 4;
-  qint64 keepUsedWithinMs = 60 * 1000;  // a session used this recently is never ended for a newcomer
+  // A session used this recently is not ended for a newcomer from its own address, nor from one as
+  // busy as the busiest.
+  qint64 keepUsedWithinMs = 60 * 1000;
 };
 
 class RemoteSession {
@@ -54,7 +62,8 @@ class RemoteSessions {
   ~RemoteSessions();
 
   // A new session for a client at `peer`: its page is created (and connects its pipe). Null when
-  // every place (or every place of that address) is taken by a session used too recently to end.
+  // every place of that address is taken by a session used too recently to end, or when the table
+  // is full, no address holds more sessions than `peer`'s, and every session was used too recently.
   RemoteSession* create(const QHostAddress& peer = QHostAddress());
   // The live session with this id, its last request now; null when there is none.
   RemoteSession* find(const QByteArray& id);
@@ -66,9 +75,11 @@ class RemoteSessions {
   const RemoteSessionSettings& settings() const { return settings_; }
 
  private:
-  // Ends the session idle longest among those `among` accepts, unless it was used too recently;
-  // false when none was ended.
-  bool endIdlest(qint64 now, const std::function<bool(const RemoteSession&)>& among);
+  // Ends the session idle longest among those `among` accepts; with `keepRecent`, not when it was
+  // used too recently. False when none was ended.
+  bool endIdlest(qint64 now, const std::function<bool(const RemoteSession&)>& among, bool keepRecent);
+  // Makes room for one more session from `peer` in a full table; false when there is none to make.
+  bool makeRoomFor(const QHostAddress& peer, qint64 now);
 
   RemoteSessionSettings settings_;
   std::function<qint64()> nowMs_;

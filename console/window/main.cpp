@@ -36,9 +36,13 @@ int main(int argc, char** argv) {
   // Commands from outside that wait (behind a question, an editor, a file chooser) do not run once
   // the console is told to end, whatever window holds them.
   app.setSignalHandler([&form1] { form1.dropRemoteCommands(); });
-  // The program ends when the main window has closed, whatever other windows are still open.
+  // The program ends when the main window has closed, whatever other windows are still open. Its
+  // event loop is left as such: quitting the application would first ask every open window to
+  // close and give up when one refuses (the cue editor closes through its own Exit only), leaving
+  // the console running without its main window and with its lock held.
   QApplication::setQuitOnLastWindowClosed(false);
-  QObject::connect(&form1, &Tform1::shutDown, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+  QObject::connect(
+      &form1, &Tform1::shutDown, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 
   form1.show();
   return app.exec();

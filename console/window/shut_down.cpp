@@ -11,6 +11,7 @@
 
 #include "console/editors/cue_editor.h"
 #include "console/editors/keypad_entry.h"
+#include "console/editors/soft_patch_window.h"
 #include "console/editors/submaster_window.h"
 #include "console/editors/window_placement.h"
 #include "console/engine/closing.h"
@@ -183,15 +184,20 @@ void Tform1::writeSettingsBack() {
                                (font.strikeOut() ? 8 : 0);
   Settings.SplitPos = cuelist->height();
   writeSettings(ini.values(), S);
-  // The submaster window and the keypad line left open reopen where they stand now.
+  // The submaster window, the soft patch window and the keypad line left open reopen where they
+  // stand now (the program ends without closing them).
+  const auto writePlace = [&ini](const QString& prefix, const QWidget& window) {
+    const QRect r = clientRect(window);
+    ini.writeInteger("Settings", prefix + "Top", r.y());
+    ini.writeInteger("Settings", prefix + "Left", r.x());
+    ini.writeInteger("Settings", prefix + "Width", r.width());
+    ini.writeInteger("Settings", prefix + "Height", r.height());
+  };
   if (Form3_ && Form3_->isVisible()) {
-    const QRect r = clientRect(*Form3_);
-    ini.writeInteger("Settings", "subTop", r.y());
-    ini.writeInteger("Settings", "subLeft", r.x());
-    ini.writeInteger("Settings", "subWidth", r.width());
-    ini.writeInteger("Settings", "subHeight", r.height());
+    writePlace("sub", *Form3_);
     ini.writeBool("Settings", "UseRep", Form3_->engine().state().UseRep);
   }
+  if (Patch && Patch->isVisible()) writePlace("patch", *Patch);
   if (KeyEntry && KeyEntry->isVisible()) {
     const QPoint offsets = clientRect(*KeyEntry).topLeft() - clientRect(*this).topLeft();
     Settings.KeyEntryTop = offsets.y();

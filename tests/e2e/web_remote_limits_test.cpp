@@ -1,5 +1,6 @@
 // The vqlremote program facing hostile clients on its HTTP port: huge bodies, stalled connections
-// and floods of new sessions cost it little, and the operator's browser keeps being served.
+// and floods of new sessions cost it little, the operator's browser keeps being served, and a new
+// phone gets in however many places strangers hold.
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,12 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <iostream>
 #include <memory>
 #include <vector>
 
 #include "tests/webremote/webremote_test_support.h"
+#include "webremote/remote_sessions.h"
 
 using namespace webremote_test;
 
@@ -168,6 +171,60 @@ TEST_F(RemoteProgram, AFloodOfNewSessionsLeavesTheOperatorsSession) {
   const HttpResult state = op.get("/state");
   EXPECT_EQ(state.status, 200);
   EXPECT_EQ(state.json()["chnl"].toString(), "7");
+  EXPECT_LT(peakKb(), kPeakLimitKb);
+}
+
+// Strangers at many loopback addresses take every place the remote has, four sessions each, each
+// session with its pipe to the console and its memo full of the longest lines: a new phone from
+// another address still gets in, in place of the stranger's session idle longest. What the places
+// cost the program at that bound is measured.
+TEST_F(RemoteProgram, ANewcomerGetsInWhenStrangersHoldEveryPlace) {
+  ConsolePipe console(sockets.path() + "/vqlighting");
+  ASSERT_TRUE(console.start());
+  const int kPlaces = RemoteSessionSettings().maxSessions;
+  const int kPerAddress = RemoteSessionSettings().maxSessionsPerAddress;
+  const int kAddresses = kPlaces / kPerAddress;
+  ASSERT_EQ(kAddresses * kPerAddress, kPlaces);
+  const QString longest = "set 1@" + QString(RemotePage::kCommandLineMax - 6, '5');
+  struct Stranger {
+    QString address;
+    QByteArray cookie;
+  };
+  std::vector<Stranger> strangers;
+  qint64 before = 0;
+  for (int a = 0; a < kAddresses; ++a)
+    for (int k = 0; k < kPerAddress; ++k) {
+      const QString address = QString("127.0.0.%1").arg(a + 2);
+      AddressedClient browser(port, address);
+      const HttpResult page = browser.get("/");
+      ASSERT_EQ(page.status, 200) << "stranger " << strangers.size() << " at " << address.toStdString();
+      strangers.push_back({address, page.header("Set-Cookie").split(';').first()});
+      for (int line = 0; line < 8; ++line)
+        ASSERT_EQ(browser.event("btnSend", {{"IWEdit1", longest}}).status, 200);
+      // The first session, whole, has touched every path a session takes: the cost of the others
+      // is counted from here.
+      if (strangers.size() == 1) before = statusKb("VmRSS:");
+    }
+  ASSERT_TRUE(waitUntil([&] { return console.openConnections() == kPlaces; }))
+      << console.openConnections() << " pipes open";
+  const qint64 after = statusKb("VmRSS:");
+  std::cout << "[ measured ] " << kPlaces << " sessions (the bound) with full memos: " << after
+            << " kB resident, " << (after - before) << " kB more than with one ("
+            << (after - before) * 1024 / (kPlaces - 1) << " bytes a session)\n";
+  EXPECT_LT(after - before, 8 * 1024) << "the places cost too much";
+
+  AddressedClient newcomer(port, "127.0.1.1");
+  ASSERT_EQ(newcomer.get("/").status, 200) << "a new phone was turned away";
+  EXPECT_EQ(newcomer.event("btn7").json()["chnl"].toString(), "7");
+  std::vector<int> gone;
+  for (int i = 0; i < kPlaces; ++i) {
+    AddressedClient poll(port, strangers[size_t(i)].address);
+    poll.setCookie(strangers[size_t(i)].cookie);
+    if (poll.get("/state").status != 200) gone.push_back(i);
+  }
+  EXPECT_EQ(gone, std::vector<int>{0}) << "not just the session idle longest was ended";
+  EXPECT_TRUE(waitUntil([&] { return console.openConnections() == kPlaces; }))
+      << "the ended session's pipe: " << console.openConnections() << " pipes open";
   EXPECT_LT(peakKb(), kPeakLimitKb);
 }
 

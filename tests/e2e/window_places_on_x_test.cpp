@@ -41,21 +41,6 @@ struct WindowPlacesOnX : ::testing::TestWithParam<bool> {
     return {};
   }
 
-  // The frame the window manager put around `window` (left, top, right, bottom), none without one.
-  QMargins frameOf(const QString& window) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", x.name());
-    p.setProcessEnvironment(env);
-    p.start("xprop", {"-id", window, "_NET_FRAME_EXTENTS"});
-    p.waitForFinished(5000);
-    const QString out = QString::fromLatin1(p.readAllStandardOutput());
-    const QStringList numbers = out.section('=', 1).split(',', Qt::SkipEmptyParts);
-    if (numbers.size() != 4) return {};
-    return {numbers[0].trimmed().toInt(), numbers[2].trimmed().toInt(), numbers[1].trimmed().toInt(),
-            numbers[3].trimmed().toInt()};
-  }
-
   // Starts the console on the show and returns the place of its submaster window once it stands.
   QRect subsWindowAtStart() {
     if (!console.start({console.path("show.lcue")})) return {};
@@ -75,7 +60,7 @@ struct WindowPlacesOnX : ::testing::TestWithParam<bool> {
     }
     ConsoleProcess::settle(1000);  // framed and fitted
     const QRect client = x.geometry(subs);
-    const QRect framed = client.marginsAdded(frameOf(subs));
+    const QRect framed = client.marginsAdded(x.frameOf(subs));
     const std::string where = QString("client %1,%2 %3x%4 with its frame %5,%6 %7x%8")
                                   .arg(client.x())
                                   .arg(client.y())

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QMargins>
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
@@ -84,6 +85,20 @@ class XDisplay {
   }
 
   QString name() const { return name_; }
+  // The frame the window manager put around `window` (left, top, right, bottom), none without one.
+  QMargins frameOf(const QString& window) const {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", name_);
+    p.setProcessEnvironment(env);
+    p.start("xprop", {"-id", window, "_NET_FRAME_EXTENTS"});
+    p.waitForFinished(5000);
+    const QString out = QString::fromLatin1(p.readAllStandardOutput());
+    const QStringList numbers = out.section('=', 1).split(',', Qt::SkipEmptyParts);
+    if (numbers.size() != 4) return {};
+    return {numbers[0].trimmed().toInt(), numbers[2].trimmed().toInt(), numbers[1].trimmed().toInt(),
+            numbers[3].trimmed().toInt()};
+  }
   // Holds the window manager still (SIGSTOP) or lets it go on (SIGCONT), as a busy machine's window
   // manager that frames a new window only seconds after it was mapped.
   void holdWindowManager(bool hold) {

@@ -282,6 +282,59 @@ TEST(RemoteHttpServer, OneAddressHoldsOnlyAFewSessions) {
   EXPECT_EQ(third.get("/state").status, 200);
 }
 
+// Strangers at eight addresses hold four sessions each and keep them alive by polling every 30 s;
+// the operator's one session sits idle. With the table full, every newcomer from another address
+// gets in: each ends one stranger's session, the one idle longest among the addresses holding the
+// most, and never the operator's.
+TEST(RemoteHttpServer, ANewcomerGetsInWhileStrangersKeepTheirSessionsAlive) {
+  Server s(33);
+  HttpClient op = s.browser();
+  ASSERT_EQ(op.get("/").status, 200);
+  op.event("btn4");
+  struct Stranger {
+    QString address;
+    QByteArray cookie;
+  };
+  std::vector<Stranger> strangers;
+  for (int a = 0; a < 8; ++a)
+    for (int k = 0; k < 4; ++k) {
+      const QString address = QString("127.0.0.%1").arg(a + 2);
+      AddressedClient browser(s.port, address);
+      const HttpResult r = browser.get("/");
+      ASSERT_EQ(r.status, 200);
+      strangers.push_back({address, r.header("Set-Cookie").split(';').first()});
+    }
+  ASSERT_EQ(s.server->sessions().count(), 33);
+  // Polls every stranger's session in turn, a few milliseconds apart; the indices of those gone.
+  const auto pollAll = [&] {
+    std::vector<int> gone;
+    for (int i = 0; i < int(strangers.size()); ++i) {
+      s.clock.now += 5;
+      AddressedClient poll(s.port, strangers[size_t(i)].address);
+      poll.setCookie(strangers[size_t(i)].cookie);
+      if (poll.get("/state").status != 200) gone.push_back(i);
+    }
+    return gone;
+  };
+  std::vector<int> expectedGone;
+  for (int round = 0; round < 8; ++round) {
+    s.clock.now += 30 * 1000;
+    EXPECT_EQ(pollAll(), expectedGone) << "round " << round;
+    AddressedClient newcomer(s.port, QString("127.0.1.%1").arg(round + 1));
+    EXPECT_EQ(newcomer.get("/").status, 200) << "round " << round;
+    EXPECT_EQ(newcomer.get("/state").status, 200);
+    EXPECT_EQ(s.server->sessions().count(), 33);
+    // The strangers' addresses polled in order: the first session of the first address still
+    // holding four was idle longest.
+    expectedGone.push_back(4 * round);
+  }
+  s.clock.now += 30 * 1000;
+  EXPECT_EQ(pollAll(), expectedGone);
+  for (int a = 0; a < 8; ++a)
+    EXPECT_EQ(s.server->sessions().countOf(QHostAddress(QString("127.0.0.%1").arg(a + 2))), 3);
+  EXPECT_EQ(op.get("/state").json()["chnl"].toString(), "4") << "the operator's session was ended";
+}
+
 TEST(RemoteHttpServer, RefusedRequests) {
   Server s;
   HttpClient browser = s.browser();

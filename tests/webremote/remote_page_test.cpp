@@ -174,6 +174,17 @@ TEST(RemotePage, MemoHasTheNewestLineOnTopAndIsBounded) {
   for (int i = 0; i < RemotePage::kMemoLines + 20; ++i) p.page->insertMemo(QString::number(i));
   EXPECT_EQ(p.st().Memo1.size(), RemotePage::kMemoLines);
   EXPECT_EQ(p.memoTop(), QString::number(RemotePage::kMemoLines + 19));
+  // Long lines: the memo keeps as many of the newest as fit its characters.
+  const QString wide(250, 'x');
+  for (int i = 0; i < 40; ++i) p.page->insertMemo(QString::number(i % 10) + wide);
+  qsizetype chars = 0;
+  for (const QString& line : p.st().Memo1) chars += line.size();
+  EXPECT_LE(chars, RemotePage::kMemoChars);
+  EXPECT_EQ(p.st().Memo1.size(), RemotePage::kMemoChars / 251);
+  EXPECT_EQ(p.memoTop(), "9" + wide);
+  // A line longer than the whole bound stays, alone.
+  p.page->insertMemo(QString(RemotePage::kMemoChars + 1, 'y'));
+  EXPECT_EQ(p.st().Memo1.size(), 1);
 }
 
 TEST(RemotePage, UnsavedChangesAskBeforeAGo) {

@@ -44,10 +44,12 @@ inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
   return true;
 }
 
-// The console's end of the pipe, under a name no other test or program uses.
+// The console's end of the pipe, under a name no other test or program uses (or under `name`, a
+// full path where a program looks for it).
 class ConsolePipe {
  public:
-  ConsolePipe() : name_("vqltest-" + QUuid::createUuid().toString(QUuid::Id128)) {
+  explicit ConsolePipe(QString name = {})
+      : name_(name.isEmpty() ? "vqltest-" + QUuid::createUuid().toString(QUuid::Id128) : std::move(name)) {
     QObject::connect(&server_, &QLocalServer::newConnection, [this] {
       while (QLocalSocket* s = server_.nextPendingConnection()) {
         sockets_.push_back(s);
@@ -176,15 +178,30 @@ class HttpClient {
 class AddressedClient {
  public:
   AddressedClient(quint16 port, const QString& source) : port_(port), source_(source) {}
-  HttpResult get(const QByteArray& path) {
+  HttpResult get(const QByteArray& path) { return run("GET", path, {}); }
+  // One browser event, as HttpClient::event.
+  HttpResult event(const QString& control, const QJsonObject& texts = {}) {
+    QJsonObject e = texts;
+    e["control"] = control;
+    return run("POST", "/event", QJsonDocument(e).toJson(QJsonDocument::Compact));
+  }
+  void forgetCookies() { cookie_.clear(); }
+  void setCookie(const QByteArray& cookie) { cookie_ = cookie; }
+
+ private:
+  // One request on a connection of its own (a JSON body when `body` is not empty).
+  HttpResult run(const QByteArray& method, const QByteArray& path, const QByteArray& body) {
     HttpResult r;
     QTcpSocket socket;
     if (!socket.bind(source_)) return r;
     socket.connectToHost(QHostAddress::LocalHost, port_);
     if (!waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; })) return r;
-    QByteArray request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    QByteArray request = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
     if (!cookie_.isEmpty()) request += "Cookie: " + cookie_ + "\r\n";
-    socket.write(request + "\r\n");
+    if (!body.isEmpty())
+      request +=
+          "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+    socket.write(request + "\r\n" + body);
     QByteArray response;
     waitUntil(
         [&] {
@@ -205,10 +222,7 @@ class AddressedClient {
     if (const QByteArray set = r.header("Set-Cookie"); !set.isEmpty()) cookie_ = set.left(set.indexOf(';'));
     return r;
   }
-  void forgetCookies() { cookie_.clear(); }
-  void setCookie(const QByteArray& cookie) { cookie_ = cookie; }
 
- private:
   quint16 port_;
   QHostAddress source_;
   QByteArray cookie_;

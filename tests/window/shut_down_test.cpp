@@ -7,8 +7,11 @@
 #include <cerrno>
 
 #include "console/editors/cue_editor.h"
+#include "console/editors/soft_patch_window.h"
+#include "console/editors/window_placement.h"
 #include "console/output/widget_link.h"
 #include "platform/atomic_file.h"
+#include "platform/ini_file.h"
 #include "tests/support/main_window_probe.h"
 #include "tests/window/console_window_fixture.h"
 
@@ -160,6 +163,26 @@ TEST(ShutDown, AnOpenCueEditorDoesNotHoldUpTheClose) {
   w.form->close();
   EXPECT_EQ(w.dialogs.count("Unrecorded Changes"), 1);
   EXPECT_TRUE(logSteps(w.dir.path()).contains("ini updated"));
+}
+
+// Nothing closes the soft patch window left open when the console closes: the closing writes where
+// it stands, and it reopens there.
+TEST(ShutDown, TheSoftPatchWindowLeftOpenKeepsItsPlace) {
+  ConsoleWindow w;
+  w.writeShow({ConsoleWindow::cue(100, {})});
+  w.start();
+  w.form->show();
+  w.form->btnpatchClick();
+  TPatch& patch = w.form->softPatch();
+  ASSERT_TRUE(patch.isVisible());
+  patch.setGeometry(QRect(w.form->geometry().topLeft() + QPoint(120, 80), QSize(400, 300)));
+  const QRect place = clientRect(patch);
+  w.form->close();
+  const IniFile settings(w.S.MainIniFile);
+  EXPECT_EQ(settings.readInteger("Settings", "patchTop", -1), place.y());
+  EXPECT_EQ(settings.readInteger("Settings", "patchLeft", -1), place.x());
+  EXPECT_EQ(settings.readInteger("Settings", "patchWidth", -1), place.width());
+  EXPECT_EQ(settings.readInteger("Settings", "patchHeight", -1), place.height());
 }
 
 TEST(LostInterface, UnpluggedWidgetIsReportedOnceAndTheFadeStops) {
