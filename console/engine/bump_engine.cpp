@@ -193,7 +193,8 @@ void BumpEngine::timedBumpEnded(int key) {
 
 void BumpEngine::fadeBackTick() {
   stage::stepBumpFadeBacks(S);
-  send();
+  // While a cue fade runs, its tick sends the frame, the fall included: one frame per tick.
+  if (S.FadeIdle) send();
   ++fadeTick_;
   if (fadeTick_ > fadeTicks_ && !fading()) fadeTimer_->stop();
 }

@@ -70,6 +70,11 @@ struct StageFixture : ::testing::Test {
     const fade::FadeLength n = fade::startCue(S, timing, false);
     fade::armFade(S, n.up, n.down);
   }
+  // A cue played to its end.
+  void play(int ch, int level) {
+    go(ch, level);
+    runCue();
+  }
   // One tick of the cue fade; true while it runs.
   bool cueTick() { return !S.FadeIdle && fade::tick(S) != fade::Tick::Ended; }
   void runCue() {
@@ -321,8 +326,7 @@ TEST(StageRules, EverySourceHasOneRowInOrder) {
 // A fade bump let go falls from full; black-out ends the fall at once and nothing comes back.
 TEST_F(StageFixture, BlackOutEndsAFadeBumpsFadeBack) {
   tag(F, 7, 20);
-  go(20, 128);
-  runCue();
+  play(20, 128);
   ASSERT_EQ(out(20), 128);
   bumps->keyDown(7, false);
   bumps->keyUp(7);
@@ -345,8 +349,7 @@ TEST_F(StageFixture, AFadeBumpMeetingACueFadeLeavesTheCueItsPace) {
   const auto cuePath = [](bool withBump) {
     Fresh f(Patching{"", false, {}});
     f.tag(F, 4, 1);
-    f.go(1, 255);
-    f.runCue();
+    f.play(1, 255);
     f.go(1, 0, 100);
     std::vector<int> wire;
     for (int t = 0; t < 24; ++t) {
@@ -380,8 +383,7 @@ TEST_F(StageFixture, AFadeBumpMeetingACueFadeLeavesTheCueItsPace) {
 // A GO during a fade bump's fall: the cue's fade runs in its own time, not also on the bump's ticks.
 TEST_F(StageFixture, AGoDuringAFadeBackRunsInTheCuesOwnTime) {
   tag(F, 7, 20);
-  go(20, 128);
-  runCue();
+  play(20, 128);
   bumps->keyDown(7, false);
   bumps->keyUp(7);
   clock.advance(S.FadeInterval);
@@ -403,12 +405,10 @@ TEST_F(StageFixture, ASubmasterGivesEachAddressItsShareOnce) {
   fader(0, 100);
   EXPECT_EQ(out(2), 102);
   EXPECT_EQ(out(50), 128);
-  go(2, 0);
-  runCue();
+  play(2, 0);
   EXPECT_EQ(out(2), 102);
   EXPECT_EQ(out(50), 128);
-  go(2, 255);
-  runCue();
+  play(2, 255);
   EXPECT_EQ(out(2), 102);
   EXPECT_EQ(out(50), 128);
 }
@@ -419,13 +419,11 @@ TEST_F(StageFixture, ASubmasterAt0HoldsNothingHoweverItGotThere) {
   strip(0, true, 200);
   fader(0, 100);
   ASSERT_EQ(out(2), 200);
-  go(2, 255);
-  runCue();
+  play(2, 255);
   ASSERT_EQ(out(2), 255);
   fader(0, 0);
   EXPECT_EQ(out(2), 255);
-  go(2, 0);
-  runCue();
+  play(2, 0);
   EXPECT_EQ(out(2), 0);
   EXPECT_EQ(S.SubChannelLevels[2], 0);
 }
@@ -452,8 +450,7 @@ TEST_F(StageFixture, HeldNormalAndFadeBumpsLetGoDuringACueFadeBothLandOnTheCuesP
   tag(N, 0, 3);
   tag(F, 1, 4);
   go(3, 255);
-  go(4, 255);
-  runCue();
+  play(4, 255);
   S.CueLevels[2] = 0;
   go(4, 0, 40);
   bumps->keyDown(0, false);
@@ -478,8 +475,7 @@ TEST_F(StageFixture, HeldNormalAndFadeBumpsLetGoDuringACueFadeBothLandOnTheCuesP
 // A submaster raised during a cue fade: the fading channel goes on on its own path, lifted to the
 // submaster's level where the submaster is higher; the fade lands where it would alone.
 TEST_F(StageFixture, ASubmasterRaisedDuringAFadeLiftsTheFadingChannel) {
-  go(2, 255);
-  runCue();
+  play(2, 255);
   go(2, 0, 40);
   for (int t = 0; t < 10; ++t) cueTick();
   strip(0, true, 150);
@@ -504,15 +500,13 @@ TEST_F(StageFixture, TheLedCurveAndWarmUpFloorHoldOnTheSubmasterPath) {
   EXPECT_EQ(out(2), 100);
   fader(0, 10);
   EXPECT_EQ(out(2), 20);
-  go(2, 200);
-  runCue();
+  play(2, 200);
   EXPECT_EQ(out(2), 100);
 }
 
 // A locked channel refuses the fade's levels: nothing of the fade reaches the stage for it.
 TEST_F(StageFixture, ALockedChannelsRefusedLevelsNeverReachTheStage) {
-  go(2, 100);
-  runCue();
+  play(2, 100);
   S.ChannelLocked[1] = true;
   go(2, 255, 10);
   runCue();
@@ -522,8 +516,7 @@ TEST_F(StageFixture, ALockedChannelsRefusedLevelsNeverReachTheStage) {
 // A cue taken while a master fade is under way (a Ctrl+GO restarting it included) goes on from what
 // the stage shows, never from the levels before the master fade: no light comes back.
 TEST_F(StageFixture, ACueTakenDuringAMasterFadeGoesOnFromTheStage) {
-  go(2, 200);
-  runCue();
+  play(2, 200);
   S.MasterFadeActive = true;
   S.FadeIdle = false;
   S.MasterFadeFactor = 1;
@@ -546,8 +539,7 @@ TEST_F(StageFixture, ACueTakenDuringAMasterFadeGoesOnFromTheStage) {
 TEST_F(StageFixture, TheFrameIsTheCompositionOfTheContributions) {
   tag(N, 0, 5);
   go(5, 40);
-  go(6, 60);
-  runCue();
+  play(6, 60);
   bumps->keyDown(0, false);
   const auto frame = S.DmxOutBuffer;
   stage::composeFrame(S);
