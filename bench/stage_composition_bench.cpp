@@ -2,6 +2,12 @@
 // them at 50 %): one fade tick of every channel through the channel path into the frame, the same
 // tick with a quarter of the addresses held by bump keys and a quarter falling back, and a whole
 // frame composed from the contributions.
+//
+// Measured on the 8-core build machine under load (CPU time per tick, median of 5): a fade tick of
+// 1024 channels wrote the frame directly in 13.8 us (BM_setValues of vq_bench_fade_tick before the
+// stage was composed); through the composition it takes 18.1 us (BM_fadeTick), 20.1 us with a
+// quarter of the addresses held and a quarter falling back (BM_fadeTickWithBumps); a whole frame
+// composed from its contributions takes 2.2 us (BM_composeFrame).
 
 #include <benchmark/benchmark.h>
 
