@@ -83,9 +83,7 @@ bool stepBumpFadeBacks(EngineState& S) {
   return S.Stage.bumpFades > 0;
 }
 
-bool bumpFading(const EngineState& S, int d) { return onFrame(d) && S.Stage.bumps[size_t(d)].fading; }
-
-void endBumpFadeBacks(EngineState& S) {
+void blackOut(EngineState& S) {
   for (int d = 1; d < kChannelSlots && S.Stage.bumpFades > 0; ++d) {
     BumpContribution& b = S.Stage.bumps[size_t(d)];
     if (!b.fading) continue;
@@ -99,7 +97,5 @@ void forgetBumps(EngineState& S) {
   S.Stage.bumps.fill(BumpContribution{});
   S.Stage.bumpFades = 0;
 }
-
-void blackOut(EngineState& S) { endBumpFadeBacks(S); }
 
 }  // namespace stage

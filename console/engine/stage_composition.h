@@ -115,15 +115,14 @@ void releaseBump(EngineState& S, int d);
 bool startBumpFadeBack(EngineState& S, int d, float ticks);
 // One tick of every fade-back; true while any is still falling.
 bool stepBumpFadeBacks(EngineState& S);
-bool bumpFading(const EngineState& S, int d);
-// Every bump contribution ends at once (black-out ends the fade-backs; a new show forgets the holds
-// too).
-void endBumpFadeBacks(EngineState& S);
+// Every bump contribution is forgotten at once, without composing the frame again (a new show,
+// whose grid clears the stage).
 void forgetBumps(EngineState& S);
 
 // ---- Black-out ----
-// Ends every contribution black-out ends; the channel path itself goes to the warm-up floor through
-// the black-out's own writer.
+// Ends every contribution black-out ends (the bump fade-backs; the fade and the dimmer check end
+// in the cue player); the channel path itself goes to the warm-up floor through the black-out's own
+// writer.
 void blackOut(EngineState& S);
 
 }  // namespace stage
