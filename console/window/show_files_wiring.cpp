@@ -56,12 +56,13 @@ void Tform1::addRecentShow(const QString& path) {
 
 void Tform1::MostRecentFiles1MenuClick(const QString& path) {
   if (S.Unrecorded) SaveDirty();
+  // The item clicked goes to the top of the list, also when its show is gone.
+  addRecentShow(path);
   if (!QFileInfo::exists(path)) {
     showMessage("Could not Open", "Unable to find the file\r\n" + path + ".", DialogIcon::Error,
                 DialogButtons::Cancel);
     return;
   }
-  addRecentShow(path);
   Settings.CueFileName = path;
   OpenCueFile();
 }
@@ -201,5 +202,6 @@ void Tform1::btnSaveClick() {
   if (!error.isEmpty()) MyExceptionHandler(error);
   waitPumped(10);
   cueFile_.open(S.CueFileName);
-  ReadCues();
+  // The show was copied, not changed: every cue is where it was.
+  ReadCues(CueRowMap::same());
 }
