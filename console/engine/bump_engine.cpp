@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "console/engine/dmx_out_writer.h"
 #include "console/engine/level_math.h"
+#include "console/engine/stage_composition.h"
 
 BumpEngine::BumpEngine(EngineState& state, const ConsoleSettings& settings, Clock& clock, Hooks hooks)
     : S(state), settings_(settings), h_(std::move(hooks)) {
@@ -19,12 +19,6 @@ BumpEngine::BumpEngine(EngineState& state, const ConsoleSettings& settings, Cloc
 }
 
 BumpEngine::~BumpEngine() = default;
-
-void BumpEngine::put(int address, uint8_t level) {
-  if (address >= 1 && address <= S.MaxChannels) dmxout::writeAddress(S, dmxout::Writer::Bump, address, level);
-}
-
-uint8_t BumpEngine::out(int address) const { return S.DmxOutBuffer[size_t(address - 1)]; }
 
 void BumpEngine::send() {
   if (h_.send) h_.send();
@@ -44,21 +38,13 @@ QString BumpEngine::alternateLabel() const {
   return text;
 }
 
-void BumpEngine::take(int address, int key, Kind kind, uint8_t level) {
+void BumpEngine::take(int address, int key, Kind kind, uint8_t level, bool onlyRaises) {
+  if (address < 1 || address > S.MaxChannels) return;
   AddressState& a = addresses_[size_t(address)];
-  if (a.holders.empty()) {
+  if (a.holders.empty())
     fadeBack_.erase(std::remove(fadeBack_.begin(), fadeBack_.end(), address), fadeBack_.end());
-    if (a.fading) {
-      a.fading = false;  // the level it was fading back to stays the one to return to
-      --fadeCount_;
-      if (a.fadeChannel > 0 && !sharedFade_[size_t(a.fadeChannel)])
-        S.CurrentLevels.set(a.fadeChannel, a.channelBase);
-    } else {
-      a.base = out(address);
-    }
-  }
-  a.holders.push_back({key, kind, level});
-  put(address, level);
+  a.holders.push_back({key, kind, level, onlyRaises});
+  stage::holdBump(S, address, level, onlyRaises);
 }
 
 bool BumpEngine::release(int address, int key, std::initializer_list<Kind> kinds, bool fade) {
@@ -69,92 +55,25 @@ bool BumpEngine::release(int address, int key, std::initializer_list<Kind> kinds
   const auto end = std::remove_if(a.holders.begin(), a.holders.end(), mine);
   if (end == a.holders.end()) return false;
   a.holders.erase(end, a.holders.end());
-  if (!a.holders.empty())
-    put(address, a.holders.back().level);
-  else if (fade)
-    fadeBack_.push_back(address);
-  else
-    put(address, a.base);
+  if (!a.holders.empty()) {
+    stage::holdBump(S, address, a.holders.back().level, a.holders.back().onlyRaises);
+  } else if (fade) {
+    fadeBack_.push_back(address);  // it stands where it is until startFades()
+  } else {
+    stage::releaseBump(S, address);
+  }
   return true;
 }
 
-std::vector<int> BumpEngine::addressChannels() const {
-  // The channels the fade steps, through the addresses it writes them to.
-  std::vector<int> channels(kChannelSlots, 0);
-  for (int ch = 1; ch <= S.MaxChannels; ++ch)
-    for (int16_t d : S.Patch.PatchTable.addresses(ch))
-      if (d >= 1 && d < kChannelSlots && channels[size_t(d)] == 0) channels[size_t(d)] = ch;
-  return channels;
-}
-
-bool BumpEngine::movedByFade(int ch) const {
-  if (ch < 1 || ch > S.MaxChannels) return false;
-  return sharedFade_[size_t(ch)] || (!S.FadeIdle && S.LevelSteps[size_t(ch)] != 0);
-}
-
 void BumpEngine::startFades() {
-  if (fadeBack_.empty()) return;
-  const std::vector<int> channels = addressChannels();
   const float span = S.Bumps.fadeSeconds() * float(S.StepsPerSecond);
   for (int d : fadeBack_) {
-    const int ch = channels[size_t(d)];
-    if (movedByFade(ch) && fadeTicks_ > 0 && span > 0)
-      FadeBump(ch, 255.0f, span);
-    else
-      startFade(d, ch);
+    // Falls from where it stands; with no fade time, or already where the channel path is, the key
+    // just stops contributing.
+    if (fadeTicks_ > 0 && span > 0) stage::startBumpFadeBack(S, d, span);
+    stage::releaseBump(S, d);
   }
   fadeBack_.clear();
-}
-
-void BumpEngine::startFade(int address, int channel) {
-  AddressState& a = addresses_[size_t(address)];
-  const float span = S.Bumps.fadeSeconds() * float(S.StepsPerSecond);
-  if (fadeTicks_ <= 0 || span <= 0 || out(address) == a.base) {
-    put(address, a.base);  // no fade time: back at once
-    return;
-  }
-  a.fading = true;
-  a.fadeTarget = a.base;
-  a.fadeStart = a.fadeLevel = float(out(address));
-  a.fadeStep = (float(a.base) - a.fadeLevel) / span;
-  a.fadeChannel = channel;
-  ++fadeCount_;
-  if (channel > 0) {
-    // The channel's one level goes back with the address, from full to where it stood (as another of
-    // its addresses fading back already knows it): a GO during the fade-back takes it on from there.
-    a.channelBase = S.CurrentLevels[size_t(channel)];
-    for (int d = 1; d <= S.MaxChannels; ++d) {
-      const AddressState& other = addresses_[size_t(d)];
-      if (d != address && other.fading && other.fadeChannel == channel) {
-        a.channelBase = other.channelBase;
-        break;
-      }
-    }
-    S.CurrentLevels.set(channel, 255.0f);
-  }
-}
-
-void BumpEngine::FadeBump(int ch, float fromLevel, float ticks) {
-  // The channel's one level leaves from where the bump has it and goes where the cue fade takes it;
-  // the cue's ticks and the bump's both step it, and it lands on the cue's target.
-  // Addresses of the channel still fading by themselves now follow the channel's level.
-  for (int d = 1; d <= S.MaxChannels; ++d) {
-    AddressState& a = addresses_[size_t(d)];
-    if (!a.fading || a.fadeChannel != ch) continue;
-    a.fading = false;
-    --fadeCount_;
-  }
-  S.CurrentLevels.set(ch, fromLevel);
-  const float step = (float(S.TargetLevels[size_t(ch)]) - fromLevel) / std::max(ticks, 1.0f);
-  S.LevelSteps[size_t(ch)] = step;
-  if (step == 0) {
-    dmxout::writeChannel(S, dmxout::Writer::FadeStep, ch, clampDmx(roundEven(fromLevel)));
-    return;
-  }
-  if (!sharedFade_[size_t(ch)]) {
-    sharedFade_[size_t(ch)] = true;
-    ++fadeCount_;
-  }
 }
 
 BumpEngine::Press BumpEngine::keyDown(int key, bool keyHeld) {
@@ -230,7 +149,9 @@ BumpEngine::Press BumpEngine::pressScene(int key, int record, bool keyHeld) {
     auto apply = [&](int d, int share) {
       if (d < 1 || d > S.MaxChannels) return;
       share = clampDmx(share);
-      if (!settings_.BumpOvrRpl || share > out(d)) take(d, key, Kind::Scene, uint8_t(share));
+      const bool onlyRaises = settings_.BumpOvrRpl;
+      if (!onlyRaises || share > S.DmxOutBuffer[size_t(d - 1)])
+        take(d, key, Kind::Scene, uint8_t(share), onlyRaises);
     };
     if (S.OneToOnePatch) {
       apply(ch, level);
@@ -246,14 +167,14 @@ void BumpEngine::ClearBump(int key) {
   KeyState& k = keys_[size_t(key)];
   log("Clear for " + QString::number(key));
   k.active = false;
-  const int before = fadeCount_;
+  const int before = S.Stage.bumpFades;
   fadeTicks_ = roundEven(double(S.Bumps.fadeSeconds()) * S.StepsPerSecond);
   for (int i = 1; i <= S.MaxChannels; ++i) {
     release(i, key, {Kind::Normal, Kind::Scene}, false);
     release(i, key, {Kind::Fade}, true);
   }
   startFades();
-  if (fadeCount_ > before) {
+  if (S.Stage.bumpFades > before) {
     fadeTick_ = 0;
     if (!fadeTimer_->isActive()) fadeTimer_->start(S.FadeInterval);
   }
@@ -271,55 +192,11 @@ void BumpEngine::timedBumpEnded(int key) {
 }
 
 void BumpEngine::fadeBackTick() {
-  // The channels whose one level the fade-back steps, as the cue's tick steps it too.
-  for (int ch = 1; ch <= S.MaxChannels && fadeCount_ > 0; ++ch) {
-    if (!sharedFade_[size_t(ch)]) continue;
-    float& step = S.LevelSteps[size_t(ch)];
-    if (step != 0) {
-      float v = S.CurrentLevels[size_t(ch)] + step;
-      const float target = float(S.TargetLevels[size_t(ch)]);
-      if ((step < 0 && v <= target) || (step > 0 && v >= target)) {
-        v = target;
-        step = 0;
-      }
-      S.CurrentLevels.set(ch, v);
-      dmxout::writeChannel(S, dmxout::Writer::FadeStep, ch, clampDmx(roundEven(v)));
-    }
-    if (step == 0) {  // landed, here or on the cue's tick
-      sharedFade_[size_t(ch)] = false;
-      --fadeCount_;
-    }
-  }
-  for (int i = 1; i <= S.MaxChannels && fadeCount_ > 0; ++i) {
-    AddressState& a = addresses_[size_t(i)];
-    if (!a.fading) continue;
-    const int ch = a.fadeChannel;
-    if (ch > 0 && !sharedFade_[size_t(ch)] && movedByFade(ch)) {
-      // A GO has started to move the channel: the rest of the way back is on its one level, which
-      // the cue took on from where the fade-back had it.
-      const float ticksLeft = a.fadeStep != 0 ? (float(a.fadeTarget) - a.fadeLevel) / a.fadeStep : 1.0f;
-      FadeBump(ch, S.CurrentLevels[size_t(ch)], ticksLeft);
-      continue;
-    }
-    float v = a.fadeLevel + a.fadeStep;
-    const float target = float(a.fadeTarget);
-    if ((a.fadeStep <= 0 && v <= target) || (a.fadeStep > 0 && v >= target)) {
-      v = target;
-      a.fading = false;
-      --fadeCount_;
-    }
-    a.fadeLevel = v;
-    put(i, uint8_t(clampDmx(roundEven(v))));
-    if (ch > 0) {
-      // The channel's level goes back in step with the address, and ends exactly where it stood.
-      const float span = a.fadeStart - target;
-      const float part = a.fading && span != 0 ? (v - target) / span : 0.0f;
-      S.CurrentLevels.set(ch, a.channelBase + (255.0f - a.channelBase) * part);
-    }
-  }
-  send();
+  stage::stepBumpFadeBacks(S);
+  // While a cue fade runs, its tick sends the frame, the fall included: one frame per tick.
+  if (S.FadeIdle) send();
   ++fadeTick_;
-  if (fadeTick_ > fadeTicks_ && fadeCount_ == 0) fadeTimer_->stop();
+  if (fadeTick_ > fadeTicks_ && !fading()) fadeTimer_->stop();
 }
 
 void BumpEngine::reset() {
@@ -328,8 +205,8 @@ void BumpEngine::reset() {
   for (AddressState& a : addresses_) a = AddressState{};
   alternateOrder_.clear();
   fadeBack_.clear();
-  sharedFade_.fill(false);
-  fadeCount_ = 0;
+  // Forgotten, not let go: the new show's grid clears the stage.
+  stage::forgetBumps(S);
   fadeTick_ = 0;
   labelChanged();
 }

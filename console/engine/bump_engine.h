@@ -7,15 +7,15 @@
 // (one per key for the timed bumps, one for the fade-back ticks), all on the clock it is given.
 //
 // A key takes each of its addresses to its share of full (the proportional patch), and a scene's
-// channel levels reach their addresses the same way. Every key remembers, per address, what it took
-// over; an address held by several keys keeps the level of the newest holder and goes back to the
-// level it had before the first one only when the last holder lets go.
+// channel levels reach their addresses the same way. Every key remembers, per address, what it holds;
+// an address held by several keys carries the level of the newest holder.
 //
-// The fade-back: a channel has one level. While a cue fade moves the channel, the fade-back acts on
-// that level (the channel's level goes back to full and steps towards the cue's target on the bump's
-// ticks as on the cue's), so the two never write the channel's addresses from two levels. Otherwise
-// each address fades back by itself to the level it had before the bump, the channel's level going
-// back in step with it, and a GO meanwhile takes the channel on from that level.
+// The keys are a contribution to the stage (stage_composition.h): a held address is the key's level
+// over whatever the channel path has there, and when the last holder lets go the key simply stops
+// contributing, so the address shows what the channel path has now (a cue that moved meanwhile
+// included). A fade key's address falls back from full over the bump fade time, the highest of its
+// falling level and the channel path, until it is under the channel path; the channel's own level
+// (and a cue fade moving it) is never touched. Black-out ends the fade-backs.
 
 #include <QString>
 #include <array>
@@ -86,11 +86,7 @@ class BumpEngine {
   bool active(int key) const { return keys_[size_t(key)].active; }
   bool timerRunning(int key) const { return keys_[size_t(key)].timerRunning; }
   bool alternateOn(int key) const { return keys_[size_t(key)].alternateOn; }
-  bool fading() const { return fadeCount_ > 0; }
-  // The fade-back is stepping channel ch's own level, along with a cue fade that moves it.
-  bool fadingChannel(int ch) const {
-    return ch >= 1 && ch < int(sharedFade_.size()) && sharedFade_[size_t(ch)];
-  }
+  bool fading() const { return S.Stage.bumpFades > 0; }
   // The latched alternate keys, each as its name and a blank ("F5 F7 ").
   QString alternateLabel() const;
 
@@ -101,17 +97,10 @@ class BumpEngine {
     int key;
     Kind kind;
     uint8_t level;
+    bool onlyRaises;  // a scene that only raises the addresses it takes
   };
   struct AddressState {
-    uint8_t base = 0;  // the level before the first holder took the address
     std::vector<Holder> holders;
-    bool fading = false;  // fading back by itself
-    float fadeStart = 0;
-    float fadeLevel = 0;
-    float fadeStep = 0;
-    int fadeTarget = 0;
-    int fadeChannel = 0;    // the channel the address belongs to (0: none)
-    float channelBase = 0;  // that channel's level before the fade-back, where it returns
   };
   struct KeyState {
     bool active = false;
@@ -119,26 +108,15 @@ class BumpEngine {
     bool alternateOn = false;
   };
 
-  // The only place bump levels are written to the output.
-  void put(int address, uint8_t level);
   void send();
-  uint8_t out(int address) const;
 
-  // `key` takes `address` (kind, level); the address's level before the first holder is kept.
-  void take(int address, int key, Kind kind, uint8_t level);
+  // `key` takes `address` (kind, level).
+  void take(int address, int key, Kind kind, uint8_t level, bool onlyRaises = false);
   // `key` lets go of `address` for the kinds in `kinds`; true when the key held it.
-  // With `fade`, the last holder's letting go leaves the address to fade back (in fadeBack_) instead
-  // of restoring it.
+  // With `fade`, the last holder's letting go leaves the address to fade back (in fadeBack_).
   bool release(int address, int key, std::initializer_list<Kind> kinds, bool fade);
-  // The addresses in fadeBack_ start fading back, each on its channel's level or by itself.
+  // The addresses in fadeBack_ start falling back from where they stand.
   void startFades();
-  void startFade(int address, int channel);
-  // `FadeBump` on channel ch's one level: from full towards the target a cue fade gives it.
-  void FadeBump(int ch, float fromLevel, float ticks);
-  // A cue fade moves channel ch (its level has a step while a fade runs), or the fade-back does.
-  bool movedByFade(int ch) const;
-  // Per address, the first channel that drives it (0: none).
-  std::vector<int> addressChannels() const;
   // The key's timed-bump timer fired.
   void timedBumpEnded(int key);
   // One tick of the bump fade-back.
@@ -155,9 +133,6 @@ class BumpEngine {
   std::array<AddressState, kMaxChannelLimit + 1> addresses_{};
   std::vector<int> alternateOrder_;  // keys in the order they were latched
   std::vector<int> fadeBack_;        // addresses let go with a fade, waiting for startFades()
-  // Channels whose own level the fade-back steps (with the cue fade), by channel number.
-  std::array<bool, kChannelSlots> sharedFade_{};
-  int fadeCount_ = 0;  // addresses fading back by themselves and channels in sharedFade_
   int fadeTick_ = 0;
   int fadeTicks_ = 0;
 };

@@ -14,6 +14,7 @@
 #include "console/engine/channel_groups.h"
 #include "console/engine/console_settings.h"
 #include "console/engine/cue_tables.h"
+#include "console/engine/stage_layers.h"
 #include "console/engine/submaster_faders.h"
 #include "console/patch/fixture_map.h"
 #include "console/patch/patch_tables.h"
@@ -72,7 +73,9 @@ struct EngineState {
   int StepsPerSecond = 20;
 
   // Output: byte k-1 is the level of DMX address k; the frame senders use MaxChannels + 1 bytes.
+  // Only the composition (stage_composition.h) writes it, from the sources' contributions in Stage.
   std::array<uint8_t, kChannelSlots> DmxOutBuffer{};
+  StageLayers Stage;
   // The levels the next GO fades to, one byte per address (the selected cue's level string).
   QByteArray CueLevels = QByteArray(kMaxChannelLimit, '\0');
   std::array<uint8_t, kChannelSlots> BumpLevels{};

@@ -3,6 +3,7 @@
 #include "console/engine/cue_record.h"
 #include "console/engine/fade_engine.h"
 #include "console/engine/loops.h"
+#include "console/engine/stage_composition.h"
 #include "console/engine/tavro_utils.h"
 #include "platform/pumped_wait.h"
 
@@ -206,7 +207,7 @@ CuePlayer::Selected CuePlayer::select(int row) {
   }
   if (sel.last) sel.previous = t.CueTexts[CueTextColumn::Levels][sel.last];
   playback_.setMark(row, row == S.Rows.RunningCue() ? CueMark::Played : CueMark::Plain);
-  S.MasterFadeFactor = 1;
+  fade::foldMasterFade(S);
   if (loops_ && loops_->cueSelected(row)) {
     sel.loopFile = true;
     return sel;
@@ -328,6 +329,7 @@ bool CuePlayer::blackOut() {
   stopTimer();
   S.DimmerCheckRunning = false;
   S.FadeIdle = true;
+  stage::blackOut(S);
   if (!S.InterfaceOpen) return false;
   S.LiveMode = S.LiveChosen = true;
   S.FadeTotalTicks = 0;

@@ -1,20 +1,23 @@
 #pragma once
 
-// The one way to the wire: every write of `DmxOutBuffer` goes through this module. Writers differ on
+// The channel path of the stage: every operation that sets a channel's level on its addresses, or a
+// byte on one address, goes through this module into the stage's channel path, and the composition
+// (stage_composition.h) builds the frame from it and the other contributions. Operations differ on
 // purpose in which rules they apply (which patch table gives a channel's addresses, the proportional
 // share, the warm-up floor, the submaster floor, the LED curve, submaster faders, scroller addresses,
-// the channel count, the fade engine's level), so each writer is a value of `Writer` and its rules are one
-// row of `rulesOf`. A new writer adds its value to `Writer`, its row to `rulesOf` and to the table test
-// (tests/engine/dmx_out_writer_test.cpp), then calls `writeChannel` to put a channel's level on all its
-// addresses, or `writeAddress` to put a byte on one address as it is (colour presets, network levels,
-// clearing); afterwards it calls the window's `sendDMX()` as before. Nothing here sends, touches a widget or
-// keeps state of its own.
+// the channel count, the fade engine's level), so each is a value of `Writer` and its rules are one
+// row of `rulesOf`. A new operation adds its value to `Writer`, its row to `rulesOf` and to the table
+// test (tests/engine/dmx_out_writer_test.cpp), then calls `writeChannel` to put a channel's level on
+// all its addresses, or `writeAddress` to put a byte on one address as it is (colour presets, network
+// levels, clearing); afterwards it calls the window's `sendDMX()` as before. Nothing here sends,
+// touches a widget or keeps state of its own.
 
 #include <algorithm>
 #include <cstdint>
 
 #include "console/engine/console_state.h"
 #include "console/engine/level_math.h"
+#include "console/engine/stage_composition.h"
 
 namespace dmxout {
 
@@ -30,7 +33,7 @@ enum class Writer : uint8_t {
   Network,       // OSC and sound-to-light levels (already patched by the sender)
   Clear,         // a new channel grid starts dark
   LampHunt,      // the magic sheet lights a channel's lamp while its button is held
-  Bump,          // bump keys: full, their saved levels, scene levels (the bumps keep their own holds)
+  Bump,          // not a channel-path operation: the bump keys contribute on their own layer
   Submaster,     // a submaster's level on a channel's addresses (the submasters apply their own rules)
   DimmerCheck,   // the dimmer check's test ramp, straight onto each address
 };
@@ -128,7 +131,7 @@ constexpr Rules rulesOf(Writer w) {
       return {.keepsCurrentLevel = true};
     case Writer::Clear:
       return {.withinChannelCount = true, .keepsCurrentLevel = true};
-    case Writer::Bump:  // the bumps keep their own holds and fades
+    case Writer::Bump:
       return {.withinChannelCount = true};
     case Writer::Submaster:  // the submasters apply their own rules and keep their own levels
       return {.withinChannelCount = true};
@@ -165,13 +168,14 @@ inline int flooredLevel(const EngineState& S, const Rules& r, int ch, int d, int
   return clampDmx(level);
 }
 
-// The byte address d of channel ch receives for a floored level under rules r: the share first,
-// then the submaster floor, then the inhibitive submasters, then the LED curve.
+// The byte address d of channel ch receives for a floored level under rules r: the submaster floor
+// first (the highest of the channel's level and its submaster level is the channel's level), then
+// the address's share of it, then the inhibitive submasters, then the LED curve.
 inline uint8_t wireByte(const EngineState& S, const Rules& r, int ch, int d, int level) {
+  if (r.submasterFloor) level = std::max(S.SubChannelLevels[size_t(ch)], level);
   if (r.proportional) level = addressShare(S, d, level);
   if (r.warmUp == WarmUpFloor::ChannelAfterShare)
     level = std::max<int>(level, S.Fixtures.WarmUpLevels[size_t(ch)]);
-  if (r.submasterFloor) level = std::max(S.SubChannelLevels[size_t(ch)], level);
   if (r.submasterInhibit && S.SubInhibit[size_t(ch)] > 0)
     level = roundEven(level * ((100 - S.SubInhibit[size_t(ch)]) / 100.0));
   return r.ledCurve ? outputByte(S, ch, level) : uint8_t(clampDmx(level));
@@ -201,7 +205,7 @@ inline void writeAddress(EngineState& S, Writer w, int address, uint8_t byte) {
   const Rules r = rulesOf(w);
   if (address < 1 || address >= kChannelSlots) return;
   if (r.withinChannelCount && address > S.MaxChannels) return;
-  S.DmxOutBuffer[size_t(address - 1)] = byte;
+  stage::putChannelPath(S, address, byte);
   if (r.keepsCurrentLevel) S.CurrentLevels.set(address, byte);
 }
 

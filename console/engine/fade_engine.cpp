@@ -113,6 +113,16 @@ bool masterFadeStep(EngineState& S) {
   return done;
 }
 
+void foldMasterFade(EngineState& S) {
+  if (S.MasterFadeActive && !S.FadeIdle && S.MasterFadeFactor > 0 && S.MasterFadeFactor < 1) {
+    for (int ch = 1; ch <= S.MaxChannels; ++ch) {
+      if (S.Patch.PatchTable[ch] == QLatin1String("||")) continue;
+      S.CurrentLevels.set(ch, float(roundEven(S.CurrentLevels[ch] * S.MasterFadeFactor)));
+    }
+  }
+  S.MasterFadeFactor = 1;
+}
+
 int remainingSeconds(const EngineState& S) {
   return std::max(0, roundEven(double(S.FadeTotalTicks - S.FadeTick) / S.StepsPerSecond));
 }

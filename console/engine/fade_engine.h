@@ -62,6 +62,11 @@ Tick tick(EngineState& S, const std::function<void()>& sendStep = {});
 // True when the factor has reached 0 (the master fade is over).
 bool masterFadeStep(EngineState& S);
 
+// A master fade under way is taken into the channels' levels (each channel at the level the stage
+// shows for it) and the factor is back at 1: whatever comes next goes on from the stage, never from
+// the levels before the master fade. Nothing happens when no master fade is under way.
+void foldMasterFade(EngineState& S);
+
 // Remaining fade seconds as the display shows them.
 int remainingSeconds(const EngineState& S);
 

@@ -97,7 +97,7 @@ void releaseFixture(EngineState& S, const HuntedFixture& hunted) {
   if (!hunted.lit) return;
   for (const HuntedFixture::Kept& k : hunted.colours) {
     if (k.address == hunted.intensity) continue;  // the intensity goes to its warm-up level below
-    S.DmxOutBuffer[size_t(k.address - 1)] = k.byte;
+    stage::putChannelPath(S, k.address, k.byte);
     S.CurrentLevels.set(k.channel, k.level);
   }
   if (hunted.intensity > 0) SetLevel(S, hunted.intensity, 0);

@@ -132,6 +132,12 @@ void SubmasterMixer::SlideSet(int v, int j) {
       S.SubChannelLevels[size_t(ch)] = clampDmx(mine);
       ChangeValue(clampDmx(mine), ch, false);
       wrote = true;
+    } else if (S.SubChannelLevels[size_t(ch)] > reference) {
+      // Below the running cue's level the cue's level stands: the strip that lifted the channel
+      // above it lets it back down.
+      S.SubChannelLevels[size_t(ch)] = clampDmx(mine);
+      ChangeValue(clampDmx(mine), ch, false);
+      wrote = true;
     }
     if (h_.showMark) h_.showMark(ch, v > 0);
     S.ChannelSelected[size_t(ch - 1)] = true;
@@ -140,6 +146,8 @@ void SubmasterMixer::SlideSet(int v, int j) {
   if (wrote && h_.send) h_.send();
   session_.Unrecorded = false;
   strip.lastValue = v;
+  // A fader at 0 holds nothing, whether it was dragged, typed or keyed there.
+  if (v == 0) dropContributions();
 }
 
 void SubmasterMixer::applyInhibit(int j, int v) {
@@ -175,38 +183,28 @@ void SubmasterMixer::applyInhibit(int j, int v) {
 }
 
 void SubmasterMixer::ChangeValue(int k, int ch, bool send) {
-  const int startLevel = k;
-  // A channel moving in a cue fade keeps its own level; the submaster only lifts what reaches its
-  // addresses (the fade tick does the same), so the fade goes on where it was.
-  const bool fading = !S.FadeIdle && S.LevelSteps[size_t(ch)] != 0;
+  // The channel keeps its own level (a cue's, a typed one, a fade moving it); the submaster lifts
+  // what reaches its addresses to the highest of the two, each address taking its share of that
+  // once, then the inhibitive submasters and the LED curve, as the fade tick does.
   const int own = clampDmx(roundEven(S.CurrentLevels[size_t(ch)]));
-  auto ownByte = [&](int d, int lvl) {
-    return dmxout::wireByte(S, dmxout::rulesOf(dmxout::Writer::FadeStep), ch, d, lvl);
-  };
+  const int level = std::max(own, clampDmx(k));
   for (int16_t d : S.Patch.table(S.UseRepPlot).addresses(ch)) {
     if (d < 1 || d > S.MaxChannels) continue;  // submaster pseudo-addresses are not written
-    if (fading) {
-      dmxout::writeAddress(S, dmxout::Writer::Submaster, d, ownByte(d, own));
-      continue;
-    }
-    // Each address takes its share of the channel's own level, not of the address before it.
-    k = clampDmx(std::max(S.SubChannelLevels[size_t(d)], addressShare(S, d, startLevel)));
-    int byte = S.LedChannels[size_t(d)] ? std::max(S.LedCurve[size_t(k)], S.SubChannelLevels[size_t(d)]) : k;
-    if (S.SubInhibit[size_t(ch)] > 0) byte = roundEven(byte * ((100 - S.SubInhibit[size_t(ch)]) / 100.0));
-    byte = clampDmx(byte);
-    dmxout::writeAddress(S, dmxout::Writer::Submaster, d, uint8_t(byte));
-    S.CurrentLevels.set(ch, float(byte));
+    dmxout::writeAddress(S, dmxout::Writer::Submaster, d,
+                         dmxout::wireByte(S, dmxout::rulesOf(dmxout::Writer::FadeStep), ch, d, level));
   }
   if (send && h_.send) h_.send();
   // The edit shows the channel's level, not one address's share of it.
-  if (h_.showLevel)
-    h_.showLevel(ch, fading ? std::max(own, startLevel)
-                            : clampDmx(std::max(S.SubChannelLevels[size_t(ch)], startLevel)));
+  if (h_.showLevel) h_.showLevel(ch, std::max(level, S.SubChannelLevels[size_t(ch)]));
 }
 
 void SubmasterMixer::released(int j) {
   if (j < 0 || j >= kSubmasterCount) return;
   if (!strips[size_t(j)].additive || S.SubFaders.level(j) != 0) return;
+  dropContributions();
+}
+
+void SubmasterMixer::dropContributions() {
   for (int ch = 1; ch <= S.MaxChannels; ++ch) {
     if (h_.hideMark) h_.hideMark(ch);
     S.ChannelSelected[size_t(ch - 1)] = false;

@@ -69,7 +69,8 @@ class SubmasterMixer {
 
   // Applies strip j at fader value v (0..100) (`SlideSet` without the window's flags).
   void SlideSet(int v, int j);
-  // Writes DMX level k for channel ch through its patch, never below the submaster level.
+  // Lifts channel ch's addresses to the highest of its own level, k and its submaster level, each
+  // address taking its share (the channel's own level stays what it is).
   void ChangeValue(int k, int ch, bool send = true);
   // The fader was let go (`SubDone`'s reset): an additive strip at 0 returns every channel's
   // submaster level to its warm-up level.
@@ -83,6 +84,9 @@ class SubmasterMixer {
 
  private:
   void takeReference();
+  // No additive strip lifts any channel any more: the marks go, the channels' submaster levels
+  // return to their warm-up levels.
+  void dropContributions();
   void applyInhibit(int j, int v);
 
   EngineState& S;

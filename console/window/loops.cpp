@@ -56,4 +56,9 @@ void Tform1::createLoops() {
   FadeTimer = &player_->timer();
 }
 
-void Tform1::btnstoploopClick() { loops_->stop(); }
+void Tform1::btnstoploopClick() {
+  const bool fading = !S.FadeIdle;
+  loops_->stop();
+  // A fade stopped where it stands: the edits show the levels on stage, and a record stores them.
+  if (fading && S.FadeIdle) showLevelsOnStage();
+}

@@ -378,6 +378,8 @@ class Tform1 : public QMainWindow {
   void Timerlist1Events6Timer();
   void displayTimerTimer();
   void DisplayValues();
+  // Every channel's edit shows the channel's level on stage (shown, not an operator's change).
+  void showLevelsOnStage();
   void menWebClick();
   // OSC: the listener on OSCListen and the commands and levels it carries.
   void openOscListener();

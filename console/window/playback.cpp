@@ -150,7 +150,10 @@ void Tform1::DisplayValues() {
     const QString delays = S.UpDelayText + " : " + S.DownDelayText;
     currentcue4->setText(delays.trimmed() == ":" ? QString() : delays);
   }
-  if (!S.ShowProgress) return;
+  if (S.ShowProgress) showLevelsOnStage();
+}
+
+void Tform1::showLevelsOnStage() {
   // The fading levels are shown, not committed.
   const ChannelLevels::EditsUpdate updating = levels_->updateEdits();
   for (int ch = 1; ch <= S.MaxChannels; ++ch) {

@@ -1,6 +1,6 @@
-// A fade bump let go while a cue fades the same channel, read frame by frame on the wire of the USB
-// Pro widget simulator: the channel has one level, which the bump's fade and the cue's fade step in
-// turn, so the address never goes up and down alternately and lands on the cue's level. The key is
+// A fade bump held and let go while a cue fades the same channel, read frame by frame on the wire of
+// the USB Pro widget simulator: the held key wins on its address, and let go the address falls onto
+// the cue's path, so it never goes up and down alternately and lands on the cue's level. The key is
 // held on a real X display (Xvfb), as an operator holds it.
 
 #include <gtest/gtest.h>
@@ -76,16 +76,18 @@ TEST_F(FadeBumpDuringCue, TheChannelFallsBackFromTheBumpWithoutFlickerAndEndsAtT
   const std::vector<int> levels = changes(from, kChannel);
   QStringList seen;
   for (int l : levels) seen << QString::number(l);
-  // The cue fades the channel down; the key let go puts it back at full once, and from there it only
-  // falls.
+  // While held the key wins on its address: the channel stays at full through the cue's fade; let
+  // go, it falls onto the cue's path and lands on the cue's level, never going up.
   int rises = 0;
   for (std::size_t i = 1; i < levels.size(); ++i) rises += levels[i] > levels[i - 1];
-  EXPECT_LE(rises, 1) << "up and down: " << seen.join(' ').toStdString();
+  EXPECT_EQ(rises, 0) << "up and down: " << seen.join(' ').toStdString();
   ASSERT_FALSE(levels.empty());
+  EXPECT_EQ(levels.front(), 255) << seen.join(' ').toStdString();
   EXPECT_EQ(levels.back(), 0) << seen.join(' ').toStdString();
   EXPECT_EQ(d.wireLevel(kChannel), 0);
-  // The key was let go while the cue still faded the channel (else this test proves nothing).
-  EXPECT_EQ(rises, 1) << "the key was let go after the cue's fade: " << seen.join(' ').toStdString();
+  // The key was let go while the cue still faded the channel (else this test proves nothing): it fell
+  // through levels of its own, not from full to 0 at once.
+  EXPECT_GT(levels.size(), 3u) << "the key was let go after the cue's fade: " << seen.join(' ').toStdString();
   EXPECT_TRUE(d.console.stop());
 }
 

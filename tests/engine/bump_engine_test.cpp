@@ -343,10 +343,10 @@ TEST_F(BumpFixture, BumpsGiveEachAddressItsShareOfTheChannelAtFull) {
   EXPECT_EQ(out(12), 255);
 }
 
-// A cue fade takes channel 4 from full to 0 in 40 ticks; the fade bump on it is let go 30 ticks in.
-// The channel has one level: the bump's ticks and the cue's step it in turn, the address only falls
-// from full, and it lands on the cue's level.
-TEST_F(BumpFixture, AFadeBumpLetGoDuringACueFadeStepsTheChannelsOneLevel) {
+// A cue fade takes channel 4 from full to 0 in 40 ticks; the fade bump on it is held and let go 30
+// ticks in. While held the key wins on the address; the cue's fade keeps its own pace on the
+// channel's level, and let go the address falls from full onto the cue's path and lands with it.
+TEST_F(BumpFixture, AFadeBumpLetGoDuringACueFadeFallsOntoTheCuesPath) {
   tag(F, 1, 4);
   S.CurrentLevels.set(4, 255);
   set(4, 255);
@@ -362,10 +362,10 @@ TEST_F(BumpFixture, AFadeBumpLetGoDuringACueFadeStepsTheChannelsOneLevel) {
     levels.push_back(out(4));
   };
   for (int t = 0; t < 30; ++t) cueTick();
-  EXPECT_NEAR(out(4), 64, 1);  // the cue's level: the held key does not stop its fade
+  EXPECT_EQ(out(4), 255);                  // the held key wins on its address
+  EXPECT_NEAR(S.CurrentLevels[4], 64, 1);  // and the cue's fade goes on on the channel
   up(1);
-  EXPECT_TRUE(bumps->fadingChannel(4));
-  EXPECT_FLOAT_EQ(S.CurrentLevels[4], 255.0f);  // the fade-back leaves from full
+  EXPECT_EQ(out(4), 255);  // the fall leaves from full
   for (int t = 0; t < 30 && fadeTimer(); ++t) {
     tick();  // the bump's tick, then the cue's
     levels.push_back(out(4));
@@ -374,21 +374,19 @@ TEST_F(BumpFixture, AFadeBumpLetGoDuringACueFadeStepsTheChannelsOneLevel) {
   runFade();
   EXPECT_EQ(out(4), 0);
   EXPECT_FLOAT_EQ(S.CurrentLevels[4], 0.0f);
-  EXPECT_FALSE(bumps->fadingChannel(4));
-  int rises = 0;
-  for (size_t i = 1; i < levels.size(); ++i) rises += levels[i] > levels[i - 1];
-  EXPECT_EQ(rises, 1);  // back to full when let go, then down only
+  EXPECT_FALSE(bumps->fading());
+  for (size_t i = 1; i < levels.size(); ++i) EXPECT_LE(levels[i], levels[i - 1]) << "step " << i;
 }
 
 // A fade bump let go with no cue fade returns to the address's own level by itself; a GO during that
-// fade-back hands the rest of the way to the channel's level, which lands on the cue's target.
+// fade-back moves the channel from its own level, the fall follows it down and both land on the
+// cue's target.
 TEST_F(BumpFixture, AGoDuringAFadeBackHandsTheChannelToItsOneLevel) {
   tag(F, 1, 4);
   S.CurrentLevels.set(4, 100);
   set(4, 100);
   down(1);
   up(1);
-  EXPECT_FALSE(bumps->fadingChannel(4));
   for (int t = 0; t < 5; ++t) tick();
   const int before = out(4);
   EXPECT_LT(before, 255);

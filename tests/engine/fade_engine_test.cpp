@@ -185,7 +185,9 @@ TEST_F(FadeFixture, MasterFadeFallsToWarmUpAndEnds) {
     ++ticks;
     if (fade::tick(S) == fade::Tick::MasterWait && S.MasterFadeDelay <= 0) done = fade::masterFadeStep(S);
   }
-  EXPECT_NEAR(ticks, 120, 2);
+  // The first step on the 20th tick; a hundred float steps of 1 % leave a remainder above 0, so the
+  // factor reaches 0 on the 101st.
+  EXPECT_EQ(ticks, 120);
   EXPECT_EQ(S.DmxOutBuffer[0], 0);
   EXPECT_EQ(S.DmxOutBuffer[1], 20);
   EXPECT_EQ(S.CurrentLevels[2], 20.0f);
