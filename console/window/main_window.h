@@ -206,7 +206,10 @@ class Tform1 : public QMainWindow {
   void reloadFixtureMap();
 
   // The show: opening it, reading its cues, the cue list on screen.
-  void OpenCueFile();
+  // Opens the show named in the settings; false when the show that was open stays open.
+  bool OpenCueFile();
+  // The commands from outside that waited while another show was opened or made are not run.
+  void showReplaced();
   // `follow`: how the playback rows are found again when the show's file is read again.
   bool ReadCues(CueRowsFollow follow = CueRowsFollow::CueNumbers);
   PatchContext patchContext();

@@ -69,12 +69,12 @@ TEST(SingleInstance, SecondHolderIsRefusedAndLockFreedOnRelease) {
 TEST(MessageDialog, RecorderAnswersFromItsQueueAndRecords) {
   DialogRecorder rec;
   rec.answer(DialogResult::No);
-  EXPECT_EQ(showMessage("Save", "Record changes?", DialogIcon::Confirmation, DialogButtons::YesNo),
+  EXPECT_EQ(showMessage("Save", "Record changes?", DialogIcon::Confirmation, Answers::YesNo),
             DialogResult::No);
   ASSERT_EQ(rec.shown.size(), 1u);
   EXPECT_EQ(rec.shown[0].text, "Record changes?");
   rec.answerDefaults = true;
-  EXPECT_EQ(showMessage("t", "x", DialogIcon::Warning, DialogButtons::OkCancel), DialogResult::Ok);
+  EXPECT_EQ(showMessage("t", "x", DialogIcon::Warning, Answers::OkCancel), DialogResult::Ok);
   EXPECT_EQ(rec.count("t"), 1);
 }
 
@@ -82,6 +82,6 @@ TEST(MessageDialog, DefaultButtons) {
   EXPECT_EQ(defaultAnswer(DialogButtons::Ok), DialogResult::Ok);
   EXPECT_EQ(defaultAnswer(DialogButtons::Cancel), DialogResult::Cancel);
   EXPECT_EQ(defaultAnswer(DialogButtons::Retry), DialogResult::Retry);
-  EXPECT_EQ(defaultAnswer(DialogButtons::YesNo), DialogResult::Yes);
-  EXPECT_EQ(defaultAnswer(DialogButtons::OkCancel), DialogResult::Ok);
+  EXPECT_EQ(defaultAnswer(Answers::YesNo), DialogResult::Yes);
+  EXPECT_EQ(defaultAnswer(Answers::OkCancel), DialogResult::Ok);
 }
