@@ -100,7 +100,12 @@ TEST_F(HeldCommandsOnX, CommandsThatArriveDuringADeleteRunAfterItOnTheCueTheyNam
 
   // Row 2 of the cue list, then Delete.
   x.click(main, QPoint(99, 145 + 24));
-  x.click(main, kDeleteButton);
+  // "Delete" stands last in the tool bar's first row, right of "Ins After" (at 759, 35); right of it
+  // the bar is empty.
+  for (int left = 805; left <= 925 && d.console.dialogCount("Delete Cue") == 0; left += 10) {
+    x.click(main, QPoint(left, 35));
+    ConsoleProcess::waitFor([&] { return d.console.dialogCount("Delete Cue") > 0; }, 700);
+  }
   ASSERT_TRUE(d.console.waitForDialog("Delete Cue", 10000)) << d.console.dialogs().join('\n').toStdString();
   ASSERT_TRUE(d.console.dialogs().filter("Delete Cue").first().contains("Delete Cue Call 2?"));
   // While the question is open, and so while the Delete runs after it, the commands come.

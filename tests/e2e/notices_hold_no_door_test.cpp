@@ -55,10 +55,9 @@ TEST_F(NoticesHoldNoDoor, ARecordRefusedDuringAFadeLeavesItsNoticeAndEveryDoorAn
   ASSERT_TRUE(console.waitForDialog("Cue running!")) << console.dialogs().join('\n').toStdString();
   QElapsedTimer onScreen;
   onScreen.start();
-  EXPECT_TRUE(console.dialogs()
-                  .filter("Cue running!")
-                  .first()
-                  .startsWith("Cue running!\tCannot record while a cue is running, sorry.\tOK"));
+  const QString shown = console.dialogs().filter("Cue running!").first();
+  EXPECT_TRUE(shown.startsWith("Cue running!\tCannot record while a cue is running, sorry.\tCancel"))
+      << shown.toStdString();
 
   // While it stands: the remote client is answered, the follow-spot port and OSC are heard.
   EXPECT_TRUE(readAnsweredWithin(5000)) << "the remote client waited for the notice";
@@ -97,7 +96,7 @@ TEST_P(StartUpNoticeHoldsNoDoor, TheRemoteClientIsAnsweredWhileItStands) {
   const QString title = GetParam().title;
   console.setDialogDelay(kOnScreenMs);
   QString settings = "[Settings]\nDMXdevice=0\nMaxChannels=64\n";
-  if (title == "Logging is Enabled") settings += "LogLevel=1\nComPort=" + widget.devicePath() + "\n";
+  if (title == "Logging is Enabled") settings += "Logging=1\nComPort=" + widget.devicePath() + "\n";
   if (title == "Warning") settings += "ComPort=/dev/vq-no-such-port\n";
   if (title == "Submasters needed") {
     settings += "ComPort=" + widget.devicePath() + "\n";

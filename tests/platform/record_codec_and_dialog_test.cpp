@@ -82,6 +82,6 @@ TEST(MessageDialog, DefaultButtons) {
   EXPECT_EQ(defaultAnswer(DialogButtons::Ok), DialogResult::Ok);
   EXPECT_EQ(defaultAnswer(DialogButtons::Cancel), DialogResult::Cancel);
   EXPECT_EQ(defaultAnswer(DialogButtons::Retry), DialogResult::Retry);
-  EXPECT_EQ(defaultAnswer(Answers::YesNo), DialogResult::Yes);
-  EXPECT_EQ(defaultAnswer(Answers::OkCancel), DialogResult::Ok);
+  EXPECT_EQ(defaultAnswer(DialogButtons::YesNo), DialogResult::Yes);
+  EXPECT_EQ(defaultAnswer(DialogButtons::OkCancel), DialogResult::Ok);
 }
