@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/deferred_calls.h"
+
 namespace {
 DialogHandler& handler() {
   static DialogHandler h;
@@ -35,17 +37,9 @@ std::function<void(const QString&)>& noticeLog() {
 int g_openQuestions = 0;
 bool g_defaultsOnly = false;
 
-struct Waiter {
-  QPointer<QObject> context;
-  std::function<void()> then;
-};
-std::vector<Waiter>& waiters() {
-  static std::vector<Waiter> w;
-  return w;
-}
-
-void post(const QPointer<QObject>& context, std::function<void()> then) {
-  if (context) QTimer::singleShot(0, context.data(), std::move(then));
+DeferredCalls& whenNoQuestion() {
+  static DeferredCalls calls;
+  return calls;
 }
 
 QString escaped(QString text) {
@@ -156,9 +150,9 @@ int openQuestionCount() { return g_openQuestions; }
 
 void callWhenNoQuestionOpen(QObject* context, std::function<void()> then) {
   if (g_openQuestions == 0)
-    post(context, std::move(then));
+    DeferredCalls::post(context, std::move(then));
   else
-    waiters().push_back({context, std::move(then)});
+    whenNoQuestion().add(context, std::move(then));
 }
 
 void answerQuestionsByDefault() { g_defaultsOnly = true; }
@@ -191,7 +185,7 @@ DialogResult present(const MessageSpec& spec) {
   struct Closed {
     ~Closed() {
       if (--g_openQuestions > 0) return;
-      for (Waiter& w : std::exchange(waiters(), {})) post(w.context, std::move(w.then));
+      whenNoQuestion().postAll();
     }
   } closed;
   return presenter()(spec);

@@ -8,22 +8,16 @@
 #include <utility>
 #include <vector>
 
+#include "platform/deferred_calls.h"
+
 namespace {
 bool g_terminating = false;
 bool g_counted = false;
 int g_handling = 0;  // events being handled, one inside the other
 
-struct Waiter {
-  QPointer<QObject> context;
-  std::function<void()> then;
-};
-std::vector<Waiter>& waiters() {
-  static std::vector<Waiter> w;
-  return w;
-}
-
-void post(const QPointer<QObject>& context, std::function<void()> then) {
-  if (context) QTimer::singleShot(0, context.data(), std::move(then));
+DeferredCalls& atTop() {
+  static DeferredCalls calls;
+  return calls;
 }
 }  // namespace
 
@@ -36,8 +30,8 @@ void pumpEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 EventHandling::EventHandling() { ++g_handling; }
 
 EventHandling::~EventHandling() {
-  if (--g_handling > 0 || waiters().empty()) return;
-  for (Waiter& w : std::exchange(waiters(), {})) post(w.context, std::move(w.then));
+  if (--g_handling > 0 || atTop().empty()) return;
+  atTop().postAll();
 }
 
 void countEventHandling(bool counted) { g_counted = counted; }
@@ -51,7 +45,7 @@ bool atTopOfEventLoop() {
 
 void callAtTopOfEventLoop(QObject* context, std::function<void()> then) {
   if (g_handling == 0 || !g_counted)
-    post(context, std::move(then));
+    DeferredCalls::post(context, std::move(then));
   else
-    waiters().push_back({context, std::move(then)});
+    atTop().add(context, std::move(then));
 }
