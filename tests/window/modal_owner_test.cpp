@@ -66,9 +66,17 @@ TEST(ModalOwner, TheSoftPatchRemindersOpenAboveTheStayOnTopSoftPatch) {
   RealModals real;
   Modals modals;
   patch.patchgridSelectCell(0, 1);
-  ASSERT_EQ(modals.seen.size(), 2u);
-  EXPECT_EQ(modals.seen[0].title, "Soft Patch Information");
-  EXPECT_EQ(modals.seen[1].title, "Soft Patch Locations");
+  // The information is a notice, left on screen (not modal); the question after it is modal.
+  QWidget* notice = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (widget->isVisible() && widget->windowTitle() == "Soft Patch Information") notice = widget;
+  ASSERT_TRUE(notice);
+  EXPECT_FALSE(notice->isModal());
+  EXPECT_EQ(notice->windowHandle()->transientParent(), patch.windowHandle());
+  EXPECT_TRUE(notice->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  notice->close();
+  ASSERT_EQ(modals.seen.size(), 1u);
+  EXPECT_EQ(modals.seen[0].title, "Soft Patch Locations");
   for (const Modals::Seen& m : modals.seen) {
     EXPECT_EQ(m.owner, patch.windowHandle()) << m.title.toStdString();
     EXPECT_TRUE(m.onTop) << m.title.toStdString();
