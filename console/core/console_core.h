@@ -85,7 +85,7 @@ class ConsoleCore {
   // The show: opened, read again, replaced by a new one, locked or unlocked, a cue recorded.
   ShowOpening openShow(CueFile& file, CueOpenHost& host);
   CueReadStatus readShow(CueFile& file, const QString& decimalSeparator, const QString& programFolder,
-                         CueReadHost& host, CueRowsFollow follow);
+                         CueReadHost& host, const std::optional<CueRowMap>& moved);
   void newShowRows();
   void newShowCues();
   showlock::Stored lockShow(CueFile& file, bool locked);

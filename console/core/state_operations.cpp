@@ -23,8 +23,9 @@ ShowOpening ConsoleCore::openShow(CueFile& file, CueOpenHost& host) {
 }
 
 CueReadStatus ConsoleCore::readShow(CueFile& file, const QString& decimalSeparator,
-                                    const QString& programFolder, CueReadHost& host, CueRowsFollow follow) {
-  return ::readShow(S, file, decimalSeparator, programFolder, host, operator_, follow);
+                                    const QString& programFolder, CueReadHost& host,
+                                    const std::optional<CueRowMap>& moved) {
+  return ::readShow(S, file, decimalSeparator, programFolder, host, operator_, moved);
 }
 
 void ConsoleCore::newShowRows() { ::newShowRows(S); }

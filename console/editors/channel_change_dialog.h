@@ -21,7 +21,7 @@ struct ChannelChangeHost {
   std::function<CueFile&()> cueFile;
   std::function<void()> keyend;        // a running fade ends at once
   std::function<void()> showRecorded;  // the "Recorded" indicator and its "showok" event
-  std::function<void()> readCues;      // ReadCues
+  std::function<void()> readCues;      // ReadCues; every cue kept its row
   std::function<void()> focusCueList;
   std::function<void(const QString&)> exceptionHandler;
 };

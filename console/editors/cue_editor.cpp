@@ -405,8 +405,8 @@ void TEditCue::FormShow() {
   target_ = captureCueEditTarget(host_.state(), host_.state().EditorMode, host_.cueListRow());
   if (EditCueMode == NewCue) {
     fillNew();
-  } else if ((EditCueMode == EditSelected || EditCueMode == SaveSelectedAs) && target_.row >= 1) {
-    fillFromRow(target_.row);
+  } else if (EditCueMode == EditSelected || EditCueMode == SaveSelectedAs) {
+    if (const int row = host_.state().Cues.rowOf(target_.cue); row >= 1) fillFromRow(row);
   }
 }
 
@@ -635,10 +635,10 @@ bool TEditCue::editsaveClick() {
   const CueEditOutcome outcome = host_.applyCueEdit(edit, questions);
   if (outcome.result != CueEditResult::Written) return false;
   if (target_.mode != CueEditorMode::EditSelected) setWindowTitle("Edit an existing Cue");
-  target_ = outcome.next;
   if (edit.fields.startMode == 2) host_.setTimecodeGo(outcome.record.timeCode);
 
-  host_.readCues();
+  host_.readCues(outcome.moved);
+  target_ = nextCueEditTarget(outcome, S.Cues);
   CueEdited = false;
   host_.playback().editingEnded();
   restoreShowProgress();
@@ -675,16 +675,11 @@ void TEditCue::moveCue(int direction) {
     // places.
     const int row = S.Rows.CurrentCue();
     if (movable(row)) {
-      swapCueRecords(host_.cueFile(), row - 1, row + direction - 1);
-      // The cue the dialog is on moves with its record.
-      if (target_.row == row)
-        target_.row = row + direction;
-      else if (target_.row == row + direction)
-        target_.row = row;
+      // The cue the dialog is on moves with its record: the reading that follows carries it along.
+      const CueRestructureResult swapped = swapCueRecords(host_.cueFile(), row - 1, row + direction - 1);
       host_.clearCueList();
-      host_.readCues();
-      // The moved cue's new row is selected (also where a neighbour of the same number could be
-      // taken for it).
+      host_.readCues(swapped.moved);
+      // The moved cue's new row is selected.
       if (row + direction <= S.Cues.CueCount) host_.selectCue(row + direction);
       host_.waitPumped(25);
       show();

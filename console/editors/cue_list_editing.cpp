@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 #include "console/editors/busy_cursor.h"
 #include "console/editors/cue_editor.h"
@@ -210,9 +211,10 @@ void CueListEditing::SaveScroller() {
     host_.session().Unrecorded = false;
     BusyCursor busy;
     const CueRecord previous = file.readRecord(c - 2);
-    insertCueRecords(file, c - 1, {buildScrollerCue(previous, previousLevels, recordedLevels, number, S)});
+    const CueRestructureResult inserted = insertCueRecords(
+        file, c - 1, {buildScrollerCue(previous, previousLevels, recordedLevels, number, S)});
     host_.waitPumped(50);
-    host_.ReadCues();
+    host_.ReadCues(inserted.moved);
   }
   if (QTableView* list = host_.cueList(); list && c - 1 >= 1 && c - 1 <= list->model()->rowCount()) {
     list->doItemsLayout();
@@ -308,10 +310,11 @@ void CueListEditing::btnDeleteClick() {
   BusyCursor busy;
   const int top = topRow();
   const int n = S.Cues.CueCount;
-  LoopCueMoved = deleteCueRecords(host_.cueFile(), r - 1, 1).loopCueMoved;
+  const CueRestructureResult deleted = deleteCueRecords(host_.cueFile(), r - 1, 1);
+  LoopCueMoved = deleted.loopCueMoved;
   if (QTableView* list = host_.cueList()) list->model()->removeRows(0, list->model()->rowCount());
   host_.waitPumped(10);
-  host_.ReadCues();
+  host_.ReadCues(deleted.moved);
   if (S.Cues.CueCount > 0) {
     host_.chooseCue(std::min(r == n ? r - 1 : r, S.Cues.CueCount), false);
   }
@@ -323,9 +326,10 @@ void CueListEditing::btnDeleteClick() {
 void CueListEditing::Deletegroup() {
   const ConsoleState& S = host_.state();
   const int r = listRow();
-  const int first = std::max(rangeFirst_, 1);
-  const int last = std::min(rangeLast_, S.Cues.CueCount);
-  if (first > last) return;
+  // A cue of the range that is gone leaves no range to delete.
+  const int first = rangeFirst();
+  const int last = std::min(rangeLast(), S.Cues.CueCount);
+  if (first < 1 || first > last) return;
   LoopCueMoved = false;
   if (ask(host_.window(), "Deleting Multiple Cues",
           "Delete Cue Calls " + cueNumberText(cueNumberOfRow(first)) + " thru " +
@@ -335,9 +339,10 @@ void CueListEditing::Deletegroup() {
 
   BusyCursor busy;
   const int top = topRow();
-  LoopCueMoved = deleteCueRecords(host_.cueFile(), first - 1, last - first + 1).loopCueMoved;
+  const CueRestructureResult deleted = deleteCueRecords(host_.cueFile(), first - 1, last - first + 1);
+  LoopCueMoved = deleted.loopCueMoved;
   host_.waitPumped(10);
-  host_.ReadCues();
+  host_.ReadCues(deleted.moved);
   if (S.Cues.CueCount > 0) {
     host_.chooseCue(std::clamp(r, 1, S.Cues.CueCount), false);
   }
@@ -358,9 +363,9 @@ void CueListEditing::btnCopyClick() {
     clipboardFilled_ = true;
     return;
   }
-  const int first = std::max(rangeFirst_, 1);
-  const int last = std::min({rangeLast_, S.Cues.CueCount, first + kRangeLimit - 1});
-  if (first > last) return;
+  const int first = rangeFirst();
+  const int last = std::min({rangeLast(), S.Cues.CueCount, first + kRangeLimit - 1});
+  if (first < 1 || first > last) return;
   std::vector<CueRecord> records;
   for (int row = first; row <= last; ++row) records.push_back(file.readRecord(row - 1));
   CueRangeClipboard = std::move(records);
@@ -394,17 +399,19 @@ void CueListEditing::btnPasteClick() {
   const Playback::AdvanceHold hold = host_.player().playback().holdAdvance();
   if (RangeCopied) {
     // The range lands after row a in its original order, with its original numbers.
-    LoopCueMoved = insertCueRecords(file, a, CueRangeClipboard).loopCueMoved;
+    const CueRestructureResult pasted = insertCueRecords(file, a, CueRangeClipboard);
+    LoopCueMoved = pasted.loopCueMoved;
     RangeCopied = false;
-    host_.ReadCues();
+    host_.ReadCues(pasted.moved);
     busy.release();
     loopCueMovedWarning();
   } else {
     CueRecord pasted = CueClipboard;
     pasted.cueNumber = file.readRecord(a - 1).cueNumber + 100;
-    LoopCueMoved = insertCueRecords(file, a, {pasted}).loopCueMoved;
+    const CueRestructureResult inserted = insertCueRecords(file, a, {pasted});
+    LoopCueMoved = inserted.loopCueMoved;
     host_.waitPumped(50);
-    host_.ReadCues();
+    host_.ReadCues(inserted.moved);
     if (a <= S.Cues.CueCount) host_.chooseCue(a, false);
   }
 }
@@ -428,9 +435,9 @@ void CueListEditing::cuelistClickCell(int row) {
   const ConsoleState& S = host_.state();
   if (shiftDown_) {
     const int from = std::max(S.Rows.LastSelectedRow(), 1);
-    rangeFirst_ = std::min(from, row);
-    rangeLast_ = std::max(from, row);
-    if (rangeLast_ - rangeFirst_ + 1 > kRangeLimit) {
+    rangeFirst_ = S.Cues.idOf(std::min(from, row));
+    rangeLast_ = S.Cues.idOf(std::max(from, row));
+    if (std::abs(row - from) + 1 > kRangeLimit) {
       tell(host_.window(), "Selected Cue Limit",
            "There is a 24 cue limit on selected cues. Please select fewer.", DialogIcon::Error);
       shiftDown_ = false;
@@ -439,14 +446,18 @@ void CueListEditing::cuelistClickCell(int row) {
   host_.chooseCue(row, false);
 }
 
+int CueListEditing::rangeFirst() const { return host_.state().Cues.rowOf(rangeFirst_); }
+int CueListEditing::rangeLast() const { return host_.state().Cues.rowOf(rangeLast_); }
+
 void CueListEditing::rangeShown() {
   shiftDown_ = false;
   rangeMarked_ = true;
 }
 
 void CueListEditing::markRange(int first, int last) {
-  rangeFirst_ = first;
-  rangeLast_ = last;
+  const CueTables& t = host_.state().Cues;
+  rangeFirst_ = t.idOf(first);
+  rangeLast_ = t.idOf(last);
   rangeMarked_ = true;
 }
 

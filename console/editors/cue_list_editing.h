@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/engine/cue_record.h"
+#include "console/engine/cue_tables.h"
 
 class CueFile;
 class CuePlayer;
@@ -38,8 +39,8 @@ class CueListHost {
   virtual QTableView* cueList() = 0;
   // The main window: parent and placement of the dialogs.
   virtual QWidget* window() = 0;
-  // `ReadCues` of the show's cue file.
-  virtual void ReadCues() = 0;
+  // `ReadCues` of the show's cue file, which the editing changed as `moved` says.
+  virtual void ReadCues(const CueRowMap& moved) = 0;
   // The cue list's cursor goes to `row` (1-based) and that row's cue is selected (`presets`: as a
   // load does it); nothing before the show's cues are on the list.
   virtual void chooseCue(int row, bool presets) = 0;
@@ -139,10 +140,11 @@ class CueListEditing : public QObject {
 
   // The marked range of cue rows (`CueRangeMarked`, `RangeFirst`, `RangeLast`): a click with Shift
   // held (`ShiftDown`, from the press) sets the rows from the last selected row to the clicked one,
-  // and the selection that follows marks them on the list.
+  // and the selection that follows marks them on the list. The range holds its first and last cues:
+  // its rows are where they stand now (0 for a cue no longer in the list).
   bool rangeMarked() const { return rangeMarked_; }
-  int rangeFirst() const { return rangeFirst_; }
-  int rangeLast() const { return rangeLast_; }
+  int rangeFirst() const;
+  int rangeLast() const;
   bool shiftDown() const { return shiftDown_; }
   // The selection painted the range: it stands marked and Shift is used up.
   void rangeShown();
@@ -169,6 +171,6 @@ class CueListEditing : public QObject {
   int pressedRow_ = 0;
   bool rangeMarked_ = false;
   bool shiftDown_ = false;
-  int rangeFirst_ = 0;
-  int rangeLast_ = 0;
+  CueId rangeFirst_ = 0;
+  CueId rangeLast_ = 0;
 };

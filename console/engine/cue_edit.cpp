@@ -16,24 +16,22 @@ CueEditTarget captureCueEditTarget(const ConsoleState& state, CueEditorMode mode
   const int row = state.Rows.CurrentCue();
   const auto& numbers = t.CueTable[CueColumn::Number];
   if (row >= 1 && row <= t.CueCount && row < int(numbers.size())) {
-    target.row = row;
+    target.cue = t.idOf(row);
     target.number = numbers[size_t(row)];
   }
   return target;
 }
 
 qint64 editedCueIndex(const CueEditTarget& target, const ConsoleState& state, qint64 records) {
-  if (target.row < 1 || target.cueFile != state.CueFileName) return -1;
-  const CueTables& t = state.Cues;
-  const auto& numbers = t.CueTable[CueColumn::Number];
-  const int rows = std::min<int>(t.CueCount, int(numbers.size()) - 1);
-  auto holdsIt = [&](int row) {
-    return row >= 1 && row <= rows && row <= records && numbers[size_t(row)] == target.number;
-  };
-  if (holdsIt(target.row)) return target.row - 1;
-  for (int row = 1; row <= rows; ++row)
-    if (holdsIt(row)) return row - 1;
-  return -1;
+  if (target.cue == 0 || target.cueFile != state.CueFileName) return -1;
+  const int row = state.Cues.rowOf(target.cue);
+  return row >= 1 && row <= records ? row - 1 : -1;
+}
+
+CueEditTarget nextCueEditTarget(const CueEditOutcome& outcome, const CueTables& tables) {
+  CueEditTarget next = outcome.next;
+  if (next.cue == 0) next.cue = tables.idOf(outcome.row);
+  return next;
 }
 
 namespace {
@@ -125,7 +123,7 @@ void tellNotSaved(Operator& op, const CueEdit& edit, CueEditResult result) {
   QString text;
   if (result == CueEditResult::ListReplaced)
     text = "Another cue list was opened while the cue was being edited. The edit was not saved.";
-  else if (edit.target.row < 1)
+  else if (edit.target.cue == 0)
     text = "No cue was selected when the editor opened. The edit was not saved.";
   else
     text =
@@ -171,11 +169,13 @@ CueEditOutcome applyCueEdit(const CueEdit& edit, ConsoleState& S, CueFile& file,
   }
   out.inserted = place.insert;
   out.row = int(place.index) + 1;
-  // A second Save overwrites the cue just written.
+  if (place.insert) out.moved = CueRowMap::inserted(out.row, 1);
+  // A second Save overwrites the cue just written: the one it was opened on, the one "Save as"
+  // overwrote, or the new one.
   S.EditorMode = CueEditorMode::EditSelected;
   out.next = edit.target;
   out.next.mode = CueEditorMode::EditSelected;
-  out.next.row = out.row;
+  out.next.cue = place.index < n && !place.insert ? S.Cues.idOf(out.row) : 0;
   out.next.number = out.record.cueNumber;
   return out;
 }

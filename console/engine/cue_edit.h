@@ -13,6 +13,7 @@
 #include "console/engine/console_state.h"
 #include "console/engine/cue_editor_fields.h"
 #include "console/engine/cue_record.h"
+#include "console/engine/cue_tables.h"
 
 class CueFile;
 class Operator;
@@ -22,17 +23,17 @@ class Operator;
 struct CueEditTarget {
   CueEditorMode mode = CueEditorMode::EditSelected;
   QString cueFile;     // the show's cue file
-  int row = 0;         // the cue row selected when it opened (1-based; 0 none)
-  int32_t number = 0;  // that cue's number (hundredths)
+  CueId cue = 0;       // the cue selected when it opened (0 none), wherever it has moved since
+  int32_t number = 0;  // that cue's number (hundredths) when it opened, to name it to the operator
   int listRow = 0;     // the cue list's current row when it opened (where an insert goes)
 };
 
 // Takes the target of an editor opening in `mode` on the selected cue of `state`.
 CueEditTarget captureCueEditTarget(const ConsoleState& state, CueEditorMode mode, int listRow);
 
-// The record an edit of `target` writes over (0-based): the cue's row while it still holds the cue,
-// else the first row holding the cue's number now (the operator moved it meanwhile); -1 when no
-// row holds it any more or another cue file is open.
+// The record an edit of `target` writes over (0-based): the row the cue holds now, wherever edits of
+// the list moved it and whatever number it has now; -1 when it is no longer in the list or another
+// cue file is open.
 qint64 editedCueIndex(const CueEditTarget& target, const ConsoleState& state, qint64 records);
 
 // What Save hands back.
@@ -69,8 +70,15 @@ struct CueEditOutcome {
   int row = 0;       // Written: the row (1-based) now holding the cue
   CueRecord record;  // Written: what was written there
   bool inserted = false;
-  CueEditTarget next;  // Written: where a second Save of the same editor writes (that cue)
+  // Written: where each cue of the list went (for the reading of the file that follows).
+  CueRowMap moved = CueRowMap::same();
+  // Written: where a second Save of the same editor writes (that cue). A new cue takes its
+  // identity at the reading that follows: `cue` is then the identity of row `row` (nextTarget).
+  CueEditTarget next;
 };
+
+// The target of the editor's next Save once the tables were read again after `outcome`.
+CueEditTarget nextCueEditTarget(const CueEditOutcome& outcome, const CueTables& tables);
 
 // Writes the edit into `file` at its place and keeps `state`'s rows on the cues they were on (an
 // insert before the running cue moves it down). The tables are not read again: the caller does

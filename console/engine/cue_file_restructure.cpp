@@ -54,6 +54,7 @@ CueRestructureResult insertCueRecords(CueFile& file, qint64 index, const std::ve
   index = std::clamp<qint64>(index, 0, n);
   CueRestructureResult result;
   result.loopCueMoved = !records.empty() && anyLoopsBack(all, index);
+  result.moved = CueRowMap::inserted(int(index) + 1, int(records.size()));
   QByteArray inserted;
   inserted.reserve(qsizetype(records.size()) * kCueRecordSize);
   for (const CueRecord& r : records) inserted += r.encode();
@@ -70,16 +71,20 @@ CueRestructureResult deleteCueRecords(CueFile& file, qint64 first, qint64 count)
   CueRestructureResult result;
   if (last == first) return result;
   result.loopCueMoved = anyLoopsBack(all, last);
+  result.moved = CueRowMap::deleted(int(first) + 1, int(last - first));
   all.remove(first * kCueRecordSize, (last - first) * kCueRecordSize);
   rewriteCueFile(file, all);
   return result;
 }
 
-void swapCueRecords(CueFile& file, qint64 a, qint64 b) {
+CueRestructureResult swapCueRecords(CueFile& file, qint64 a, qint64 b) {
   QByteArray all = readCueFileRecords(file);
   const qint64 n = all.size() / kCueRecordSize;
-  if (a == b || a < 0 || b < 0 || a >= n || b >= n) return;
+  CueRestructureResult result;
+  if (a == b || a < 0 || b < 0 || a >= n || b >= n) return result;
   char* at = all.data();
   std::swap_ranges(at + a * kCueRecordSize, at + (a + 1) * kCueRecordSize, at + b * kCueRecordSize);
   rewriteCueFile(file, all);
+  result.moved = CueRowMap::swapped(int(a) + 1, int(b) + 1);
+  return result;
 }

@@ -19,6 +19,8 @@ struct CueRestructureResult {
   // A record that loops back to a cue number changed place: its loop target may now name another
   // place in the list.
   bool loopCueMoved = false;
+  // Where each cue of the list went (for the reading of the file that follows).
+  CueRowMap moved = CueRowMap::same();
 };
 
 // The file beside the cue file that a restructure writes before it replaces the cue file.
@@ -38,4 +40,4 @@ CueRestructureResult insertCueRecords(CueFile& file, qint64 index, const std::ve
 // Deletes `count` records from `first` on; later records move up. Indexes past the end are ignored.
 CueRestructureResult deleteCueRecords(CueFile& file, qint64 first, qint64 count);
 // Swaps two records (each keeps its own bytes, cue number included).
-void swapCueRecords(CueFile& file, qint64 a, qint64 b);
+CueRestructureResult swapCueRecords(CueFile& file, qint64 a, qint64 b);

@@ -71,7 +71,7 @@ void readSubmasters(const QString& path, const CueReadSettings& settings, CueRea
 
 CueReadStatus readCueFile(const QString& path, CueFile& cueFile, CueTables& tables, CuePlaybackRows& rows,
                           const CueReadSettings& settings, CueReadHost& host, Operator& op,
-                          CueRowsFollow follow) {
+                          const std::optional<CueRowMap>& moved) {
   LoadingGuard loading(tables);
   tables.CueOrderProblem = false;
 
@@ -118,6 +118,7 @@ CueReadStatus readCueFile(const QString& path, CueFile& cueFile, CueTables& tabl
 
   // Built aside and taken over whole, so an error part-way leaves the previous tables intact.
   CueTables next;
+  next.NextCueId = tables.NextCueId;
   next.resize(records);
   const QChar separator = settings.DecimalSeparator.isEmpty() ? QChar('.') : settings.DecimalSeparator[0];
   int32_t previous = 0;
@@ -136,7 +137,7 @@ CueReadStatus readCueFile(const QString& path, CueFile& cueFile, CueTables& tabl
   const QString readFrom = info.absoluteFilePath();
   CuePlaybackRows kept;
   if (tables.ReadFrom == readFrom) {
-    kept = followPlaybackRows(rows, tables, next, follow);
+    kept = followPlaybackRows(rows, followCues(tables, next, moved), records);
   } else {
     const int running = rows.RunningCue() > records || rows.RunningCue() < 0 ? 0 : rows.RunningCue();
     kept = CuePlaybackRows(std::clamp(rows.CurrentCue(), 0, records), running, 1);
@@ -147,6 +148,8 @@ CueReadStatus readCueFile(const QString& path, CueFile& cueFile, CueTables& tabl
   tables.MessageTexts = std::move(next.MessageTexts);
   tables.Hosts = std::move(next.Hosts);
   tables.FadeTenths = std::move(next.FadeTenths);
+  tables.Ids = std::move(next.Ids);
+  tables.NextCueId = next.NextCueId;
   tables.DecimalSeparator = separator;
   tables.ChannelCountField = next.ChannelCountField;
   tables.ShowLock = next.ShowLock;

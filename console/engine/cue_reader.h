@@ -26,9 +26,10 @@ class CueReadHost {
   virtual ~CueReadHost() = default;
   // The file was reopened: let pending window messages run.
   virtual void processMessages() {}
-  // The tables hold the new rows (CueCount of them): show them in the cue list. With rows (CueCount > 0) also
-  // set the caption (`SetCaption`), clear the eight play-key cue slots and fit the description column. Called
-  // with CueCount 0 for an empty file, so the list of a previous show does not stay on screen.
+  // The tables hold the new rows (CueCount of them): show them in the cue list and set the caption
+  // (`SetCaption`); with rows (CueCount > 0) also clear the eight play-key cue slots and fit the
+  // description column. Called with CueCount 0 for an empty file, so neither the list nor the name of
+  // a previous show stays on screen.
   virtual void cueListLoaded() {}
   // Row `row` is a follow-spot alert: start the prompter unless its window exists, wait 300 ms.
   virtual void followSpotCueRead(int /*row*/) {}
@@ -51,12 +52,13 @@ enum class CueReadStatus {
 
 // Reads the cue file `path` (reopening `cueFile` on it) into `tables`, then the submaster file.
 // The playback rows `rows` are the reader's to keep right: an empty file resets all three to 0. A
-// reading of the file the tables were read from finds each row again in the new rows as `follow`
-// says (followPlaybackRows), so the rows name the cues they named before the file changed. A
-// reading of another file (a show being opened) makes the last selected row 1 and clears or moves
-// to the last row a RunningCue or CurrentCue beyond it.
+// reading of the file the tables were read from finds each cue again in the new rows (followCues):
+// where `moved` says the console's own change put it, else by its number. The cues found keep their
+// identities and the rows name the cues they named before the file changed. A reading of another
+// file (a show being opened) gives every cue a new identity, makes the last selected row 1 and
+// clears or moves to the last row a RunningCue or CurrentCue beyond it.
 // Makes the file's folder the current directory. I/O errors throw CueFileError. Messages (missing or
 // refused cue file, refused submaster file) are put to `op`.
 CueReadStatus readCueFile(const QString& path, CueFile& cueFile, CueTables& tables, CuePlaybackRows& rows,
                           const CueReadSettings& settings, CueReadHost& host, Operator& op,
-                          CueRowsFollow follow = CueRowsFollow::CueNumbers);
+                          const std::optional<CueRowMap>& moved = std::nullopt);

@@ -1,7 +1,7 @@
 #include "console/engine/cue_tables.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <iterator>
 #include <limits>
 
 #include "platform/record_file.h"
@@ -13,6 +13,18 @@ void CueTables::resize(int records) {
   MessageTexts.clear();
   Hosts.clear();
   FadeTenths.assign(n, CueFadeTenths());
+  Ids.assign(n, 0);
+  for (size_t r = 1; r < n; ++r) Ids[r] = NextCueId++;
+}
+
+CueId CueTables::idOf(int row) const { return row >= 1 && size_t(row) < Ids.size() ? Ids[size_t(row)] : 0; }
+
+int CueTables::rowOf(CueId id) const {
+  if (id == 0) return 0;
+  const int rows = std::min<int>(CueCount, int(Ids.size()) - 1);
+  for (int r = 1; r <= rows; ++r)
+    if (Ids[size_t(r)] == id) return r;
+  return 0;
 }
 
 QString CueTables::description(int row) const {
@@ -112,31 +124,83 @@ int cueIcon(int32_t startMode, int32_t advanceAfter, int32_t loopTarget, int32_t
   return kCueIconNone;
 }
 
+int CueRowMap::rowBefore(int row) const {
+  switch (kind_) {
+    case Kind::Same:
+      return row;
+    case Kind::Inserted:
+      return row < a_ ? row : row < a_ + b_ ? 0 : row - b_;
+    case Kind::Deleted:
+      return row < a_ ? row : row + b_;
+    case Kind::Swapped:
+      return row == a_ ? b_ : row == b_ ? a_ : row;
+  }
+  return 0;
+}
+
 namespace {
 
 int32_t numberAt(const CueTables& t, int row) { return t.CueTable[CueColumn::Number][size_t(row)]; }
 
-// The row of `after` holding `number`, nearest to `near` (`near` itself first); 0 when none does.
-int rowOfNumber(const CueTables& after, int32_t number, int near) {
-  if (near >= 1 && near <= after.CueCount && numberAt(after, near) == number) return near;
-  int best = 0;
-  for (int r = 1; r <= after.CueCount; ++r)
-    if (numberAt(after, r) == number && (best == 0 || std::abs(r - near) < std::abs(best - near))) best = r;
-  return best;
+// The rows of a table by cue number, to find a number's rows in a large list at once.
+class RowsByNumber {
+ public:
+  RowsByNumber(const CueTables& t, int rows) {
+    rows_.reserve(size_t(rows));
+    for (int r = 1; r <= rows; ++r) rows_.push_back({numberAt(t, r), r});
+    std::sort(rows_.begin(), rows_.end());
+  }
+  // The row holding `number` nearest to `near` (`near` itself first, the upper of two as near);
+  // 0 when none does.
+  int nearest(int32_t number, int near) const {
+    const auto at = std::lower_bound(rows_.begin(), rows_.end(), std::pair<int32_t, int>{number, near});
+    int best = 0;
+    if (at != rows_.end() && at->first == number) best = at->second;
+    if (at != rows_.begin() && std::prev(at)->first == number) {
+      const int above = std::prev(at)->second;
+      if (best == 0 || near - above <= best - near) best = above;
+    }
+    return best;
+  }
+
+ private:
+  std::vector<std::pair<int32_t, int>> rows_;  // (number, row), ascending
+};
+
+int rowsOf(const CueTables& t) {
+  return std::max(
+      0, std::min({t.CueCount, int(t.CueTable[CueColumn::Number].size()) - 1, int(t.Ids.size()) - 1}));
 }
 
 }  // namespace
 
-CuePlaybackRows followPlaybackRows(const CuePlaybackRows& rows, const CueTables& before,
-                                   const CueTables& after, CueRowsFollow how) {
-  const int count = std::max(after.CueCount, 0);
-  // The row of `after` that holds the cue `row` held in `before`; -1 when `row` named no cue there.
-  auto follow = [&](int row) {
-    if (row < 1 || row > before.CueCount || size_t(row) >= before.CueTable[CueColumn::Number].size())
-      return -1;
-    if (how == CueRowsFollow::Places) return row <= count ? row : 0;
-    return rowOfNumber(after, numberAt(before, row), row);
+std::vector<int> followCues(const CueTables& before, CueTables& after,
+                            const std::optional<CueRowMap>& moved) {
+  const int was = rowsOf(before);
+  const int now = rowsOf(after);
+  std::vector<int> newRows(size_t(was) + 1, 0);
+  std::vector<bool> taken(size_t(now) + 1, false);
+  auto carry = [&](int from, int to) {
+    if (newRows[size_t(from)] == 0) newRows[size_t(from)] = to;
+    if (taken[size_t(to)]) return;
+    taken[size_t(to)] = true;
+    after.Ids[size_t(to)] = before.Ids[size_t(from)];
   };
+  if (moved) {
+    for (int r = 1; r <= now; ++r)
+      if (const int from = moved->rowBefore(r); from >= 1 && from <= was) carry(from, r);
+  } else {
+    const RowsByNumber rows(after, now);
+    for (int r = 1; r <= was; ++r)
+      if (const int to = rows.nearest(numberAt(before, r), r)) carry(r, to);
+  }
+  return newRows;
+}
+
+CuePlaybackRows followPlaybackRows(const CuePlaybackRows& rows, const std::vector<int>& newRows, int count) {
+  count = std::max(count, 0);
+  // The row that holds the cue `row` held before; -1 when `row` named no cue.
+  auto follow = [&](int row) { return row >= 1 && size_t(row) < newRows.size() ? newRows[size_t(row)] : -1; };
   auto within = [count](int row) { return row < 0 || row > count ? 0 : row; };
 
   const int current = follow(rows.CurrentCue());

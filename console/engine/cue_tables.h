@@ -5,11 +5,16 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
 // The cue file in memory, indexed by cue-list row (row r = record r-1; entry 0 unused; every column
 // has records + 1 entries). Filled only by the cue reader (ReadCues); everything else reads it.
+
+// A cue's identity in memory: it stays with the cue through every edit of the list (its number,
+// its row and its levels may all change), and is never given to another cue. 0 names no cue.
+using CueId = uint64_t;
 
 // Columns of `CueTable`.
 struct CueColumn {
@@ -70,7 +75,9 @@ struct CueTables {
   SparseRowTexts MessageTexts;            // the record's message text (OSC command, companion message)
   SparseRowTexts Hosts;                   // the record's host
   std::vector<CueFadeTenths> FadeTenths;  // same rows; entry 0 unused
+  std::vector<CueId> Ids;                 // same rows; entry 0 unused
   QChar DecimalSeparator = '.';           // of the Time column, as the last reading was given it
+  CueId NextCueId = 1;                    // the identity the next new cue takes
 
   int CueFileRecords = 0;    // records in the file at the last reading
   int CueCount = 0;          // rows loaded (0 when the file is empty)
@@ -91,8 +98,14 @@ struct CueTables {
   // the same file again finds the playback rows again in the new rows.
   QString ReadFrom;
 
-  // Sizes every column (and FadeTenths) to records + 1 entries, all zero / empty.
+  // Sizes every column (and FadeTenths) to records + 1 entries, all zero / empty; every row is a
+  // new cue with an identity of its own.
   void resize(int records);
+
+  // The identity of the cue on row `row` (0 outside the rows), and the row of cue `id` (0 when it
+  // is not in the list).
+  CueId idOf(int row) const;
+  int rowOf(CueId id) const;
 
   // Text columns decoded for display and editing.
   QString description(int row) const;
@@ -140,22 +153,42 @@ class CuePlaybackRows {
   int lastSelected_ = 0;
 };
 
-// How a reading of the same file again finds the playback rows in the new rows.
-enum class CueRowsFollow : uint8_t {
-  // Each row is found again by the cue number it held: records were inserted, deleted, moved or
-  // changed in place. Among several cues of that number the one nearest the old row is taken.
-  CueNumbers,
-  // Every record kept its place and only the numbers changed (the cues were renumbered).
-  Places,
+// Where the cues of the list went when the console changed its own cue file: for each row after the
+// change, the row the same cue held before it. A cue the change made held no row before.
+class CueRowMap {
+ public:
+  // Every cue kept its row (written in place, renumbered, copied for a backup).
+  static CueRowMap same() { return CueRowMap(Kind::Same, 0, 0); }
+  // `count` new cues at rows at..at+count-1; the cues from row `at` on moved down by `count`.
+  static CueRowMap inserted(int at, int count) { return CueRowMap(Kind::Inserted, at, count); }
+  // The cues of rows first..first+count-1 are gone; the cues after them moved up by `count`.
+  static CueRowMap deleted(int first, int count) { return CueRowMap(Kind::Deleted, first, count); }
+  // The cues of rows a and b traded places.
+  static CueRowMap swapped(int a, int b) { return CueRowMap(Kind::Swapped, a, b); }
+
+  // The row before the change of the cue on row `row` after it; 0 for a cue the change made.
+  int rowBefore(int row) const;
+
+ private:
+  enum class Kind : uint8_t { Same, Inserted, Deleted, Swapped };
+  CueRowMap(Kind kind, int a, int b) : kind_(kind), a_(a), b_(b) {}
+  Kind kind_;
+  int a_, b_;
 };
 
-// The playback rows `rows` (rows of `before`) as rows of `after`, a reading of the same file again.
-// A row whose cue is gone: the row selected before becomes 0 (nothing may be recorded into another
-// cue in its place); the selected row keeps its place within the rows; the cue that last finished
-// keeps its place when that row still exists, else 0. A row that named no cue of `before` is only
-// kept within the rows of `after`.
-CuePlaybackRows followPlaybackRows(const CuePlaybackRows& rows, const CueTables& before,
-                                   const CueTables& after, CueRowsFollow how);
+// Where each cue of `before` stands in `after`, a reading of the same file again (entry 0 unused,
+// one entry per row of `before`; 0: the cue is gone). The cues found keep their identities in
+// `after`; the others are new cues there. With `moved` the console says where each cue went; without
+// it (the file may have changed outside the console) each cue is found by its number, the nearest
+// of several cues of that number to the row it held.
+std::vector<int> followCues(const CueTables& before, CueTables& after, const std::optional<CueRowMap>& moved);
+
+// The playback rows `rows` (rows of the list before a reading of the same file again) where
+// `newRows` (followCues) says their cues went. A row whose cue is gone: the row selected before
+// becomes 0 (nothing may be recorded into another cue in its place); the selected row keeps its
+// place within the `count` rows; the cue that last finished keeps its place when that row still
+// exists, else 0. A row that named no cue before is only kept within the rows.
+CuePlaybackRows followPlaybackRows(const CuePlaybackRows& rows, const std::vector<int>& newRows, int count);
 
 // Round(tenths x stepsPerSecond / 10), halves to even, computed exactly.
 int32_t fadeTicks(int32_t tenths, int stepsPerSecond);

@@ -77,7 +77,7 @@ void Loops::selectLoopFile(int row) {
   st_.LoopCueActive = false;
   S.CueChanging = false;
   loopFilePlaying_ = false;
-  loopFileRow_ = 0;
+  loopFileCue_ = 0;
   // The loop tables and channel flags belong to a running submaster loop: GO refuses this cue then.
   if (S.SubLoopActive) return;
   st_.LoopFileName = LookupFile(S.CueFileName, st_.LoopFileIndex);
@@ -103,7 +103,7 @@ void Loops::selectLoopFile(int row) {
   st_.LoopPosition = load->LoopPosition;
   st_.SubLoopScale = load->SubLoopScale;
   st_.LoopRunning = true;
-  loopFileRow_ = row;
+  loopFileCue_ = S.Cues.idOf(row);
 }
 
 bool Loops::sendLoopCue(int r) {
@@ -114,8 +114,9 @@ bool Loops::sendLoopCue(int r) {
       return true;
     }
     // Selected while its file was not to be loaded (a right-click edit): it is loaded now.
-    if (loopFileRow_ != r) selectLoopFile(r);
+    if (loopFileCue_ == 0 || loopFileCue_ != t.idOf(r)) selectLoopFile(r);
     st_.LoopReturnRow = S.Rows.CurrentCue();
+    returnCue_ = t.idOf(st_.LoopReturnRow);
     st_.LoopRepeat = 0;
     st_.LoopStepCount = 0;
     st_.LoopRunning = true;
@@ -127,6 +128,7 @@ bool Loops::sendLoopCue(int r) {
   const int target = t.CueTable[CueColumn::LoopTarget][r];
   if (target <= 0) return false;
   st_.LoopReturnRow = r;
+  returnCue_ = t.idOf(r);
   const int row = loops::findCueRow(t, r - 1, target);
   if (row == 0) {
     st_.LoopCueActive = false;
@@ -134,7 +136,7 @@ bool Loops::sendLoopCue(int r) {
     loopError(kTargetMissing);
     return true;
   }
-  loopTargetRow_ = row;
+  loopTargetCue_ = t.idOf(row);
   st_.LoopCueActive = true;
   if (st_.LoopPosition > 1) --st_.LoopPosition;
   player_.moveCursor(row);
@@ -155,7 +157,8 @@ void Loops::looptimerTimer() {
     }
     return;
   }
-  startRow(loopTargetRow_);
+  // The target is where it stands now; gone from the list, there is nothing to loop back to.
+  if (const int target = S.Cues.rowOf(loopTargetCue_)) startRow(target);
 }
 
 void Loops::startRow(int row) {
@@ -266,7 +269,9 @@ void Loops::stop() {
     playLoopStep();
     return;
   }
-  const int returnRow = st_.LoopReturnRow;
+  // The loop returns after its cue where that stands now (at the row it started from when the cue is
+  // gone).
+  const int returnRow = S.Cues.rowOf(returnCue_) ? S.Cues.rowOf(returnCue_) : st_.LoopReturnRow;
   st_.LoopReturnRow = 0;
   if (returnRow + 1 <= S.Cues.CueFileRecords)
     player_.selectRow(returnRow + 1, false);

@@ -119,8 +119,11 @@ class Loops {
   Hooks h_;
   LoopState st_;
   std::unique_ptr<ClockTimer> looptimer_;
-  int loopTargetRow_ = 0;
+  // The cues the loops remember, wherever edits of the cue list move them: the loop cue's target, the
+  // cue a loop returns after, the cue whose loop file the loop tables hold.
+  CueId loopTargetCue_ = 0;
+  CueId returnCue_ = 0;
   bool loopFilePlaying_ = false;
   bool subLoopReady_ = false;
-  int loopFileRow_ = 0;  // the cue row whose loop file the loop tables hold
+  CueId loopFileCue_ = 0;
 };

@@ -23,7 +23,8 @@ ShowOpening openShow(ConsoleState& S, CueFile& file, CueOpenHost& host, Operator
 }
 
 CueReadStatus readShow(ConsoleState& S, CueFile& file, const QString& decimalSeparator,
-                       const QString& programFolder, CueReadHost& host, Operator& op, CueRowsFollow follow) {
+                       const QString& programFolder, CueReadHost& host, Operator& op,
+                       const std::optional<CueRowMap>& moved) {
   CueReadSettings settings;
   settings.StepsPerSecond = S.StepsPerSecond;
   settings.MaxChannels = S.MaxChannels;
@@ -31,7 +32,7 @@ CueReadStatus readShow(ConsoleState& S, CueFile& file, const QString& decimalSep
   settings.UseRepPlot = S.UseRepPlot;
   settings.ProgramFolder = programFolder;
   settings.WarmUpLevel = S.WarmUp;
-  return readCueFile(S.CueFileName, file, S.Cues, S.Rows, settings, host, op, follow);
+  return readCueFile(S.CueFileName, file, S.Cues, S.Rows, settings, host, op, moved);
 }
 
 void newShowRows(EngineState& S) { S.Rows = CuePlaybackRows{}; }

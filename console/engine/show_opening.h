@@ -26,11 +26,11 @@ ShowOpening openShow(ConsoleState& S, CueFile& file, CueOpenHost& host, Operator
 
 // Reads the cues of S.CueFileName into the tables and the playback rows, at the console's fade steps
 // and channel count. `decimalSeparator` writes the Time column (the user's locale); `programFolder`
-// holds the rep plot's submasters; `follow` says how the playback rows are found again when the
-// file is read again (readCueFile).
+// holds the rep plot's submasters; `moved` says where the console's own change of the file put each
+// cue when the file is read again (readCueFile).
 CueReadStatus readShow(ConsoleState& S, CueFile& file, const QString& decimalSeparator,
                        const QString& programFolder, CueReadHost& host, Operator& op,
-                       CueRowsFollow follow = CueRowsFollow::CueNumbers);
+                       const std::optional<CueRowMap>& moved = std::nullopt);
 
 // A new show was created in place of the open one: no row of the old show stays the current, the
 // running or the last selected cue.

@@ -28,7 +28,7 @@ class Tform1::CueHostAdapter : public CueEditorHost, public CueListHost {
   Operator& questions() override { return f.operator_; }
 
   QString levelEditText(int channel) override { return f.levels_->text(channel - 1); }
-  void readCues() override { f.ReadCues(); }
+  void readCues(const CueRowMap& moved) override { f.ReadCues(moved); }
   int cueListRow() override { return f.currentRow(); }
   void selectCue(int row) override { f.CueListClicked(row, 0); }
   void scrollCueListTo(int row) override { f.cuelist->scrollTo(f.cueListModel->index(row - 1, 0)); }
@@ -56,7 +56,7 @@ class Tform1::CueHostAdapter : public CueEditorHost, public CueListHost {
 
   QTableView* cueList() override { return f.cuelist; }
   QWidget* window() override { return &f; }
-  void ReadCues() override { f.ReadCues(); }
+  void ReadCues(const CueRowMap& moved) override { f.ReadCues(moved); }
   void chooseCue(int row, bool presets) override { f.CueListClicked(row, presets ? 1 : 0); }
   void SaveDirty() override { f.SaveDirty(); }
   void showBulkChange() override {
@@ -84,7 +84,8 @@ class Tform1::CueHostAdapter : public CueEditorHost, public CueListHost {
 class Tform1::BackupHostAdapter : public CueBackupHost {
  public:
   explicit BackupHostAdapter(Tform1& form) : f(form) {}
-  void rereadCues() override { f.ReadCues(); }
+  // A backup copies the cue file: every cue stays where it was.
+  void rereadCues() override { f.ReadCues(CueRowMap::same()); }
   uint64_t currentProcessMemory() override { return CurrentProcessMemory(); }
 
  private:

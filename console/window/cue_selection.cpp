@@ -60,7 +60,7 @@ void Tform1::showSelected(const CuePlayer::Selected& sel, int row, bool presets)
   // Restore the colours of the rows that lose the highlight.
   CueListEditing& range = *editing_;
   if (range.rangeMarked() && !range.shiftDown()) {
-    for (int r = range.rangeFirst(); r <= range.rangeLast(); ++r)
+    for (int r = range.rangeFirst(), end = range.rangeLast(); r <= end; ++r)
       if (validRow(r)) paintRow(r, CueListBackground, CueTextColour, true);
     range.rangeCleared();
   } else if (last) {
@@ -76,7 +76,7 @@ void Tform1::showSelected(const CuePlayer::Selected& sel, int row, bool presets)
   if (S.DarkColor != 2) cueListModel->setTextColour(row, 0x000000);
   markRow(row, row == S.Rows.RunningCue() ? CueMark::Played : CueMark::Plain, highlight);
   if (range.shiftDown()) {
-    for (int r = range.rangeFirst(); r <= range.rangeLast(); ++r)
+    for (int r = range.rangeFirst(), end = range.rangeLast(); r <= end; ++r)
       if (validRow(r)) paintRow(r, kRangeColour, cueListModel->textColour(r, 0), true);
     range.rangeShown();
   }

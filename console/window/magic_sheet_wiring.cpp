@@ -110,7 +110,8 @@ Taddchannel& Tform1::channelChange() {
     if (recordok) recordok->show();
     TimerList1->arm("showok");
   };
-  change.readCues = [this] { ReadCues(); };
+  // The change writes each cue in place: every cue keeps its row.
+  change.readCues = [this] { ReadCues(CueRowMap::same()); };
   change.focusCueList = [this] { cuelist->setFocus(); };
   change.exceptionHandler = [this](const QString& error) { MyExceptionHandler(error); };
   addchannel = new Taddchannel(std::move(change), this);

@@ -210,8 +210,9 @@ class Tform1 : public QMainWindow {
   bool OpenCueFile();
   // The commands from outside that waited while another show was opened or made are not run.
   void showReplaced();
-  // `follow`: how the playback rows are found again when the show's file is read again.
-  bool ReadCues(CueRowsFollow follow = CueRowsFollow::CueNumbers);
+  // `moved`: where the console's own change of the show's file put each cue (none: the file may
+  // have changed outside the console, its cues are found again by their numbers).
+  bool ReadCues(const std::optional<CueRowMap>& moved = std::nullopt);
   PatchContext patchContext();
   CueFile& cueFile() { return cueFile_; }
   PatchGrid& patchGrid() { return PatchGrid_; }

@@ -57,7 +57,7 @@ TPreferences& Tform1::preferences() {
     try {
       BusyCursor busy;
       // Every cue keeps its place: the rows stay where they are while the numbers change.
-      if (renumberCues(cueFile_, increment)) ReadCues(CueRowsFollow::Places);
+      if (renumberCues(cueFile_, increment)) ReadCues(CueRowMap::same());
     } catch (const CueFileError& e) {
       MyExceptionHandler(QString::fromStdString(e.what()));
     }

@@ -57,12 +57,13 @@ void Tform1::addRecentShow(const QString& path) {
 
 void Tform1::MostRecentFiles1MenuClick(const QString& path) {
   if (S.Unrecorded) SaveDirty();
+  // The item clicked goes to the top of the list, also when its show is gone.
+  addRecentShow(path);
   if (!QFileInfo::exists(path)) {
     showNotice("Could not Open", "Unable to find the file\r\n" + path + ".", DialogIcon::Error,
                NoticeButton::Cancel);
     return;
   }
-  addRecentShow(path);
   Settings.CueFileName = path;
   if (OpenCueFile()) showReplaced();
 }
@@ -207,5 +208,6 @@ void Tform1::btnSaveClick() {
   if (!error.isEmpty()) MyExceptionHandler(error);
   waitPumped(10);
   cueFile_.open(S.CueFileName);
-  ReadCues();
+  // The show was copied, not changed: every cue is where it was.
+  ReadCues(CueRowMap::same());
 }

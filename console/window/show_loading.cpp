@@ -107,14 +107,15 @@ void Tform1::deriveSideFiles() {
 void Tform1::fillCueList() {
   playback_->clearMarks();
   cueListModel->showCues();
-  if (S.Cues.CueCount > 0) SetCaption();
+  // Also a show without cues (a new one) is named: the name of the show before it would stay.
+  SetCaption();
   Cuesize();
 }
 
-bool Tform1::ReadCues(CueRowsFollow follow) {
+bool Tform1::ReadCues(const std::optional<CueRowMap>& moved) {
   ShowHost host(*this);
   const CueReadStatus status =
-      core_.readShow(cueFile_, QLocale::system().decimalPoint(), programFolder(), host, follow);
+      core_.readShow(cueFile_, QLocale::system().decimalPoint(), programFolder(), host, moved);
   if (status == CueReadStatus::Empty) fillCueList();
   return status == CueReadStatus::Loaded;
 }

@@ -16,11 +16,12 @@ class ConsoleOnX : public ::testing::Test {
 
   // The display with its window manager (before the test writes its files).
   void startDisplay() { ASSERT_NO_FATAL_FAILURE(x.startForTest(true)); }
-  // The console on the display, on the show `show` of its folder at `channels` channels.
-  void startConsole(const QString& show, int channels) {
+  // The console on the display, on the show `show` of its folder at `channels` channels (and the
+  // [Settings] lines `settings`).
+  void startConsole(const QString& show, int channels, const QString& settings = {}) {
     x.host(d.console);
     d.console.setDialogDelay(kNeverAnswered);
-    d.startOn(show, channels);
+    d.startOn(show, channels, settings);
     if (HasFatalFailure()) return;
     main = x.mainWindow(d.console);
     ASSERT_FALSE(main.isEmpty()) << "the main window was not mapped";

@@ -18,10 +18,10 @@ struct DrivenConsole {
   QByteArray received;
   quint16 oscPort = 0;
 
-  // Starts the console on `show` (a file of its program folder) with `maxChannels`, and waits until
-  // its server greets and the first activation's and the opening's black-outs have gone out:
-  // commands sent before them would be overtaken by them.
-  void startOn(const QString& show, int maxChannels) {
+  // Starts the console on `show` (a file of its program folder) with `maxChannels` (and the
+  // [Settings] lines `settings`), and waits until its server greets and the first activation's and
+  // the opening's black-outs have gone out: commands sent before them would be overtaken by them.
+  void startOn(const QString& show, int maxChannels, const QString& settings = {}) {
     QUdpSocket probe;
     probe.bind(QHostAddress::LocalHost, 0);
     oscPort = probe.localPort();
@@ -29,7 +29,8 @@ struct DrivenConsole {
     console.writeSettings(QString("[Settings]\nComPort=%1\nDMXdevice=0\nMaxChannels=%2\nOSCListen=%3\n")
                               .arg(widget.devicePath())
                               .arg(maxChannels)
-                              .arg(oscPort));
+                              .arg(oscPort) +
+                          settings);
     ASSERT_TRUE(console.start({console.path(show)}));
     ASSERT_TRUE(ConsoleProcess::connectUntilGreeted(client, received));
     received.clear();

@@ -141,7 +141,7 @@ TEST(CueEditor, AnEditedCueIsFoundByItsNumberAndNothingIsWrittenOnceItHasGone) {
     e.main.file.close();
     writeCueFile(e.main.path, cuesNumbered({200, 300}));
     ASSERT_TRUE(e.main.file.open(e.main.path));
-    e.main.ReadCues();
+    e.main.read(std::nullopt);  // changed outside the console
     e.main.select(1);
     e.edit.cuedesc->setText("found");
     ASSERT_TRUE(e.edit.editsaveClick());
@@ -156,7 +156,7 @@ TEST(CueEditor, AnEditedCueIsFoundByItsNumberAndNothingIsWrittenOnceItHasGone) {
     e.main.file.close();
     writeCueFile(e.main.path, cuesNumbered({100, 300}));
     ASSERT_TRUE(e.main.file.open(e.main.path));
-    e.main.ReadCues();
+    e.main.read(std::nullopt);  // changed outside the console
     const QByteArray before = readBytes(e.main.path);
     e.edit.cuedesc->setText("lost");
     e.dialogs.answers = {DialogResult::Ok};

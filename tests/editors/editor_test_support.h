@@ -48,7 +48,7 @@ class FakeMainWindow : public CueEditorHost, public CueListHost {
     list->resize(300, 200);
     list->show();
     EXPECT_TRUE(file.open(path));
-    ReadCues();
+    read(std::nullopt);
   }
 
   // Both hosts.
@@ -65,7 +65,7 @@ class FakeMainWindow : public CueEditorHost, public CueListHost {
 
   // Cue editor host.
   QString levelEditText(int channel) override { return edits[size_t(channel)]; }
-  void readCues() override { ReadCues(); }
+  void readCues(const CueRowMap& moved) override { read(moved); }
   int cueListRow() override { return list->currentRow() + 1; }
   void selectCue(int row) override { chooseCue(row, false); }
   void scrollCueListTo(int row) override { scrolledTo = row; }
@@ -83,10 +83,11 @@ class FakeMainWindow : public CueEditorHost, public CueListHost {
   // Cue list host.
   QTableWidget* cueList() override { return list.get(); }
   QWidget* window() override { return nullptr; }
-  void ReadCues() override {
+  void ReadCues(const CueRowMap& moved) override { read(moved); }
+  void read(const std::optional<CueRowMap>& moved) {
     cue_test::CurrentDirGuard guard;
     CueReadHost quiet;
-    readCueFile(path, file, S.Cues, S.Rows, CueReadSettings{}, quiet, testOperator());
+    readCueFile(path, file, S.Cues, S.Rows, CueReadSettings{}, quiet, testOperator(), moved);
     list->setRowCount(S.Cues.CueCount);
     for (int r = 1; r <= S.Cues.CueCount; ++r)
       list->setItem(r - 1, 0, new QTableWidgetItem(S.Cues.numberText(r)));

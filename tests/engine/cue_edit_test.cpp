@@ -4,44 +4,22 @@
 
 #include <QTemporaryDir>
 
-#include "console/engine/cue_file.h"
-#include "console/engine/cue_reader.h"
-#include "tests/engine/cue_test_util.h"
-#include "tests/support/scripted_operator.h"
+#include "tests/engine/open_cue_show.h"
 
 namespace {
 
 using namespace cue_test;
 
-// A show's cue file, opened and read into the tables, as the console has it while an editor is open.
-struct Show {
-  QTemporaryDir dir;
-  QString path;
-  CueFile file;
-  ConsoleState S;
-  ScriptedOperator op;
-
-  explicit Show(std::initializer_list<int> numbers) {
-    path = dir.filePath("show.lcue");
-    write(numbers);
-    S.CueFileName = path;
-    S.MaxChannels = 16;
-  }
-  // Replaces the file's cues (as the cue list's own editing does) and reads the tables again.
-  void write(std::initializer_list<int> numbers) {
-    file.close();
+// A show whose cues are numbered `numbers`, as the console has it while an editor is open.
+struct Show : OpenCueShow {
+  explicit Show(std::initializer_list<int> numbers) : OpenCueShow(numbered(numbers)) {}
+  static std::vector<CueRecord> numbered(std::initializer_list<int> numbers) {
     std::vector<CueRecord> cues;
     for (int n : numbers) cues.push_back(cue(n, "cue " + QString::number(n)));
-    writeCueFile(path, cues);
-    ASSERT_TRUE(file.open(path));
-    read();
+    return cues;
   }
-  void read() {
-    CurrentDirGuard guard;
-    CueReadHost quiet;
-    ScriptedOperator reading;
-    readCueFile(path, file, S.Cues, S.Rows, CueReadSettings{}, quiet, reading);
-  }
+  // Replaces the file's cues (as the cue list's own editing does) and reads the tables again.
+  void write(std::initializer_list<int> numbers) { OpenCueShow::write(numbered(numbers)); }
   QByteArray recordBytes(int index) { return readBytes(path).mid(index * kCueRecordSize, kCueRecordSize); }
   std::vector<int> numbers() {
     std::vector<int> all;
@@ -99,8 +77,10 @@ TEST(CueEdit, WritesTheCueItWasOpenedOnWhateverIsSelectedAtSave) {
     EXPECT_EQ(show.recordBytes(fifthNow), fifth) << "the cue selected at Save is untouched";
     EXPECT_TRUE(show.op.asked.empty());
     EXPECT_EQ(out.next.mode, CueEditorMode::EditSelected) << "a second Save overwrites the cue written";
-    EXPECT_EQ(out.next.row, c.writtenRow);
     EXPECT_EQ(out.next.number, written.cueNumber);
+    show.read(out.moved);
+    const CueEditTarget next = nextCueEditTarget(out, show.S.Cues);
+    EXPECT_EQ(show.S.Cues.rowOf(next.cue), c.writtenRow);
   }
 }
 

@@ -229,6 +229,8 @@ TEST_F(CueReaderTest, ReadingTheSameFileAgainFindsEachRowByItsCue) {
       {"swapped with a neighbour", cues({100, 200, 400, 300, 500}), {3, 4, 3}, {4, 3, 4}},
       {"a range pasted with its numbers", cues({100, 200, 300, 400, 200, 300, 500}), {5, 3, 2}, {7, 3, 2}},
       {"the same number again further on", cues({100, 150, 200, 300, 400, 500, 200}), {2, 0, 2}, {3, 0, 3}},
+      // Of two cues of one number the nearer to the row it held, not the first.
+      {"the same number again above", cues({400, 100, 200, 300, 400, 500}), {4, 4, 4}, {5, 5, 5}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -248,9 +250,9 @@ TEST_F(CueReaderTest, RenumberedCuesKeepTheirRows) {
   read(path("show.lcue"));
   rows = {3, 2, 3};
   writeCueFile(path("show.lcue"), {cue(100, "a"), cue(200, "b"), cue(300, "c"), cue(400, "d")});
-  ASSERT_EQ(readCueFile(path("show.lcue"), file, tables, rows, settings, host, testOperator(),
-                        CueRowsFollow::Places),
-            CueReadStatus::Loaded);
+  ASSERT_EQ(
+      readCueFile(path("show.lcue"), file, tables, rows, settings, host, testOperator(), CueRowMap::same()),
+      CueReadStatus::Loaded);
   EXPECT_EQ(rows.CurrentCue(), 3) << "not row 2, which now holds the number 200";
   EXPECT_EQ(rows.RunningCue(), 2);
   EXPECT_EQ(rows.LastSelectedRow(), 3);

@@ -64,6 +64,28 @@ TEST(ShowFilesWindow, ARecentShowOpensAndItsCuePlaysOnTheWire) {
   EXPECT_EQ(w.S.CueFileName, other);
 }
 
+// A show that no longer exists (a new show its folder lost, a file moved away) goes to the top of the
+// list when clicked, as every item does, and the operator is told it is gone.
+TEST(ShowFilesWindow, AClickedRecentShowThatIsGoneGoesToTheTopAndIsReported) {
+  ConsoleWindow w;
+  w.writeShow({ConsoleWindow::cue(100, {{1, 255}}, 0)});
+  w.startWithNewSideFiles();
+  const QString gone = w.path("gone.lcue");
+  w.S.MostRecentFiles1.AddFile(gone);
+  w.S.MostRecentFiles1.AddFile(w.S.CueFileName);
+  ASSERT_EQ(w.S.MostRecentFiles1.files().front(), w.S.CueFileName);
+
+  w.dialogs.answer(DialogResult::Cancel);
+  w.form->MostRecentFiles1MenuClick(gone);
+  ASSERT_EQ(w.dialogs.count("Could not Open"), 1);
+  EXPECT_EQ(w.dialogs.shown.back().text, "Unable to find the file\r\n" + gone + ".");
+  EXPECT_EQ(w.S.MostRecentFiles1.files().front(), gone);
+  EXPECT_EQ(probe(w.form).RecentMenu()->actions().front()->text(), gone);
+  RecentShows saved;
+  saved.read(IniFile(w.S.MainIniFile));
+  EXPECT_EQ(saved.files().front(), gone) << "kept in the settings file at once";
+}
+
 TEST(ShowFilesWindow, ADeclinedShowLeavesThePreviousShowOpen) {
   ConsoleWindow w;
   w.writeShow({ConsoleWindow::cue(100, {{1, 255}}, 0), ConsoleWindow::cue(200, {})});
@@ -126,6 +148,7 @@ TEST(ShowFilesWindow, NewShowStartsEmptyAndRefusesAnExistingFile) {
   EXPECT_TRUE(QFile::exists(w.path("fresh.lcue")));
   EXPECT_EQ(w.S.Rows.CurrentCue(), 0);
   EXPECT_EQ(w.S.MostRecentFiles1.files().front(), w.path("fresh.lcue"));
+  EXPECT_EQ(w.form->windowTitle(), "Stagora Lighting - using fresh.lcue") << "not the show before it";
 }
 
 TEST(ShowFilesWindow, NewShowReadsItsOwnSceneList) {
