@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/deferred_calls.h"
+
 namespace {
 DialogHandler& handler() {
   static DialogHandler h;
@@ -25,21 +27,19 @@ NoticePresenter& noticePresenter() {
 }
 
 bool g_noticeOpen = false;
+int g_noticesNotShown = 0;  // notices that came while the one on screen was open
+
+std::function<void(const QString&)>& noticeLog() {
+  static std::function<void(const QString&)> log;
+  return log;
+}
 
 int g_openQuestions = 0;
 bool g_defaultsOnly = false;
 
-struct Waiter {
-  QPointer<QObject> context;
-  std::function<void()> then;
-};
-std::vector<Waiter>& waiters() {
-  static std::vector<Waiter> w;
-  return w;
-}
-
-void post(const QPointer<QObject>& context, std::function<void()> then) {
-  if (context) QTimer::singleShot(0, context.data(), std::move(then));
+DeferredCalls& whenNoQuestion() {
+  static DeferredCalls calls;
+  return calls;
 }
 
 QString escaped(QString text) {
@@ -66,6 +66,24 @@ bool answeredAtOnce() {
   return !qEnvironmentVariable("VQ_DIALOG_LOG").isEmpty() && dialogAnswerDelayMs() <= 0;
 }
 
+// Hands a dialog to whoever shows or answers it; questions count as open while they wait.
+DialogResult present(const MessageSpec& spec);
+
+void noticeClosed(const std::function<void()>& closed) {
+  g_noticeOpen = false;
+  if (g_noticesNotShown > 0 && noticeLog())
+    noticeLog()("Notices not shown while one was on screen: " + QString::number(g_noticesNotShown));
+  g_noticesNotShown = 0;
+  if (closed) closed();
+}
+
+void noticeNotShown(const MessageSpec& spec) {
+  if (++g_noticesNotShown > kNoticesLoggedInFull || !noticeLog()) return;
+  QString text = spec.text;
+  text.replace('\n', ' ').remove('\r');
+  noticeLog()("Notice not shown: " + spec.title + ": " + text.left(200));
+}
+
 }  // namespace
 
 void logDialog(const MessageSpec& spec, DialogResult result) {
@@ -85,28 +103,33 @@ void setNoticePresenter(NoticePresenter p) { noticePresenter() = std::move(p); }
 
 bool noticeOpen() { return g_noticeOpen; }
 
-bool showNotice(const MessageSpec& spec, std::function<void()> closed) {
-  if (g_noticeOpen) return false;
+void setNoticeLog(std::function<void(const QString& line)> log) { noticeLog() = std::move(log); }
+
+bool showNotice(const Notice& notice, std::function<void()> closed) {
+  const MessageSpec& spec = notice.spec();
+  if (g_noticeOpen) {
+    noticeNotShown(spec);
+    return false;
+  }
+  g_noticeOpen = true;
   // Answered without a window (a test handler, the dialog log, no user interface, the program
   // ending): as any other dialog, and closed at once.
   if (handler() || answeredAtOnce() || !presenter() || !noticePresenter() || g_defaultsOnly) {
-    g_noticeOpen = true;
     try {
-      showMessage(spec);
+      present(spec);
     } catch (...) {
       g_noticeOpen = false;
       throw;
     }
-    g_noticeOpen = false;
-    if (closed) closed();
+    noticeClosed(closed);
     return true;
   }
-  g_noticeOpen = true;
-  noticePresenter()(spec, [closed = std::move(closed)] {
-    g_noticeOpen = false;
-    if (closed) closed();
-  });
+  noticePresenter()(spec, [closed = std::move(closed)] { noticeClosed(closed); });
   return true;
+}
+
+bool showNotice(const QString& title, const QString& text, DialogIcon icon, NoticeButton button) {
+  return showNotice(Notice(title, text, icon, button));
 }
 
 bool dialogsAnsweredWithoutWindows() {
@@ -127,14 +150,21 @@ int openQuestionCount() { return g_openQuestions; }
 
 void callWhenNoQuestionOpen(QObject* context, std::function<void()> then) {
   if (g_openQuestions == 0)
-    post(context, std::move(then));
+    DeferredCalls::post(context, std::move(then));
   else
-    waiters().push_back({context, std::move(then)});
+    whenNoQuestion().add(context, std::move(then));
 }
 
 void answerQuestionsByDefault() { g_defaultsOnly = true; }
 
-DialogResult showMessage(const MessageSpec& spec) {
+DialogResult showMessage(const Question& question) { return present(question.spec()); }
+
+DialogResult showMessage(const QString& title, const QString& text, DialogIcon icon, Answers answers) {
+  return showMessage(Question(title, text, icon, answers));
+}
+
+namespace {
+DialogResult present(const MessageSpec& spec) {
   if (handler()) return handler()(spec);
   // When VQ_DIALOG_LOG names a file (and no delay is asked for), dialogs are logged there and
   // answered at once: by the next word of VQ_DIALOG_ANSWERS, or by their default button. This lets
@@ -155,12 +185,9 @@ DialogResult showMessage(const MessageSpec& spec) {
   struct Closed {
     ~Closed() {
       if (--g_openQuestions > 0) return;
-      for (Waiter& w : std::exchange(waiters(), {})) post(w.context, std::move(w.then));
+      whenNoQuestion().postAll();
     }
   } closed;
   return presenter()(spec);
 }
-
-DialogResult showMessage(const QString& title, const QString& text, DialogIcon icon, DialogButtons buttons) {
-  return showMessage(messageSpec(title, text, icon, buttons));
-}
+}  // namespace

@@ -7,19 +7,24 @@
 
 class QObject;
 
-// Shows a modal message dialog and returns the answer. Every dialog of the programs goes through here.
-DialogResult showMessage(const MessageSpec& spec);
+// Every dialog of the programs goes through here: a question (two or more answers) or a notice
+// (one button), see platform/question.h.
 
-// Shows a notice: a message with nothing to choose (one button), which no one waits for. It stays
-// on screen until the operator closes it, while everything else goes on; `closed` is called then
-// (at once when it is answered without a window). Only one notice is on screen at a time: while one
-// is, this shows nothing and returns false.
-bool showNotice(const MessageSpec& spec, std::function<void()> closed = {});
+// Asks a question in a modal dialog and returns the answer.
+DialogResult showMessage(const Question& question);
+DialogResult showMessage(const QString& title, const QString& text, DialogIcon icon, Answers answers);
+
+// Shows a notice: a message with nothing to choose, which no one waits for. It stays on screen
+// until the operator closes it, while everything else goes on; `closed` is called then (at once when
+// it is answered without a window). Only one notice is on screen at a time: while one is, this shows
+// nothing and returns false; the notices not shown are written to the notice log (the first few in
+// full) and counted, and the count is logged when the notice on screen is closed.
+bool showNotice(const Notice& notice, std::function<void()> closed = {});
+bool showNotice(const QString& title, const QString& text, DialogIcon icon,
+                NoticeButton button = NoticeButton::Ok);
 bool noticeOpen();
-
-// Short forms for the common cases.
-DialogResult showMessage(const QString& title, const QString& text, DialogIcon icon,
-                         DialogButtons buttons = DialogButtons::Ok);
+// Where the notices not shown are written (the program's log file).
+void setNoticeLog(std::function<void(const QString& line)> log);
 
 // Replaces the real dialogs (tests): the handler sees every dialog and gives its answer.
 // An empty function restores the real dialogs.

@@ -64,8 +64,8 @@ ChannelLevels& ConsoleCore::createLevels(ChannelLevels::View& view, ChannelLevel
     if (submasters_) submasters_->syncFaders();
   };
   hooks.reportNoChannel = [this] {
-    operator_.ask("Could not change channel value", "Please click on a channel first to select it.",
-                  DialogIcon::Error);
+    operator_.tell("Could not change channel value", "Please click on a channel first to select it.",
+                   DialogIcon::Error);
   };
   levels_ = std::make_unique<ChannelLevels>(S, clock_, fadeDisplay_, view, std::move(hooks));
   return *levels_;

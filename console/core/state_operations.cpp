@@ -147,5 +147,5 @@ void ConsoleCore::reloadPatch(const QString& patchFileName) {
   if (patchReading_.failed)
     patchReading_.failed(r.error);
   else
-    operator_.ask(QCoreApplication::applicationName(), r.error, DialogIcon::Error);
+    operator_.tell(QCoreApplication::applicationName(), r.error, DialogIcon::Error);
 }

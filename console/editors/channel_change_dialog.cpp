@@ -108,7 +108,7 @@ void Taddchannel::FormActivate() {
 void Taddchannel::spSkinButton1Click() {
   if (host_.keyend) host_.keyend();
   if (!upick1->isChecked() && !upick2->isChecked()) {
-    showMessage("Unknown Universe", "Please select a Universe this will apply to.", DialogIcon::Error);
+    showNotice("Unknown Universe", "Please select a Universe this will apply to.", DialogIcon::Error);
     upick1->setVisible(true);
     upick2->setVisible(true);
     return;
@@ -134,10 +134,10 @@ void Taddchannel::spSkinButton1Click() {
     case BulkStatus::NothingToDo:
       return;
     case BulkStatus::IntensityChannel:
-      showMessage("Intensity Channel", "This channel goes from 0 to 100 only.", DialogIcon::Error);
+      showNotice("Intensity Channel", "This channel goes from 0 to 100 only.", DialogIcon::Error);
       return;
     case BulkStatus::ChannelOutOfRange:
-      showMessage(
+      showNotice(
           "Channel out of range",
           "The channel number " + QString::number(out.badChannel) + " does not fit the number of channels.",
           DialogIcon::Warning);

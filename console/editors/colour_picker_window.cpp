@@ -30,9 +30,12 @@
 
 namespace {
 
-DialogResult askBeside(QWidget* window, const QString& title, const QString& text, DialogIcon icon,
-                       DialogButtons buttons) {
-  return showMessage(messageSpecBeside(window, QPoint(50, 100), title, text, icon, buttons));
+DialogResult askBeside(QWidget* window, const QString& title, const QString& text, DialogIcon icon) {
+  return showMessage(Question(title, text, icon, Answers::YesNo).beside(window, QPoint(50, 100)));
+}
+
+void tellBeside(QWidget* window, const QString& title, const QString& text, DialogIcon icon) {
+  showNotice(Notice(title, text, icon, NoticeButton::Cancel).beside(window, QPoint(50, 100)));
 }
 
 int bgrOf(unsigned rgb) { return int((rgb & 0xff) << 16 | (rgb & 0xff00) | (rgb >> 16 & 0xff)); }
@@ -176,8 +179,8 @@ bool TColorPick::drawDesignerPie() {
   const QString name = fixtures_.host().state().UserName;
   const std::optional<PieList> list = designerPieList(folder(), name);
   if (!list) {
-    showMessage("Unknown User", "The user " + name + " not found. Please check the User in Preferences.",
-                DialogIcon::Warning, DialogButtons::Cancel);
+    showNotice("Unknown User", "The user " + name + " not found. Please check the User in Preferences.",
+               DialogIcon::Warning, NoticeButton::Cancel);
     return false;
   }
   pie = *list;
@@ -225,9 +228,8 @@ void TColorPick::pageShown(int index) {
       break;
     case UserPage:
       if (S.UserLetter.isEmpty()) {
-        showMessage("Designer not selected",
-                    "A Designer has not been selected. Please use Prefernces to choose.", DialogIcon::Warning,
-                    DialogButtons::Ok);
+        showNotice("Designer not selected",
+                   "A Designer has not been selected. Please use Prefernces to choose.", DialogIcon::Warning);
         break;
       }
       gelcode->clear();
@@ -360,13 +362,13 @@ void TColorPick::designerClick(QPoint at) {
 void TColorPick::designerRightRelease(QPoint at) {
   const QString key = whichPie(*this, fixtures_, at, [this](const ColourString& c) { loadLevels(c); });
   if (key.isEmpty()) return;
-  if (askBeside(this, "Delete a Color", "Do you want to delete " + key + "?", DialogIcon::Confirmation,
-                DialogButtons::YesNo) != DialogResult::Yes)
+  if (askBeside(this, "Delete a Color", "Do you want to delete " + key + "?", DialogIcon::Confirmation) !=
+      DialogResult::Yes)
     return;
   const ConsoleState& S = fixtures_.host().state();
   if (!deleteDesignerColour(folder(), S.UserName, key))
-    showMessage("File Error", "The color " + key + " could not be deleted.", DialogIcon::Error,
-                DialogButtons::Cancel);
+    showNotice("File Error", "The color " + key + " could not be deleted.", DialogIcon::Error,
+               NoticeButton::Cancel);
   drawDesignerPie();
   gelcode->clear();
 }
@@ -397,9 +399,8 @@ void TColorPick::btnCSaveClick() {
   }
   const ColourSaveResult r = completeSave(folder(), S.UserName, S.UserLetter, s);
   if (r.message) {
-    askBeside(this, r.message->title, r.message->text,
-              r.message->title == "Duplicate palette" ? DialogIcon::Warning : DialogIcon::Error,
-              DialogButtons::Cancel);
+    tellBeside(this, r.message->title, r.message->text,
+               r.message->title == "Duplicate palette" ? DialogIcon::Warning : DialogIcon::Error);
     return;
   }
   LastGelLevels = s.lastGelLevels;
@@ -413,9 +414,9 @@ void TColorPick::SaveSameAs() {
   if (typed.isEmpty()) return;
   const std::vector<int> starts = fixtures_.checkedStarts();
   if (starts.empty()) {
-    showMessage(messageSpecBeside(this, QPoint(0, 100), "No selected Channels",
-                                  "Please start over, first selecting the channels to change.",
-                                  DialogIcon::Warning, DialogButtons::Cancel));
+    showNotice(Notice("No selected Channels", "Please start over, first selecting the channels to change.",
+                      DialogIcon::Warning, NoticeButton::Cancel)
+                   .beside(this, QPoint(0, 100)));
     fixtures_.btnexitClick();
     return;
   }
@@ -426,15 +427,15 @@ void TColorPick::SaveSameAs() {
       sameColourSource(channel, S.MaxChannels, S.Patch.ChannelFixture, S.Fixtures, fixtures_.FixtureTypeIds);
   fixtures_.FixtureFromChannel = source.fromChannel;
   if (source.result == SameColourSource::NotAnLed) {
-    askBeside(this, "Not an LED", "Channel " + typed + " is not registered as an LED instrument. ",
-              DialogIcon::Warning, DialogButtons::Cancel);
+    tellBeside(this, "Not an LED", "Channel " + typed + " is not registered as an LED instrument. ",
+               DialogIcon::Warning);
     return;
   }
   if (source.result == SameColourSource::UnknownType) {
-    askBeside(this, "Unknown fixture type",
-              "The fixture type " + QString::number(source.typeId) + " of channel " + typed +
-                  " is not in the fixture library.",
-              DialogIcon::Warning, DialogButtons::Cancel);
+    tellBeside(this, "Unknown fixture type",
+               "The fixture type " + QString::number(source.typeId) + " of channel " + typed +
+                   " is not in the fixture library.",
+               DialogIcon::Warning);
     return;
   }
   const int row = source.typeRow + 1;

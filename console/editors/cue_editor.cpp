@@ -42,13 +42,8 @@ const QString kDigitKeys = QStringLiteral("0123456789");
 const QString kTimeCodeKeys = QStringLiteral("0123456789:");
 
 void warn(QWidget* parent, const QString& title, const QString& text) {
-  MessageSpec m;
-  m.title = title;
-  m.text = text;
-  m.icon = DialogIcon::Warning;
-  m.buttons = DialogButtons::Retry;
-  m.parent = parent;
-  showMessage(m);
+  Notice m = Notice(title, text, DialogIcon::Warning, NoticeButton::Retry).over(parent);
+  showNotice(m);
 }
 
 QString rowSeconds(int ticks, int stepsPerSecond) {
@@ -583,13 +578,11 @@ void TEditCue::cueisafile() {
       // Every key holds a file: the cue cannot become a file cue.
       CueType->setCurrentIndex(kCueNormalDmx);
       SetSize();
-      MessageSpec m;
-      m.title = "Too many Cue Files";
-      m.text = "A cue list can use at most 20 Cue Files. Remove one from a cue first.";
-      m.icon = DialogIcon::Information;
-      m.buttons = DialogButtons::Ok;
-      m.parent = this;
-      showMessage(m);
+      Notice m = Notice("Too many Cue Files",
+                        "A cue list can use at most 20 Cue Files. Remove one from a cue first.",
+                        DialogIcon::Information)
+                     .over(this);
+      showNotice(m);
       return;
     }
     LoopFileName = chosen;
@@ -599,13 +592,8 @@ void TEditCue::cueisafile() {
     LoopFileName = chosen;
     list.setFile(EditLoopKey, QString());
     EditLoopKey = 0;
-    MessageSpec m;
-    m.title = "Cue File removed";
-    m.text = "Cue is no longer a File.";
-    m.icon = DialogIcon::Information;
-    m.buttons = DialogButtons::Ok;
-    m.parent = this;
-    showMessage(m);
+    Notice m = Notice("Cue File removed", "Cue is no longer a File.", DialogIcon::Information).over(this);
+    showNotice(m);
     CueType->setCurrentIndex(kCueNormalDmx);
     SetSize();
   }
@@ -715,12 +703,9 @@ void TEditCue::loadsceneClick() {
   const QString sceneFile = host_.state().SceneFile;
   if (!sceneFile.isEmpty() && QFileInfo(sceneFile).isFile() &&
       QFileInfo(sceneFile).size() / kSceneRecordSize == 0) {
-    MessageSpec m;
-    m.title = "Scene file is Empty";
-    m.text = "Would you like to load a scene file from another cue list?";
-    m.icon = DialogIcon::Confirmation;
-    m.buttons = DialogButtons::YesNo;
-    m.parent = this;
+    Question m = Question("Scene file is Empty", "Would you like to load a scene file from another cue list?",
+                          DialogIcon::Confirmation, Answers::YesNo)
+                     .over(this);
     if (showMessage(m) == DialogResult::Yes) {
       const QString other = chooseSceneFile ? chooseSceneFile() : QString();
       if (!other.isEmpty() && QFileInfo(other).isFile()) {
@@ -746,12 +731,10 @@ void TEditCue::editexitClick() {
   const ConsoleState& S = host_.state();
   CueFile& file = host_.cueFile();
   if ((file.isOpen() ? file.count() : S.Cues.CueFileRecords) == 0) {
-    MessageSpec m;
-    m.title = "Empty Cue list";
-    m.text = "Without at least one cue, the file will not be created or saved. Add a cue?";
-    m.icon = DialogIcon::Confirmation;
-    m.buttons = DialogButtons::YesNo;
-    m.parent = this;
+    Question m = Question("Empty Cue list",
+                          "Without at least one cue, the file will not be created or saved. Add a cue?",
+                          DialogIcon::Confirmation, Answers::YesNo)
+                     .over(this);
     if (showMessage(m) == DialogResult::Yes) {
       host_.restoreStayOnTop();
       return;
@@ -762,14 +745,9 @@ void TEditCue::editexitClick() {
     if (QFileInfo(path).size() == 0) QFile::remove(path);
   }
   if (CueEdited) {
-    MessageSpec m;
-    m.title = "Cue content change";
-    m.text = "Save the cue changes?";
-    m.icon = DialogIcon::Confirmation;
-    m.buttons = DialogButtons::YesNo;
-    m.place = MessageSpec::Place::OffsetFromParent;
-    m.position = QPoint(40, 200);
-    m.parent = this;
+    Question m =
+        Question("Cue content change", "Save the cue changes?", DialogIcon::Confirmation, Answers::YesNo)
+            .beside(this, QPoint(40, 200));
     if (showMessage(m) == DialogResult::Yes && !editsaveClick() && isVisible())
       return;  // refused: keep the typing
   }

@@ -29,14 +29,13 @@
 namespace {
 
 DialogResult ask(QWidget* parent, const QString& title, const QString& text, DialogIcon icon,
-                 DialogButtons buttons) {
-  MessageSpec m;
-  m.title = title;
-  m.text = text;
-  m.icon = icon;
-  m.buttons = buttons;
-  m.parent = parent;
-  return showMessage(m);
+                 Answers answers) {
+  return showMessage(Question(title, text, icon, answers).over(parent));
+}
+
+void tell(QWidget* parent, const QString& title, const QString& text, DialogIcon icon,
+          NoticeButton button = NoticeButton::Ok) {
+  showNotice(Notice(title, text, icon, button).over(parent));
 }
 
 uint8_t byteAt(const QByteArray& levels, int index) {
@@ -108,14 +107,14 @@ int CueListEditing::cueNumberOfRow(int row) const {
 
 bool CueListEditing::roomForCues(qint64 more) {
   if (cueFileHasRoom(host_.cueFile().count() + more)) return true;
-  ask(host_.window(), cueFileFullTitle(), cueFileFullText(), DialogIcon::Warning, DialogButtons::Ok);
+  tell(host_.window(), cueFileFullTitle(), cueFileFullText(), DialogIcon::Warning);
   return false;
 }
 
 void CueListEditing::loopCueMovedWarning() {
   if (!LoopCueMoved) return;
-  ask(host_.window(), "Loop Cue Moved", "One or more Loop cues moved and will need reediting.",
-      DialogIcon::Warning, DialogButtons::Cancel);
+  tell(host_.window(), "Loop Cue Moved", "One or more Loop cues moved and will need reediting.",
+       DialogIcon::Warning, NoticeButton::Cancel);
 }
 
 // ---- Recording -------------------------------------------------------------------------------------
@@ -123,8 +122,8 @@ void CueListEditing::loopCueMovedWarning() {
 void CueListEditing::btnRecordClick() {
   const ConsoleState& S = host_.state();
   if (host_.fadeRunning() && !S.SubLoopActive) {
-    ask(host_.window(), "Cue running!", "Cannot record while a cue is running, sorry.", DialogIcon::Error,
-        DialogButtons::Cancel);
+    tell(host_.window(), "Cue running!", "Cannot record while a cue is running, sorry.", DialogIcon::Error,
+         NoticeButton::Cancel);
     return;
   }
   while (host_.typedLevelPending() && !applicationTerminating()) host_.waitPumped(10);
@@ -158,18 +157,15 @@ void CueListEditing::btnRecordClick() {
 }
 
 void CueListEditing::AddNew() {
-  MessageSpec m;
-  m.title = "Cue Record/Save request";
-  m.text =
-      "<b>Record</b> new levels to the existing cue,\n\r<b>Save</b> as a new cue,\n\ror <b>Cancel</b> and do "
-      "nothing?";
-  m.richText = true;
-  m.icon = DialogIcon::Confirmation;
-  m.buttons = DialogButtons::Custom;
-  m.customButtons = {
-      {"Record", DialogResult::Yes}, {"Save New", DialogResult::Ok}, {"Cancel", DialogResult::Cancel}};
-  m.parent = host_.window();
-  const DialogResult answer = showMessage(m);
+  const DialogResult answer = showMessage(
+      Question(
+          "Cue Record/Save request",
+          "<b>Record</b> new levels to the existing cue,\n\r<b>Save</b> as a new cue,\n\ror <b>Cancel</b> "
+          "and do nothing?",
+          DialogIcon::Confirmation,
+          {{"Record", DialogResult::Yes}, {"Save New", DialogResult::Ok}, {"Cancel", DialogResult::Cancel}})
+          .rich()
+          .over(host_.window()));
   if (answer == DialogResult::Ok) {
     host_.session().Unrecorded = false;
     btnAddClick();
@@ -195,11 +191,11 @@ void CueListEditing::SaveScroller() {
   const DialogResult answer =
       ask(host_.window(), "Scroller Changes",
           "There are scroller changes too. Do you want\n\rto insert a cue here to change them beforehand?",
-          DialogIcon::Confirmation, DialogButtons::YesNo);
+          DialogIcon::Confirmation, Answers::YesNo);
   if (answer == DialogResult::Yes) {
     if (c <= 1) {
-      ask(host_.window(), "Scroller Changes", "Sorry, you can't do that at the first cue.", DialogIcon::Error,
-          DialogButtons::Cancel);
+      tell(host_.window(), "Scroller Changes", "Sorry, you can't do that at the first cue.",
+           DialogIcon::Error, NoticeButton::Cancel);
       return;
     }
     CueFile& file = host_.cueFile();
@@ -232,9 +228,8 @@ void CueListEditing::SaveScroller() {
 void CueListEditing::btnAddClick() {
   const ConsoleState& S = host_.state();
   if (S.CueFileName.isEmpty() || !QFileInfo::exists(S.CueFileName)) {
-    ask(host_.window(), "Open Cue File error",
-        "No Cue file is open. Please use the menu option to locate your file.", DialogIcon::Warning,
-        DialogButtons::Ok);
+    tell(host_.window(), "Open Cue File error",
+         "No Cue file is open. Please use the menu option to locate your file.", DialogIcon::Warning);
     return;
   }
   if (S.Unrecorded) host_.SaveDirty();
@@ -254,8 +249,8 @@ void CueListEditing::btnAddClick() {
 void CueListEditing::btnInsertAClick() {
   const ConsoleState& S = host_.state();
   if (S.Rows.CurrentCue() == 0) {
-    ask(host_.window(), "Insert error", "No Cue cue line has been selected. Please selct one.",
-        DialogIcon::Warning, DialogButtons::Ok);
+    tell(host_.window(), "Insert error", "No Cue cue line has been selected. Please selct one.",
+         DialogIcon::Warning);
     return;
   }
   InsertAfter() = 0;
@@ -268,8 +263,8 @@ void CueListEditing::btnInsertAClick() {
 
 void CueListEditing::btnInsertBClick() {
   if (host_.state().Rows.CurrentCue() == 0) {
-    ask(host_.window(), "Insert error", "No Cue cue line has been selected. Please selct one.",
-        DialogIcon::Warning, DialogButtons::Ok);
+    tell(host_.window(), "Insert error", "No Cue cue line has been selected. Please selct one.",
+         DialogIcon::Warning);
     return;
   }
   InsertAfter() = 1;
@@ -307,15 +302,10 @@ void CueListEditing::btnDeleteClick() {
   const int r = listRow();
   if (r < 1 || r > S.Cues.CueCount) return;
   LoopCueMoved = false;
-  MessageSpec m;
-  m.title = "Delete Cue";
-  m.text = "Delete Cue Call " + cueNumberText(cueNumberOfRow(r)) + "?";
-  m.icon = DialogIcon::Confirmation;
-  m.buttons = DialogButtons::YesNo;
-  m.place = MessageSpec::Place::OffsetFromParent;
-  m.position = QPoint(200, 100);
-  m.parent = host_.window();
-  if (showMessage(m) != DialogResult::Yes) return;
+  if (showMessage(Question("Delete Cue", "Delete Cue Call " + cueNumberText(cueNumberOfRow(r)) + "?",
+                           DialogIcon::Confirmation, Answers::YesNo)
+                      .beside(host_.window(), QPoint(200, 100))) != DialogResult::Yes)
+    return;
 
   BusyCursor busy;
   const int top = topRow();
@@ -344,7 +334,7 @@ void CueListEditing::Deletegroup() {
   if (ask(host_.window(), "Deleting Multiple Cues",
           "Delete Cue Calls " + cueNumberText(cueNumberOfRow(first)) + " thru " +
               cueNumberText(cueNumberOfRow(last)) + "?",
-          DialogIcon::Confirmation, DialogButtons::YesNo) != DialogResult::Yes)
+          DialogIcon::Confirmation, Answers::YesNo) != DialogResult::Yes)
     return;
 
   BusyCursor busy;
@@ -429,11 +419,11 @@ void CueListEditing::btnPasteClick() {
 void CueListEditing::btnChannelClick() {
   const CueTables& t = host_.state().Cues;
   if (t.CueOrderProblem) {
-    ask(host_.window(), "Cue sequence warning",
-        "A cue or cues are out of ascending order.\n\rIt's before cue \"" +
-            QString::number(t.CueOrderNumber) + " " + t.CueOrderText + "\", at line " +
-            QString::number(t.CueOrderRow) + ".\n\rThat can affect this task.",
-        DialogIcon::Warning, DialogButtons::Ok);
+    tell(host_.window(), "Cue sequence warning",
+         "A cue or cues are out of ascending order.\n\rIt's before cue \"" +
+             QString::number(t.CueOrderNumber) + " " + t.CueOrderText + "\", at line " +
+             QString::number(t.CueOrderRow) + ".\n\rThat can affect this task.",
+         DialogIcon::Warning);
   }
   host_.showBulkChange();
 }
@@ -448,9 +438,8 @@ void CueListEditing::cuelistClickCell(int row) {
     rangeFirst_ = S.Cues.idOf(std::min(from, row));
     rangeLast_ = S.Cues.idOf(std::max(from, row));
     if (std::abs(row - from) + 1 > kRangeLimit) {
-      ask(host_.window(), "Selected Cue Limit",
-          "There is a 24 cue limit on selected cues. Please select fewer.", DialogIcon::Error,
-          DialogButtons::Ok);
+      tell(host_.window(), "Selected Cue Limit",
+           "There is a 24 cue limit on selected cues. Please select fewer.", DialogIcon::Error);
       shiftDown_ = false;
     }
   }
@@ -495,7 +484,7 @@ void CueListEditing::cuelistMouseUp(Qt::MouseButton button, int row, Qt::Keyboar
     if (host_.fadeRunning() && !S.SubLoopActive) {
       if (ask(host_.window(), "Cannot Edit while running.",
               "A cue is running! Should it be stopped so you can Edit?", DialogIcon::Warning,
-              DialogButtons::YesNo) == DialogResult::Yes)
+              Answers::YesNo) == DialogResult::Yes)
         host_.player().landFadeForEdit();
       return;
     }

@@ -147,7 +147,7 @@ bool TAddlight::eventFilter(QObject* watched, QEvent* event) {
 QString TAddlight::libraryPath() const { return host_.state().FixtureLibraryFile; }
 
 bool TAddlight::error(const QString& title, const QString& text) {
-  showMessage(title, text, DialogIcon::Error, DialogButtons::Ok);
+  showNotice(title, text, DialogIcon::Error);
   return true;
 }
 
@@ -321,7 +321,7 @@ void TAddlight::btnDeleteClick() {
           "A word of Caution!",
           "Deleting a fixture will cause problems with other Cue files that used it.\n\rKeeping it does not "
           "hurt anything. Still want to Delete it?",
-          DialogIcon::Confirmation, DialogButtons::YesNo) != DialogResult::Yes) {
+          DialogIcon::Confirmation, Answers::YesNo) != DialogResult::Yes) {
     reject();
     return;
   }
@@ -329,8 +329,8 @@ void TAddlight::btnDeleteClick() {
   const int id = lnum->text().toInt(&idOk);
   const int row = idOk ? fixtures_.rowOfType(id) : -1;
   if (row < 0) {
-    showMessage("Cannot Delete", name->text() + " does not match anything from the Fixtures tool.",
-                DialogIcon::Error, DialogButtons::Cancel);
+    showNotice("Cannot Delete", name->text() + " does not match anything from the Fixtures tool.",
+               DialogIcon::Error, NoticeButton::Cancel);
     reject();
     return;
   }

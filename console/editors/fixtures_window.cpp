@@ -55,8 +55,8 @@ std::optional<FieldStep> stepOfKey(int key) {
 }
 
 DialogResult askAt(QWidget* window, const QString& title, const QString& text, DialogIcon icon,
-                   DialogButtons buttons, int dx, int dy) {
-  return showMessage(messageSpecBeside(window, QPoint(dx, dy), title, text, icon, buttons));
+                   Answers answers, int dx, int dy) {
+  return showMessage(Question(title, text, icon, answers).beside(window, QPoint(dx, dy)));
 }
 
 }  // namespace
@@ -327,14 +327,14 @@ void Tfixtures::populatefixture(int row) {
   const QString itemName = item.mid(item.indexOf("- ") + 2);
   const FixtureTypeRecord* type = findFixtureType(library_, SelectedFixtureType);
   if (!type) {
-    showMessage("Fixture file problem", "There is no record of fixture \n\r" + item, DialogIcon::Error);
+    showNotice("Fixture file problem", "There is no record of fixture \n\r" + item, DialogIcon::Error);
     Addlight_->name->setText(itemName);
     return;
   }
   const QString tablePath = channelTablePath(host_.programFolder(), type->name);
   FixtureChannelTable table;
   if (!QFileInfo::exists(tablePath) || !readChannelTable(tablePath, table)) {
-    showMessage("Fixture file problem", "The fixture file is missing.\n\r" + tablePath, DialogIcon::Error);
+    showNotice("Fixture file problem", "The fixture file is missing.\n\r" + tablePath, DialogIcon::Error);
     Addlight_->name->setText(itemName);
     return;
   }
@@ -742,8 +742,9 @@ void Tfixtures::FixgroupPicks(const std::vector<int>& starts) {
 
 void Tfixtures::btncolorClick() {
   if (!threecolor->isChecked() && !fourcolor->isChecked() && !fivecolor->isChecked()) {
-    askAt(this, "No Color count", "Please select how many colors to use first.", DialogIcon::Error,
-          DialogButtons::Cancel, 30, 250);
+    showNotice(Notice("No Color count", "Please select how many colors to use first.", DialogIcon::Error,
+                      NoticeButton::Cancel)
+                   .beside(this, QPoint(30, 250)));
     return;
   }
   if (showColourPicker) showColourPicker(fivecolor->isChecked());
@@ -762,7 +763,7 @@ void Tfixtures::SaveGel() {
   SaveGelPending = false;
   if (askAt(this, "Possible color change",
             "You changed values to make a new color.\n\rWould you like to save them in any way?",
-            DialogIcon::Confirmation, DialogButtons::YesNo, 30, 200) == DialogResult::Yes &&
+            DialogIcon::Confirmation, Answers::YesNo, 30, 200) == DialogResult::Yes &&
       showPickerOptions)
     showPickerOptions();
 }
@@ -774,7 +775,7 @@ void Tfixtures::btnexitClick() {
   bool restoreEdits = false;
   if (CueColourChanged) {
     yes = askAt(this, "Unsaved cue color changes", "Do you want to save that cue color change?",
-                DialogIcon::Confirmation, DialogButtons::YesNo, 40, 200) == DialogResult::Yes;
+                DialogIcon::Confirmation, Answers::YesNo, 40, 200) == DialogResult::Yes;
     if (yes) {
       btnSaveClick();
     } else {

@@ -93,9 +93,9 @@ void TForm4::editsaveClick() {
   host_.useGroups(groups);
   QString error;
   if (!saveGroups(host_.groupFileName(), groups, &error)) {
-    showMessage("Channel Groups",
-                "The group file " + host_.groupFileName() + " could not be written.\n" + error,
-                DialogIcon::Error);
+    showNotice("Channel Groups",
+               "The group file " + host_.groupFileName() + " could not be written.\n" + error,
+               DialogIcon::Error);
     return;  // the window stays open with the texts, which are in use already
   }
   close();
@@ -111,11 +111,11 @@ void TForm4::btnPrintClick() {
   QString error;
   switch (printPicture(grab(), this, &error)) {
     case PrintOutcome::NoPrinter:
-      showMessage("No installed printer", "Some features will be unavailable without a printer.",
-                  DialogIcon::Information);
+      showNotice("No installed printer", "Some features will be unavailable without a printer.",
+                 DialogIcon::Information);
       break;
     case PrintOutcome::NoPrinting:
-      showMessage("Print", error, DialogIcon::Error);
+      showNotice("Print", error, DialogIcon::Error);
       break;
     case PrintOutcome::Printed:
     case PrintOutcome::Cancelled:

@@ -81,9 +81,9 @@ bool TKeyEntry::parsetext() {
   host_.clearSelection();
   const KeypadParse p = ::parsetext(KeyEdit1->currentText(), host_.maxChannels());
   if (p.error == KeypadParse::Error::LevelMissing) {
-    showMessage("Level Missing or Incorrect",
-                "You did not indicate a valid light level.\n\rPlease use either \"*\" or \"@\".",
-                DialogIcon::Warning, DialogButtons::Retry);
+    showNotice("Level Missing or Incorrect",
+               "You did not indicate a valid light level.\n\rPlease use either \"*\" or \"@\".",
+               DialogIcon::Warning, NoticeButton::Retry);
     focusLineAtEnd();
     return false;
   }
@@ -109,8 +109,8 @@ bool TKeyEntry::parsetext() {
     }
   }
   if (p.error == KeypadParse::Error::Problem) {
-    showMessage("Problem", "Your entry could not be parsed correctly, sorry.", DialogIcon::Error,
-                DialogButtons::Retry);
+    showNotice("Problem", "Your entry could not be parsed correctly, sorry.", DialogIcon::Error,
+               NoticeButton::Retry);
     KeypadAltMode = false;
     focusLineAtEnd();
     return false;

@@ -97,7 +97,7 @@ void TMagical::FormCreate() {
 
   QString error;
   const MagicLayout stored = readMagicLayout(host_.groupFile(), host_.channelFile(), &error);
-  if (!error.isEmpty()) showMessage("Magic Sheet", error, DialogIcon::Warning);
+  if (!error.isEmpty()) showNotice("Magic Sheet", error, DialogIcon::Warning);
   for (const MagicGroup& g : stored.groups) {
     QGroupBox* box = MakeGroup(100, 100);
     box->setGeometry(g.x, g.y, g.w, g.h);
@@ -427,9 +427,9 @@ void TMagical::ChnlPick(QPushButton* b) {
   const int n = StrToIntSafe(b->text());
   const ConsoleState& S = host_.state();
   if (n <= 0 || n > S.MaxChannels) {
-    showMessage("Channel out of range",
-                "The channel number " + b->text() + " does not fit the number of channels.",
-                DialogIcon::Warning, DialogButtons::Cancel);
+    showNotice("Channel out of range",
+               "The channel number " + b->text() + " does not fit the number of channels.",
+               DialogIcon::Warning, NoticeButton::Cancel);
     return;
   }
   if (host_.showChannel) host_.showChannel(n);
@@ -451,9 +451,9 @@ bool TMagical::SaveMagic() {
   }
   ini.writeInteger("Magic", "Grid", MagicGrid);
   if (!ini.save())
-    showMessage("Magic Sheet",
-                "The settings file " + host_.settingsFile() + " could not be written.\n" + ini.errorString(),
-                DialogIcon::Error);
+    showNotice("Magic Sheet",
+               "The settings file " + host_.settingsFile() + " could not be written.\n" + ini.errorString(),
+               DialogIcon::Error);
 
   const MagicLayout l = layout();
   for (const MagicDuplicate& d : findDuplicateChannels(l)) {
@@ -461,12 +461,12 @@ bool TMagical::SaveMagic() {
         showMessage("Magic Sheet duplicate Channel",
                     "The channel number " + d.channel + " is used twice in group " +
                         l.groups[size_t(d.group)].caption + ". \n\rShould Closing continue?",
-                    DialogIcon::Warning, DialogButtons::YesNo);
+                    DialogIcon::Warning, Answers::YesNo);
     if (answer != DialogResult::Yes) return false;
   }
   QApplication::processEvents();
   QString error;
   if (!writeMagicLayout(l, host_.groupFile(), host_.channelFile(), &error))
-    showMessage("Magic Sheet", "The magic sheet could not be saved.\n" + error, DialogIcon::Error);
+    showNotice("Magic Sheet", "The magic sheet could not be saved.\n" + error, DialogIcon::Error);
   return true;
 }

@@ -17,10 +17,16 @@ class PlacedOperator : public Operator {
   PlacedOperator(std::shared_ptr<Operator> asks, QWidget* window)
       : kept_(std::move(asks)), asks_(*kept_), window_(window) {}
   using Operator::ask;
-  DialogResult ask(const MessageSpec& question) override {
-    MessageSpec placed = question;
-    if (!placed.parent) placed.parent = window_.data();
+  using Operator::tell;
+  DialogResult ask(const Question& question) override {
+    Question placed = question;
+    if (!placed.parent()) placed.over(window_.data());
     return asks_.ask(placed);
+  }
+  bool tell(const Notice& notice) override {
+    Notice placed = notice;
+    if (!placed.parent()) placed.over(window_.data());
+    return asks_.tell(placed);
   }
   bool questionOpen() const override { return asks_.questionOpen(); }
   void whenNoQuestionOpen(QObject* context, std::function<void()> then) override {

@@ -290,8 +290,8 @@ void TPreferences::maxchannelsExit() {
   btnexit->setEnabled(true);
   for (int c = 1; c <= patch::kMaxChannels; ++c)
     if (S.Patch.ChannelFixture[size_t(c)] > n) {
-      showMessage("More channels needed", "There are fixture addresses beyond " + maxchannels->text() + ".",
-                  DialogIcon::Warning, DialogButtons::Cancel);
+      showNotice("More channels needed", "There are fixture addresses beyond " + maxchannels->text() + ".",
+                 DialogIcon::Warning, NoticeButton::Cancel);
       btnexit->setEnabled(false);
       return;
     }
@@ -303,7 +303,7 @@ void TPreferences::setScrollerRange(bool to255) {
 
 void TPreferences::chooseFileSource(bool followProgram) {
   settings_.FileSource = followProgram;
-  showMessage("Patch file change", "Changing the Patch file source requires a restart.", DialogIcon::Warning);
+  showNotice("Patch file change", "Changing the Patch file source requires a restart.", DialogIcon::Warning);
   RestartPending = true;
   btnexitClick();
 }
@@ -322,14 +322,14 @@ bool TPreferences::btnexitClick() {
   writePreferenceSettings(ini.values(), S, edit.oscPort,
                           host_.displayInterval ? host_.displayInterval() : S.DisplayInterval);
   if (channelsChanged && !RestartPending) {
-    showMessage("Channel count change", "Changing the number of channels requires a restart.",
-                DialogIcon::Warning);
+    showNotice("Channel count change", "Changing the number of channels requires a restart.",
+               DialogIcon::Warning);
     RestartPending = true;
   }
   if (!ini.save())
-    showMessage("Preferences",
-                "The settings file " + S.MainIniFile + " could not be written.\n" + ini.errorString(),
-                DialogIcon::Error);
+    showNotice("Preferences",
+               "The settings file " + S.MainIniFile + " could not be written.\n" + ini.errorString(),
+               DialogIcon::Error);
 
   // The OSC listener moves only here, once, and only to a port number there can be.
   const int port = numberOf(oscportnum->text(), -1);
@@ -337,10 +337,10 @@ bool TPreferences::btnexitClick() {
   if (port != current) {
     const bool valid = port >= 1 && port <= 65535;
     if (!valid || !host_.rebindOsc || !host_.rebindOsc(port)) {
-      showMessage("OSC Network problem",
-                  valid ? "The OSC receive port " + oscportnum->text() + " is already in use."
-                        : "The OSC receive port " + oscportnum->text() + " is not a valid port number.",
-                  DialogIcon::Warning);
+      showNotice("OSC Network problem",
+                 valid ? "The OSC receive port " + oscportnum->text() + " is already in use."
+                       : "The OSC receive port " + oscportnum->text() + " is not a valid port number.",
+                 DialogIcon::Warning);
       return false;
     }
     settings_.OSCListen = port;

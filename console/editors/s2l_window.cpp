@@ -97,8 +97,8 @@ bool TS2Lset::scButton2Click() {
   for (int b = 0; b < kBands; ++b) {
     lists[size_t(b)] = bandListFromCell(oscgrid->item(b, 1)->text());
     if (!bandMinimumFromCell(oscgrid->item(b, 2)->text(), minimums[size_t(b)])) {
-      showMessage("Sound2Light Channels",
-                  "The minimum of band " + QString::number(b + 1) + " is not a number.", DialogIcon::Error);
+      showNotice("Sound2Light Channels",
+                 "The minimum of band " + QString::number(b + 1) + " is not a number.", DialogIcon::Error);
       return false;
     }
   }
@@ -108,9 +108,9 @@ bool TS2Lset::scButton2Click() {
     ini.writeInteger(QString::number(b), "Min", minimums[size_t(b - 1)]);
   }
   if (!ini.save()) {
-    showMessage("Sound2Light Channels",
-                "The band file " + bandFile_() + " could not be written.\n" + ini.errorString(),
-                DialogIcon::Error);
+    showNotice("Sound2Light Channels",
+               "The band file " + bandFile_() + " could not be written.\n" + ini.errorString(),
+               DialogIcon::Error);
     return false;
   }
   for (int b = 1; b <= kBands; ++b)

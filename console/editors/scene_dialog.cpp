@@ -239,14 +239,9 @@ void TForm7::btnclick() {
   }
   if (loadsave->text() != "Delete" || SelectedScene <= 0) return;
   const QTableWidgetItem* item = scenelist->item(SelectedScene - 1, 0);
-  MessageSpec m;
-  m.title = "Delete Scene";
-  m.text = "Delete Scene \"" + (item ? item->text() : QString()) + "\"?";
-  m.icon = DialogIcon::Confirmation;
-  m.buttons = DialogButtons::YesNo;
-  m.place = MessageSpec::Place::OffsetFromParent;
-  m.position = QPoint(80, 100);
-  m.parent = this;
+  Question m = Question("Delete Scene", "Delete Scene \"" + (item ? item->text() : QString()) + "\"?",
+                        DialogIcon::Confirmation, Answers::YesNo)
+                   .beside(this, QPoint(80, 100));
   if (showMessage(m) != DialogResult::Yes) return;
   host_.sceneDeleted(SelectedScene - 1);
   bumpFkey->setCurrentIndex(0);
@@ -265,7 +260,7 @@ void TForm7::bumpFkeyCloseUp() {
   const int key = item - 1;
   const int holder = S.Bumps.sceneOf(key);
   if (holder > 0 && holder != SelectedScene - 1) {
-    showMessage(
+    showNotice(
         "F key conflict",
         "Key F" + QString::number(item + 4) + " is already in use for scene " + QString::number(holder) + ".",
         DialogIcon::Error);
@@ -279,10 +274,10 @@ void TForm7::bumpFkeyCloseUp() {
       if (d < 1 || d > kMaxChannelLimit) continue;
       if (S.Bumps.member(key, d) || S.Bumps.member(8 + key, d) || S.Bumps.member(16 + key, d) ||
           S.Bumps.member(24 + key, d)) {
-        showMessage("F key conflict",
-                    "Key F" + QString::number(item + 4) + " is already in use for channel " +
-                        QString::number(ch) + ".",
-                    DialogIcon::Error);
+        showNotice("F key conflict",
+                   "Key F" + QString::number(item + 4) + " is already in use for channel " +
+                       QString::number(ch) + ".",
+                   DialogIcon::Error);
         bumpFkey->setCurrentIndex(0);
         BumpKeyChanged = 0 != rowKey(SelectedScene) + 1;
         return;

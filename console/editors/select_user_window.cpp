@@ -78,8 +78,8 @@ void Tusers::newUserClick() {
 
 bool Tusers::SaveUser() {
   if (const auto refused = saveUser(folder_, userlist->currentText(), userletter->currentText())) {
-    showMessage(refused->title, refused->text, refused->error ? DialogIcon::Error : DialogIcon::Information,
-                refused->error ? DialogButtons::Cancel : DialogButtons::Ok);
+    showNotice(refused->title, refused->text, refused->error ? DialogIcon::Error : DialogIcon::Information,
+               refused->error ? NoticeButton::Cancel : NoticeButton::Ok);
     return false;
   }
   return true;
@@ -96,8 +96,8 @@ void Tusers::selectClick() {
   SettingsFile settings(S.MainIniFile);
   writeUserSettings(settings.values(), S);
   if (!settings.save())
-    showMessage("File Error",
-                "The settings file " + S.MainIniFile + " could not be written.\n" + settings.errorString(),
-                DialogIcon::Error, DialogButtons::Cancel);
+    showNotice("File Error",
+               "The settings file " + S.MainIniFile + " could not be written.\n" + settings.errorString(),
+               DialogIcon::Error, NoticeButton::Cancel);
   LoadUsers();
 }

@@ -241,9 +241,9 @@ void TPatch::closeEvent(QCloseEvent* event) {
   ini.writeInteger("Settings", "patchWidth", created_.width());
   ini.writeInteger("Settings", "patchHeight", created_.height());
   if (!ini.save())
-    showMessage("Soft Patch",
-                "The settings file " + S.MainIniFile + " could not be written.\n" + ini.errorString(),
-                DialogIcon::Error);
+    showNotice("Soft Patch",
+               "The settings file " + S.MainIniFile + " could not be written.\n" + ini.errorString(),
+               DialogIcon::Error);
   QDialog::closeEvent(event);
 }
 
@@ -279,15 +279,12 @@ void TPatch::showReminder(int row) {
   const PatchGridRow& r = host_.grid().rows[size_t(row)];
   // The address of a row is its channel number (the label may read "513(1)").
   const int holder = channelHoldingAddress(S.Patch.table(S.UseRepPlot), S.MaxChannels, r.channel);
-  MessageSpec info;
-  info.title = "Soft Patch Information";
-  info.parent = this;  // above this stay-on-top window, not behind it
-  info.icon = DialogIcon::Information;
-  info.buttons = DialogButtons::Custom;
-  info.customButtons = {{"&OK", DialogResult::Ok}};
-  info.text = holder > 0 ? "DMX address " + r.label + " is currently patched to Channel " +
-                               QString::number(holder) + "."
-                         : "DMX address " + QString::number(row + 1) + " is currently unpatched.";
+  const QString text = holder > 0 ? "DMX address " + r.label + " is currently patched to Channel " +
+                                        QString::number(holder) + "."
+                                  : "DMX address " + QString::number(row + 1) + " is currently unpatched.";
+  // Above this stay-on-top window, not behind it.
+  const Notice info =
+      Notice("Soft Patch Information", text, DialogIcon::Information).captioned("&OK").over(this);
   // The question follows the first reminder of an address that is patched, once, when that reminder
   // is closed: clicks on other cells meanwhile move the count on, not the question.
   const bool askAfter = holder > 0 && S.dimmerprompt == 1;
@@ -315,14 +312,10 @@ void TPatch::showReminder(int row) {
 }
 
 void TPatch::askToContinueReminders() {
-  MessageSpec ask;
-  ask.title = "Soft Patch Locations";
-  ask.parent = this;
-  ask.text = "Do you want to continue these reminders?";
-  ask.icon = DialogIcon::Confirmation;
-  ask.buttons = DialogButtons::Custom;
-  ask.customButtons = {{"&Yes", DialogResult::Yes}, {"&No", DialogResult::No}};
-  if (showMessage(ask) == DialogResult::No) settings_.dimmerprompt = -2000;
+  if (showMessage(Question("Soft Patch Locations", "Do you want to continue these reminders?",
+                           DialogIcon::Confirmation, {{"&Yes", DialogResult::Yes}, {"&No", DialogResult::No}})
+                      .over(this)) == DialogResult::No)
+    settings_.dimmerprompt = -2000;
   // A modal hands the keys to whichever window the window system chooses as it closes.
   takeKeysBack();
 }
@@ -368,11 +361,9 @@ void TPatch::applyEdit(int channel, int column, const QString& text) {
   if (column == 1) {
     switch (fixtureRuleFor(text, channel, S.Fixtures, S.MaxChannels)) {
       case FixtureRule::Remove: {
-        MessageSpec ask;
-        ask.title = "One to one patch";
-        ask.text = "Would you like all channels for " + QString::number(channel) + " restored?";
-        ask.icon = DialogIcon::Confirmation;
-        ask.buttons = DialogButtons::YesNo;
+        Question ask = Question("One to one patch",
+                                "Would you like all channels for " + QString::number(channel) + " restored?",
+                                DialogIcon::Confirmation, Answers::YesNo);
         if (showMessage(ask) == DialogResult::Yes)
           Removepatches(grid, channel, PatchCellBefore, S.Fixtures.FixtureStart);
         return;
@@ -380,8 +371,8 @@ void TPatch::applyEdit(int channel, int column, const QString& text) {
       case FixtureRule::AskAdd:
         if (showMessage("Fixture address entered",
                         "Would you like all channels for " + QString::number(channel) + " patched?",
-                        DialogIcon::Confirmation, DialogButtons::YesNo) == DialogResult::Yes)
-          if (auto error = Addpatches(grid, channel, S.Fixtures.FixtureStart)) showMessage(*error);
+                        DialogIcon::Confirmation, Answers::YesNo) == DialogResult::Yes)
+          if (auto error = Addpatches(grid, channel, S.Fixtures.FixtureStart)) showNotice(*error);
         break;
       case FixtureRule::None:
         break;
@@ -409,7 +400,7 @@ void TPatch::SaveClick() {
     // A file that could not be written (a full disk) is told as the soft patch not saved.
     if (r.notWritten) {
       if (S.LogLevel > 0) WriteLog(r.error);
-      showMessage("Soft Patch not saved", r.error, DialogIcon::Error);
+      showNotice("Soft Patch not saved", r.error, DialogIcon::Error);
     } else if (r.status != PatchFileResult::Status::Refused) {
       host_.exceptionHandler(r.error);
     }
@@ -424,15 +415,12 @@ void TPatch::SaveClick() {
 
 void TPatch::ExitClick() {
   if (FormDirty) {
-    MessageSpec ask;
-    ask.title = "Unrecorded Changes";
-    ask.text =
-        "You did not Record some changes to the\n\rsoft patches. Do that now?\n\n\r     (Otherwise, they "
-        "will be lost.)";
-    ask.icon = DialogIcon::Warning;
-    ask.buttons = DialogButtons::YesNo;
-    ask.place = MessageSpec::Place::Screen;
-    ask.position = QPoint(x() + 32, y() + 200);
+    const Question ask =
+        Question("Unrecorded Changes",
+                 "You did not Record some changes to the\n\rsoft patches. Do that now?\n\n\r     "
+                 "(Otherwise, they will be lost.)",
+                 DialogIcon::Warning, Answers::YesNo)
+            .atScreen(QPoint(x() + 32, y() + 200));
     if (showMessage(ask) == DialogResult::Yes) {
       SaveClick();
       return;

@@ -189,9 +189,9 @@ void TSpreadsheet::spexportClick() {
   if (!name.isEmpty()) {
     QString error;
     if (!writeSheetWorkbook(*sheet(), name, &error))
-      showMessage(spexport->text(),
-                  "There was a problem starting Excel. It needs to be installed on this computer.",
-                  DialogIcon::Warning);
+      showNotice(spexport->text(),
+                 "There was a problem starting Excel. It needs to be installed on this computer.",
+                 DialogIcon::Warning);
   }
   spexit->setFocus();
 }

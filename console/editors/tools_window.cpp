@@ -360,12 +360,11 @@ void Ttools::BitBtn2Click() {
 }
 
 void Ttools::Button3Click() {
-  MessageSpec ask;
-  ask.title = "Warning";
-  ask.text = "Just a reminder - this will create an all new file. Your current fixtures will be gone.";
-  ask.icon = DialogIcon::Warning;
-  ask.buttons = DialogButtons::OkCancel;
-  ask.parent = this;
+  Question ask =
+      Question("Warning",
+               "Just a reminder - this will create an all new file. Your current fixtures will be gone.",
+               DialogIcon::Warning, Answers::OkCancel)
+          .over(this);
   if (showMessage(ask) != DialogResult::Ok) return;
   closeAndWait(host_, 100);
   QFile::remove(S.FixtureMapFile);
@@ -394,12 +393,10 @@ void Ttools::Button5Click() {
 }
 
 void Ttools::Button6Click() {
-  MessageSpec ask;
-  ask.title = "Warning";
-  ask.text = "Clicking OK will rebuild the channel hints based on all the fixture addresses.";
-  ask.icon = DialogIcon::Warning;
-  ask.buttons = DialogButtons::OkCancel;
-  ask.parent = this;
+  Question ask =
+      Question("Warning", "Clicking OK will rebuild the channel hints based on all the fixture addresses.",
+               DialogIcon::Warning, Answers::OkCancel)
+          .over(this);
   if (showMessage(ask) != DialogResult::Ok) return;
   if (host_.closeMapFile) host_.closeMapFile();
   if (!host_.grid) return;
@@ -415,25 +412,20 @@ void Ttools::Button6Click() {
 }
 
 void Ttools::btnRebuildClick() {
-  MessageSpec ask;
-  ask.title = "Rebuild fixture map";
-  ask.text =
-      "This will rebuild the fixture map based on the\n\rcurrent list of fixtures and addresses as "
-      "per\n\rthe "
-      "\"In Use\" button on the Fixtures screen.\n\rHave you checked it and agree?";
-  ask.icon = DialogIcon::Warning;
-  ask.buttons = DialogButtons::YesNo;
-  ask.place = MessageSpec::Place::OffsetFromParent;
-  ask.position = QPoint(200, 100);
-  ask.parent = this;
+  const Question ask =
+      Question("Rebuild fixture map",
+               "This will rebuild the fixture map based on the\n\rcurrent list of fixtures and "
+               "addresses as per\n\rthe \"In Use\" button on the Fixtures screen.\n\rHave you "
+               "checked it and agree?",
+               DialogIcon::Warning, Answers::YesNo)
+          .beside(this, QPoint(200, 100));
   if (showMessage(ask) == DialogResult::No) return;
   if (host_.closeMapFile) host_.closeMapFile();
   const fixture_tools::RebuildResult r = fixture_tools::rebuildMap(
       S.FixtureMapFile, S.FixtureLibraryFile, host_.programFolder ? host_.programFolder() : QString());
   if (r.problem) {
-    MessageSpec problem = *r.problem;
-    problem.parent = this;
-    showMessage(problem);
+    Notice problem = *r.problem;
+    showNotice(problem.over(this));
     return;
   }
   if (!r.file.ok()) return report(r.file);

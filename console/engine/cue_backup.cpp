@@ -75,7 +75,7 @@ CueBackupOutcome dobackup(const QString& cueFileName, CueFile& cueFile, CueBacku
       const QString text =
           "The backup copy " + copyName + " could not be made: " + QString::fromUtf8(e.what());
       WriteLog(text);
-      op.ask("Backup Error", text, DialogIcon::Warning, DialogButtons::Ok);
+      op.tell("Backup Error", text, DialogIcon::Warning);
     }
     throw;
   }
@@ -89,7 +89,6 @@ CueBackupOutcome dobackup(const QString& cueFileName, CueFile& cueFile, CueBacku
   if (!forcedBackup) host.rereadCues();
   state.BackupCounter = 0;
   if (startMemory > 0 && host.currentProcessMemory() > startMemory * 10)
-    op.ask("Long term use", "The program could benefit from a restart.", DialogIcon::Warning,
-           DialogButtons::Ok);
+    op.tell("Long term use", "The program could benefit from a restart.", DialogIcon::Warning);
   return CueBackupOutcome::Copied;
 }

@@ -92,13 +92,11 @@ Place placeOf(const CueEdit& edit, const CueEditorValues& v, ConsoleState& S, qi
         while (k <= rows && numbers[size_t(k)] < v.number) ++k;
         p.index = k - 1;
         if (k <= rows && numbers[size_t(k)] == v.number) {
-          MessageSpec m;
-          m.title = "Same Cue Call number";
-          m.text =
-              "Cue Call number " + edit.fields.number + " already exists.\n\rDo you want to overwrite it?";
-          m.icon = DialogIcon::Confirmation;
-          m.buttons = DialogButtons::YesNo;
-          if (op.ask(m) != DialogResult::Yes) p.result = CueEditResult::Declined;
+          if (op.ask("Same Cue Call number",
+                     "Cue Call number " + edit.fields.number +
+                         " already exists.\n\rDo you want to overwrite it?",
+                     DialogIcon::Confirmation, Answers::YesNo) != DialogResult::Yes)
+            p.result = CueEditResult::Declined;
         } else {
           p.insert = true;
         }
@@ -130,7 +128,7 @@ void tellNotSaved(Operator& op, const CueEdit& edit, CueEditResult result) {
   else
     text =
         "Cue " + cueNumberText(edit.target.number) + " is no longer in the cue list. The edit was not saved.";
-  op.ask("Could not Save", text, DialogIcon::Warning);
+  op.tell("Could not Save", text, DialogIcon::Warning);
 }
 
 }  // namespace
@@ -157,7 +155,7 @@ CueEditOutcome applyCueEdit(const CueEdit& edit, ConsoleState& S, CueFile& file,
   if (place.result != CueEditResult::Written) return out;
   if ((place.insert || place.index >= n) && !cueFileHasRoom(n + 1)) {
     out.result = CueEditResult::CueFileFull;
-    op.ask(cueFileFullTitle(), cueFileFullText(), DialogIcon::Warning, DialogButtons::Ok);
+    op.tell(cueFileFullTitle(), cueFileFullText(), DialogIcon::Warning);
     return out;
   }
 

@@ -13,7 +13,7 @@
 namespace {
 
 bool askYes(Operator& op, const QString& title, const QString& text, DialogIcon icon) {
-  return op.ask(title, text, icon, DialogButtons::YesNo) == DialogResult::Yes;
+  return op.ask(title, text, icon, Answers::YesNo) == DialogResult::Yes;
 }
 
 // The channel count a first record was written for: its channel-count field without the last digit.
@@ -48,9 +48,9 @@ CueOpenResult OpenCueFile(const QString& cueFileName, CueFile& cueFile, CueTable
   tables.CuesLoaded = false;
 
   if (cueFileName.isEmpty() || !QFileInfo(cueFileName).isFile()) {
-    op.ask("Loading Cue File error",
-           "Could not find the Cue file. Please use the menu option to locate your file.",
-           DialogIcon::Warning, DialogButtons::Ok);
+    op.tell("Loading Cue File error",
+            "Could not find the Cue file. Please use the menu option to locate your file.",
+            DialogIcon::Warning);
     host.cueFileMissing();
     result.Status = CueOpenStatus::Missing;
     return result;
@@ -58,7 +58,7 @@ CueOpenResult OpenCueFile(const QString& cueFileName, CueFile& cueFile, CueTable
   // Refused by its size before any of it is read: the console goes on as without a cue file, and
   // the file is left exactly as it is.
   if (const qint64 size = sizeOverLimit(cueFileName, file_limit::kCueFile)) {
-    op.ask(fileTooLargeTitle(), fileTooLargeText(cueFileName, size), DialogIcon::Warning, DialogButtons::Ok);
+    op.tell(fileTooLargeTitle(), fileTooLargeText(cueFileName, size), DialogIcon::Warning);
     host.cueFileMissing();
     result.Status = CueOpenStatus::TooLarge;
     return result;
@@ -118,10 +118,10 @@ CueOpenResult OpenCueFile(const QString& cueFileName, CueFile& cueFile, CueTable
   tables.CueFileRecords = int(qMin<qint64>(records, std::numeric_limits<int>::max()));
   if (records == 0) {
     if (QFileInfo(cueFileName).size() > 0)
-      op.ask("Loading Cue File error",
-             "The cue file \"" + QDir::toNativeSeparators(cueFileName) +
-                 "\" is damaged: it holds no whole cue. It is kept as it is.",
-             DialogIcon::Warning, DialogButtons::Ok);
+      op.tell("Loading Cue File error",
+              "The cue file \"" + QDir::toNativeSeparators(cueFileName) +
+                  "\" is damaged: it holds no whole cue. It is kept as it is.",
+              DialogIcon::Warning);
     result.Status = CueOpenStatus::Empty;
     return result;
   }

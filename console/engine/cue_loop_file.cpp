@@ -35,8 +35,7 @@ bool loopCueFileUnusable(const QString& path) {
 
 std::optional<LoopFileSteps> readLoopFileSteps(const QString& path, int stepsPerSecond, Operator& op) {
   const auto problem = [&path, &op]() {
-    op.ask("Cue File problem", "Cannot read the cue's file:\n\r" + path, DialogIcon::Error,
-           DialogButtons::Ok);
+    op.tell("Cue File problem", "Cannot read the cue's file:\n\r" + path, DialogIcon::Error);
     return std::optional<LoopFileSteps>();
   };
   RecordFile file(kCueRecordSize);

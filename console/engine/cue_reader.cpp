@@ -69,7 +69,7 @@ void checkOrder(CueTables& t, int r, int32_t number, int32_t previous, QByteArra
 void readSubmasters(const QString& path, const CueReadSettings& settings, CueReadHost& host, Operator& op) {
   const QString name = submasterFileNameFor(path, settings.UseRepPlot, settings.ProgramFolder);
   const SubmasterFileSetup setup = readSubmasterFileSetup(name, settings.MaxChannels, settings.WarmUpLevel);
-  if (!setup.error.isEmpty()) op.ask("Submaster File problem", setup.error, DialogIcon::Warning);
+  if (!setup.error.isEmpty()) op.tell("Submaster File problem", setup.error, DialogIcon::Warning);
   host.submastersRead(setup);
 }
 
@@ -83,14 +83,14 @@ CueReadStatus readCueFile(const QString& path, CueFile& cueFile, CueTables& tabl
 
   const QFileInfo info(path);
   if (!info.isFile()) {
-    op.ask("Loading Cue File error",
-           "Could not find the Cue file. Please use the menu option to locate your file.",
-           DialogIcon::Warning, DialogButtons::Ok);
+    op.tell("Loading Cue File error",
+            "Could not find the Cue file. Please use the menu option to locate your file.",
+            DialogIcon::Warning);
     return CueReadStatus::Missing;
   }
   // Refused by its size before a record is read: it is read as missing and left as it is.
   if (const qint64 size = sizeOverLimit(path, file_limit::kCueFile)) {
-    op.ask(fileTooLargeTitle(), fileTooLargeText(path, size), DialogIcon::Warning, DialogButtons::Ok);
+    op.tell(fileTooLargeTitle(), fileTooLargeText(path, size), DialogIcon::Warning);
     return CueReadStatus::TooLarge;
   }
 

@@ -44,7 +44,7 @@ void WriteLog(const QString& text) {
       f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(line) == line.size() && f.flush();
   if (!ok && !t.failureReported && t.op) {
     t.failureReported = true;
-    t.op->ask("Log File error", "The log file LogFile.txt cannot be written: " + f.errorString(),
-              DialogIcon::Warning);
+    t.op->tell("Log File error", "The log file LogFile.txt cannot be written: " + f.errorString(),
+               DialogIcon::Warning);
   }
 }

@@ -40,7 +40,7 @@ void Loops::mark(int row, CueMark mark) {
 }
 
 void Loops::loopError(const QString& text) {
-  operator_.ask(kLoopErrorTitle, text, DialogIcon::Warning, DialogButtons::Retry);
+  operator_.tell(kLoopErrorTitle, text, DialogIcon::Warning, NoticeButton::Retry);
 }
 
 bool Loops::active() const {

@@ -26,8 +26,8 @@ void Playback::clearMarks() { marks_.clear(); }
 
 Playback::Go Playback::go() {
   if (S.LiveMode && !S.InterfaceOpen) {
-    operator_.ask("Communications Error", "The DMX interface is not connected. Please restart the program.",
-                  DialogIcon::Warning);
+    operator_.tell("Communications Error", "The DMX interface is not connected. Please restart the program.",
+                   DialogIcon::Warning);
     return Go::Refused;
   }
   if (!validRow(S.Rows.CurrentCue())) return Go::Refused;
@@ -42,19 +42,13 @@ Playback::Go Playback::go() {
   return Go::Start;
 }
 
-MessageSpec Playback::unrecordedChangesQuestion() {
-  MessageSpec md;
-  md.title = "Unrecorded Changes";
-  md.text =
-      "You did not Record some changes to the\n\rprevious cue. Save to that cue [<b>Yes</b> or "
-      "<b>No</b>]\n\ror "
-      "<b>Save</b> as a New cue?";
-  md.richText = true;
-  md.icon = DialogIcon::Confirmation;
-  md.buttons = DialogButtons::Custom;
-  md.customButtons = {
-      {"&Yes", DialogResult::Yes}, {"&No", DialogResult::No}, {"&Save New", DialogResult::Ok}};
-  return md;
+Question Playback::unrecordedChangesQuestion() {
+  return Question("Unrecorded Changes",
+                  "You did not Record some changes to the\n\rprevious cue. Save to that cue [<b>Yes</b> or "
+                  "<b>No</b>]\n\ror <b>Save</b> as a New cue?",
+                  DialogIcon::Confirmation,
+                  {{"&Yes", DialogResult::Yes}, {"&No", DialogResult::No}, {"&Save New", DialogResult::Ok}})
+      .rich();
 }
 
 Playback::Done Playback::cueDone() {

@@ -44,7 +44,7 @@ class Playback {
   // The question put before GO, selection, back, add and insert while changes are unrecorded: Yes
   // records them into the cue they were made on, No replays the selected cue, OK ("Save New") adds
   // a cue.
-  static MessageSpec unrecordedChangesQuestion();
+  static Question unrecordedChangesQuestion();
 
   // ---- End of a cue ----
   struct Done {

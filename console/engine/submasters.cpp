@@ -92,9 +92,9 @@ void Submasters::hideAllMarkers() {
 
 bool Submasters::midiRefused() {
   if (S.MidiSurface < 0) return false;
-  operator_.ask("Midi device active",
-                QString("Please use your attached Midi surface instead") + "\n\r" + "of the screen.",
-                DialogIcon::Error, DialogButtons::Cancel);
+  operator_.tell("Midi device active",
+                 QString("Please use your attached Midi surface instead") + "\n\r" + "of the screen.",
+                 DialogIcon::Error, NoticeButton::Cancel);
   return true;
 }
 
@@ -102,7 +102,7 @@ void Submasters::fileError(const QString& message) {
   // Titled by what failed (a full disk while saving a strip shows as the submaster file's problem),
   // not as an error of the program.
   if (S.LogLevel > 0) WriteLog(message);
-  operator_.ask("Submaster file", message, DialogIcon::Error);
+  operator_.tell("Submaster file", message, DialogIcon::Error);
 }
 
 // ---- The faders ----
@@ -424,8 +424,7 @@ void Submasters::userepClick(bool ticked) {
 void Submasters::userepRightClick() {
   const QString text =
       QString("Do you want to save the current") + "\n\r" + "settings as the new Rep plot for submasters?";
-  if (operator_.ask("Save Rep plot settings", text, DialogIcon::Warning, DialogButtons::YesNo) ==
-      DialogResult::Yes)
+  if (operator_.ask("Save Rep plot settings", text, DialogIcon::Warning, Answers::YesNo) == DialogResult::Yes)
     CopySubs();
 }
 

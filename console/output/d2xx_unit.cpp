@@ -52,7 +52,7 @@ void D2XXUnit::ReportFTError(const QString& label, FT_STATUS status) {
   if (!errorReport_ || status == 0) return;
   // Codes without a description of their own are reported with an empty text.
   const QString suffix = statusSuffix(status);
-  op_.ask("Error", suffix.isEmpty() ? QString() : label + suffix, DialogIcon::Error, DialogButtons::Ok);
+  op_.tell("Error", suffix.isEmpty() ? QString() : label + suffix, DialogIcon::Error);
 }
 
 void D2XXUnit::SetDeviceStringBuffer(const QString& serial) {

@@ -45,8 +45,8 @@ bool DmxInterface::openAtStartup() {
       return true;
     case kInterfaceArtNet:
       if (S.DmxConnection != 2)
-        op_.ask("Interface Mismatch", "Art-Net device selected, but not its communication.",
-                DialogIcon::Error, DialogButtons::Cancel);
+        op_.tell("Interface Mismatch", "Art-Net device selected, but not its communication.",
+                 DialogIcon::Error, NoticeButton::Cancel);
       S.InterfaceOpen = true;
       return false;
     default:

@@ -92,7 +92,7 @@ bool InterfaceDiscovery::AskSerialNumber() {
 }
 
 void InterfaceDiscovery::noInterface(const QString& title, const QString& text) {
-  op_.ask(title, text, DialogIcon::Warning, DialogButtons::Ok);
+  op_.tell(title, text, DialogIcon::Warning);
   if (S.LiveMode) host_.btnLiveclicked();
   link_.pump();
 }
@@ -162,8 +162,8 @@ bool InterfaceDiscovery::openDirect(bool withTrace) {
   D2XXUnit& d2xx = link_.d2xx();
   d2xx.setErrorReport(true);
   if (d2xx.Open_USB_Device_By_Serial_Number(S.InterfacePort) == 0) return true;
-  op_.ask("USB Device", "Failed to open DMX interface Serial #: " + S.InterfacePort + " - Check Settings",
-          DialogIcon::Error, DialogButtons::Ok);
+  op_.tell("USB Device", "Failed to open DMX interface Serial #: " + S.InterfacePort + " - Check Settings",
+           DialogIcon::Error);
   if (withTrace) trace("D2XX open fail: " + S.InterfacePort);
   return false;
 }
@@ -172,9 +172,9 @@ void InterfaceDiscovery::OpenUSBPro() {
   if (S.InterfacePort.isEmpty()) return;
   if (S.DmxConnection == SerialPort) {
     if (!link_.serialOpen() && !link_.openSerial(S.InterfacePort)) {
-      op_.ask("USB Device",
-              "Failed to open DMX interface on Com port: " + S.InterfacePort + " - Check Settings",
-              DialogIcon::Error, DialogButtons::Ok);
+      op_.tell("USB Device",
+               "Failed to open DMX interface on Com port: " + S.InterfacePort + " - Check Settings",
+               DialogIcon::Error);
       trace("Serial open fail: " + S.InterfacePort);
       return;
     }
@@ -198,9 +198,9 @@ void InterfaceDiscovery::OpenProMk2() {
   if (S.InterfacePort.isEmpty()) return;
   if (S.DmxConnection == SerialPort) {
     if (!link_.serialOpen() && !link_.openSerial(S.InterfacePort)) {
-      op_.ask("USB Device",
-              "Failed to open DMX interface on Com port: " + S.InterfacePort + " - Check Settings",
-              DialogIcon::Error, DialogButtons::Ok);
+      op_.tell("USB Device",
+               "Failed to open DMX interface on Com port: " + S.InterfacePort + " - Check Settings",
+               DialogIcon::Error);
       return;
     }
     S.ComPort = S.InterfacePort;

@@ -119,7 +119,6 @@ void writeInterfaceSettings(const InterfaceChange& change, IniFile& ini) {
 }
 
 void announceRestart(Operator& op) {
-  op.ask("Interface change", "Changing the DMX interface requires a restart.", DialogIcon::Warning,
-         DialogButtons::Ok);
+  op.tell("Interface change", "Changing the DMX interface requires a restart.", DialogIcon::Warning);
   startProgram("restartvql");
 }

@@ -77,7 +77,7 @@ void WidgetLink::lostInterface(const QString& text) {
     // every later fade at its first step on the universes that still arrive.
     fade_.stopFadeTimer();
   }
-  if (first) op_.ask("Error", text, DialogIcon::Error, DialogButtons::Ok);
+  if (first) op_.tell("Error", text, DialogIcon::Error);
 }
 
 bool WidgetLink::SendWidgetPacket(const DmxFrame& frame) {
@@ -169,7 +169,7 @@ void WidgetLink::USBresponse(std::span<const uint8_t> reply) {
     } else {
       commsErrorShown_ = true;
       QPointer<WidgetLink> self(this);
-      op_.ask("Communications Error", text, DialogIcon::Error, DialogButtons::Ok);
+      op_.tell("Communications Error", text, DialogIcon::Error);
       if (!self) return;
       commsErrorShown_ = false;
     }

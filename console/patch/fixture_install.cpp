@@ -73,10 +73,10 @@ PatchFileResult Newfixture(FixtureInstallContext& ctx, int s, const FixtureTypeR
   const int n = type.channelCount;
   const int last = std::min(ctx.patch.MaxChannels, patch::kMaxChannels);
   if (n < 1 || n > kMaxFixtureChannels || s < 1 || s + n - 1 > last) {
-    patch::operatorOf(ctx.patch).ask("Fixture Address problem",
-                                     "A fixture of " + QString::number(n) +
-                                         " channels does not fit at address " + QString::number(s) + ".",
-                                     DialogIcon::Error, DialogButtons::Cancel);
+    patch::operatorOf(ctx.patch).tell("Fixture Address problem",
+                                      "A fixture of " + QString::number(n) +
+                                          " channels does not fit at address " + QString::number(s) + ".",
+                                      DialogIcon::Error, NoticeButton::Cancel);
     return PatchFileResult::refused();
   }
 
@@ -97,7 +97,7 @@ PatchFileResult Newfixture(FixtureInstallContext& ctx, int s, const FixtureTypeR
     if (patch::operatorOf(ctx.patch).ask(
             "Fixture Address warning",
             "Channel " + QString::number(a) + " is already assigned.\n\rClick OK to override.",
-            DialogIcon::Warning, DialogButtons::OkCancel) != DialogResult::Ok)
+            DialogIcon::Warning, Answers::OkCancel) != DialogResult::Ok)
       return PatchFileResult::refused();
   }
 
@@ -105,9 +105,9 @@ PatchFileResult Newfixture(FixtureInstallContext& ctx, int s, const FixtureTypeR
   // an install would leave a fixture of an unknown type on the map, so nothing is written.
   const FixtureTypeRecord* rec = findFixtureType(library, type.id);
   if (!rec) {
-    patch::operatorOf(ctx.patch).ask("Fixture file problem",
-                                     "The fixture number " + QString::number(type.id) + " was not found.",
-                                     DialogIcon::Error, DialogButtons::Ok);
+    patch::operatorOf(ctx.patch).tell("Fixture file problem",
+                                      "The fixture number " + QString::number(type.id) + " was not found.",
+                                      DialogIcon::Error);
     return PatchFileResult::refused();
   }
 
@@ -249,14 +249,14 @@ ScrollerSaveResult saveScrollerList(const QString& mapPath, FixtureMap& map, int
   for (const QString& entry : entries) {
     int a = 0;
     if (!patch::parseWholeNumber(entry, a) || a < 1 || a > patch::kMaxChannels) {
-      op.ask("Mover/Scroller Soft Patch problem",
-             "There is a problem with Mover/Scroller " + entry + ". Changes not saved.", DialogIcon::Error);
+      op.tell("Mover/Scroller Soft Patch problem",
+              "There is a problem with Mover/Scroller " + entry + ". Changes not saved.", DialogIcon::Error);
       return {PatchFileResult::refused()};
     }
     if (start[a] != 0) {
-      op.ask("Mover/Scroller Address problem",
-             "Mover/Scroller channel " + entry + " is already assigned or an LED. Changes not saved.",
-             DialogIcon::Error);
+      op.tell("Mover/Scroller Address problem",
+              "Mover/Scroller channel " + entry + " is already assigned or an LED. Changes not saved.",
+              DialogIcon::Error);
       return {PatchFileResult::refused(), true};
     }
     start[a] = kMoverScrollerChannel;

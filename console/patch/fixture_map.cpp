@@ -39,7 +39,7 @@ PatchFileResult Newmapfile(PatchContext& ctx) {
 
   const DialogResult answer = patch::operatorOf(ctx).ask(
       "Fixture File", "Would you like to use an existing\n\rfile as your base for this show?",
-      DialogIcon::Confirmation, DialogButtons::YesNo);
+      DialogIcon::Confirmation, Answers::YesNo);
   ctx.FixtureMapName = patch::changeFileExt(ctx.CueFileName, ".fmap");
   if (answer != DialogResult::Yes) return CreatenewFile(ctx.FixtureMapName, ctx.WarmUpLevel);
 

@@ -35,8 +35,8 @@ QByteArray withRecords(QByteArray bytes, const MapRecords& records) {
   return bytes;
 }
 
-MessageSpec fixtureFileProblem(const QString& text) {
-  return messageSpec("Fixture file problem", text, DialogIcon::Error);
+Notice fixtureFileProblem(const QString& text) {
+  return Notice("Fixture file problem", text, DialogIcon::Error);
 }
 
 }  // namespace

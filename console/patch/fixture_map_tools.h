@@ -66,7 +66,7 @@ PatchFileResult listLibrary(const QString& libraryPath, QStringList& lines);
 // The outcome of a rebuild: a file error, or the dialog that stopped it before anything was written.
 struct RebuildResult {
   PatchFileResult file;
-  std::optional<MessageSpec> problem;
+  std::optional<Notice> problem;
   bool ok() const { return file.ok() && !problem; }
 };
 

@@ -125,7 +125,7 @@ FixtureRule fixtureRuleFor(const QString& text, int channel, const FixtureMap& m
   return FixtureRule::None;
 }
 
-std::optional<MessageSpec> Addpatches(PatchGrid& grid, int c, const FixtureMap::Table& fixtureStart) {
+std::optional<Notice> Addpatches(PatchGrid& grid, int c, const FixtureMap::Table& fixtureStart) {
   const PatchGridRow* own = grid.rowForChannel(c);
   if (!own) return std::nullopt;
   const QStringList entries = entriesOf(own->dimmer);
@@ -138,9 +138,9 @@ std::optional<MessageSpec> Addpatches(PatchGrid& grid, int c, const FixtureMap::
     PatchGridRow* next = grid.rowForChannel(c + m);
     if (!next) break;
     if (!next->dimmer.isEmpty() && next->dimmer != QString::number(c + m)) {
-      return messageSpec("Fixture softpatch already assigned",
-                         "Channel " + QString::number(c + m) + " is assigned to " + next->dimmer + ".",
-                         DialogIcon::Error, DialogButtons::Cancel);
+      return Notice("Fixture softpatch already assigned",
+                    "Channel " + QString::number(c + m) + " is assigned to " + next->dimmer + ".",
+                    DialogIcon::Error, NoticeButton::Cancel);
     }
     next->dimmer = QString::number(s + m);
     if (!(c == s && k >= 1))

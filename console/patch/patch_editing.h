@@ -44,7 +44,7 @@ FixtureRule fixtureRuleFor(const QString& text, int channel, const FixtureMap& m
 
 // Follows a fixture: the channels after `channel` take the fixture's next addresses. The error
 // dialog when one of them is already assigned elsewhere (the cells set so far stay).
-std::optional<MessageSpec> Addpatches(PatchGrid& grid, int channel, const FixtureMap::Table& fixtureStart);
+std::optional<Notice> Addpatches(PatchGrid& grid, int channel, const FixtureMap::Table& fixtureStart);
 // Puts the fixture's channels back to one-to-one; `cellBefore` is the dimmer cell as it was when the
 // cell was selected.
 void Removepatches(PatchGrid& grid, int channel, const QString& cellBefore,

@@ -271,16 +271,16 @@ PatchFileResult loadPatchBytes(PatchContext& ctx, PatchTables& tables, PatchGrid
     forEachDimmerEntry(table.text(r), [&](QStringView entry) {
       int d = 0;
       if (!patch::parseWholeNumber(entry, d) || d <= highest) return;
-      patch::operatorOf(ctx).ask(
+      patch::operatorOf(ctx).tell(
           "Softpatch problem", "Channel " + QString::number(r) + " is patched higher than the channel count.",
-          DialogIcon::Error, DialogButtons::Ok);
+          DialogIcon::Error);
     });
   }
   return PatchFileResult::success();
 }
 
-std::optional<MessageSpec> checkBumpKeys(const PatchGrid& grid, int maxChannels,
-                                         const std::array<int, 8>& bumpSceneTable) {
+std::optional<Notice> checkBumpKeys(const PatchGrid& grid, int maxChannels,
+                                    const std::array<int, 8>& bumpSceneTable) {
   const int channels = clampChannels(maxChannels);
   const RowIndex byChannel = rowsByChannel(grid);
   for (int r = 1; r <= channels; ++r) {
@@ -294,24 +294,21 @@ std::optional<MessageSpec> checkBumpKeys(const PatchGrid& grid, int maxChannels,
     int key = 0;
     if (!patch::parseWholeNumber(rest.trimmed(), key)) key = 0;
 
-    MessageSpec spec;
-    spec.icon = DialogIcon::Error;
-    spec.buttons = DialogButtons::Cancel;
-    spec.place = MessageSpec::Place::OffsetFromParent;
-    spec.position = QPoint(65, 200);
+    QString title;
+    QString text;
     if (key < 5) {
-      spec.title = "F key error";
-      spec.text = "Key F5 is the first available Bump button.";
+      title = "F key error";
+      text = "Key F5 is the first available Bump button.";
     } else if (key > 12) {
-      spec.title = "Bump key mismatch";
-      spec.text = "Key F" + QString::number(key) + " used in non-existing scene.";
+      title = "Bump key mismatch";
+      text = "Key F" + QString::number(key) + " used in non-existing scene.";
     } else if (bumpSceneTable[size_t(key - 5)] > 0) {
-      spec.title = "F key conflict";
-      spec.text = "Key F" + QString::number(key) + " is already in use for a scene.";
+      title = "F key conflict";
+      text = "Key F" + QString::number(key) + " is already in use for a scene.";
     } else {
       continue;
     }
-    return spec;
+    return Notice(title, text, DialogIcon::Error, NoticeButton::Cancel).beside(nullptr, QPoint(65, 200));
   }
   return std::nullopt;
 }
@@ -320,7 +317,7 @@ PatchFileResult SavePatchfile(PatchContext& ctx, PatchTables& tables, PatchGrid&
                               const FixtureMap::Table& fixtureStart,
                               const std::array<int, 8>& bumpSceneTable) {
   if (auto failure = checkBumpKeys(grid, ctx.MaxChannels, bumpSceneTable)) {
-    patch::operatorOf(ctx).ask(*failure);
+    patch::operatorOf(ctx).tell(*failure);
     return PatchFileResult::refused();
   }
   grid.sortByChannel();
@@ -345,7 +342,7 @@ PatchFileResult NewPatch(PatchContext& ctx, PatchTables& tables, PatchGrid* grid
 
   const DialogResult answer = patch::operatorOf(ctx).ask(
       "Softpatch File", "Would you like to use an existing\n\rfile as your base for this show?",
-      DialogIcon::Confirmation, DialogButtons::YesNo);
+      DialogIcon::Confirmation, Answers::YesNo);
   ctx.PatchFileName = patch::changeFileExt(ctx.CueFileName, ".spch");
   if (answer != DialogResult::Yes) return CreatenewP(ctx, tables, grid);
 

@@ -101,8 +101,8 @@ PatchFileResult loadPatchBytes(PatchContext& ctx, PatchTables& tables, PatchGrid
 // The bump-key check of a save: the dialog of the first description whose bump tag names a key that
 // cannot bump (below F5, above F12, or a key playing a scene), none when all pass.
 // bumpSceneTable[i] is the scene played by key F(5 + i), 0 = none.
-std::optional<MessageSpec> checkBumpKeys(const PatchGrid& grid, int maxChannels,
-                                         const std::array<int, 8>& bumpSceneTable);
+std::optional<Notice> checkBumpKeys(const PatchGrid& grid, int maxChannels,
+                                    const std::array<int, 8>& bumpSceneTable);
 
 // Saves the grid: checks the bump tags (Refused, after its dialog, when one fails: nothing is
 // written), puts the rows in channel order, rewrites PatchFileName and reloads it. Outside

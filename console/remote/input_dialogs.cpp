@@ -2,12 +2,12 @@
 
 #include "platform/operator.h"
 
-bool InputDialogs::show(const QString& kind, const MessageSpec& spec, quint64 arrival) {
+bool InputDialogs::show(const QString& kind, const Notice& notice, quint64 arrival) {
   const auto quiet = quietUntil_.find(kind);
   if (open_.count(kind) || (arrival > 0 && quiet != quietUntil_.end() && arrival <= quiet->second)) {
-    QString text = spec.text;
+    QString text = notice.text();
     text.replace('\n', ' ').remove('\r');
-    if (log_) log_(spec.title + ": " + text);
+    if (log_) log_(notice.title() + ": " + text);
     return false;
   }
   open_.insert(kind);
@@ -19,9 +19,6 @@ bool InputDialogs::show(const QString& kind, const MessageSpec& spec, quint64 ar
       d.quietUntil_[kind] = d.arrivals_;
     }
   } close{*this, kind};
-  // A notice has nothing to answer: nothing waits for it (the operator shows one at a time). A
-  // question keeps everything waiting until it is answered.
-  if (spec.buttons == DialogButtons::Ok || spec.buttons == DialogButtons::Cancel) return op_->tell(spec);
-  op_->ask(spec);
-  return true;
+  // A notice has nothing to answer: nothing waits for it (the operator shows one at a time).
+  return op_->tell(notice);
 }

@@ -27,9 +27,9 @@ class OscHost {
   // Selection and playback.
   // The cue list's cursor goes to `row` and that row's cue is selected (`presets`: as a load does it).
   virtual void chooseCue(int row, bool presets) = 0;
-  virtual void btnPlayClick() = 0;            // GO with its checks
-  virtual void btnBlackClick() = 0;           // black-out
-  virtual void keyend() = 0;                  // finish the running fade at once
+  virtual void btnPlayClick() = 0;   // GO with its checks
+  virtual void btnBlackClick() = 0;  // black-out
+  virtual void keyend() = 0;         // finish the running fade at once
 
   // Levels.
   virtual int MaxChannels() const = 0;
@@ -62,7 +62,9 @@ class OscDialogGate {
   // A datagram arrived: its number, for show().
   quint64 arrived() { return dialogs_.arrived(); }
   // Shows the dialog, or logs it as above. True when it was shown.
-  bool show(const MessageSpec& spec, quint64 arrival = 0) { return dialogs_.show(spec.title, spec, arrival); }
+  bool show(const Notice& notice, quint64 arrival = 0) {
+    return dialogs_.show(notice.title(), notice, arrival);
+  }
   bool isOpen(const QString& title) const { return dialogs_.isOpen(title); }
   Operator& op() const { return dialogs_.op(); }
   void setOperator(Operator& op) { dialogs_.setOperator(op); }

@@ -260,8 +260,8 @@ void OscInput::reportUnrecognised() {
     const auto [text, arrival] = std::move(unrecognised_.front());
     unrecognised_.pop_front();
     dialogs_.show(
-        messageSpec("OSC message error", "OSC message \"" + text.left(80) + "\"\n\rcould not be recognized.",
-                    DialogIcon::Information),
+        Notice("OSC message error", "OSC message \"" + text.left(80) + "\"\n\rcould not be recognized.",
+               DialogIcon::Information),
         arrival);
   }
 }

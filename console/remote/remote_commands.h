@@ -41,6 +41,8 @@ inline const QString kSyntaxErrorReply = QStringLiteral("errorProblem with Cue s
 inline const QString kUnknownCommandReply = QStringLiteral("errorUnknown Lighting command: ");
 inline const QString kLineTooLongReply = QStringLiteral("errorLine too long: ");
 // A follow-spot message past its pieces: %1 is the number of commands left out.
+// A command that waited while another show was opened or made, and so was not run.
+inline const QString kShowChangedReply = QStringLiteral("errorShow changed, not run: ");
 inline const QString kTooManyCommandsReply = QStringLiteral("errorToo many commands: %1 not run");
 // What a reply or a log line quotes of received text: its beginning only.
 inline QString quoted(const QString& received) { return received.left(80); }

@@ -39,7 +39,9 @@ RemoteControl::RemoteControl(RemoteHost& host, Operator& op, RemoteSettings sett
           [this](const QHostAddress& peer) { RemoteServerClientConnected(peer); },
           [this] { RemoteServerClientDisconnected(); },
           [this](const QString& text, QObject* connection) {
-            received(connection, [this, text](quint64 arrival) { RemoteServerClientRead(text, arrival); });
+            received(
+                connection, [this, text](quint64 arrival) { RemoteServerClientRead(text, arrival); },
+                refusal("Remote", text, true));
           },
           [this](const QString& error) { raisedBySocket([this, error] { RemoteServerError(error); }); },
           [this](const QString& head) {
@@ -54,7 +56,9 @@ RemoteControl::RemoteControl(RemoteHost& host, Operator& op, RemoteSettings sett
           [this](const QHostAddress& peer) { TCPServer1ClientConnected(peer); },
           [this] { TCPServer1ClientDisconnected(); },
           [this](const QString& text, QObject* connection) {
-            received(connection, [this, text](quint64) { TCPServer1ClientDataAvailable(text); });
+            received(
+                connection, [this, text](quint64) { TCPServer1ClientDataAvailable(text); },
+                refusal("FS video", text, true));
           },
           [this](const QString& error) { raisedBySocket([this, error] { TCPServer1Error(error); }); },
           [this](const QString& head) {
@@ -77,7 +81,9 @@ RemoteControl::RemoteControl(RemoteHost& host, Operator& op, RemoteSettings sett
           [this] { TCPClient1SessionClosed(); },
           [this](const QString& error) { raisedBySocket([this, error] { TCPClient1Error(error); }); },
           [this](const QString& text, QObject* connection) {
-            received(connection, [this, text](quint64) { TCPClient1DataAvailable(text); });
+            received(
+                connection, [this, text](quint64) { TCPClient1DataAvailable(text); },
+                refusal("VqP", text, true));
           },
           [this](const QString& head) { raisedBySocket([this, head] { lineTooLong("VqP", head, true); }); },
           [this](QObject* connection) { return holdMessages(connection); },
@@ -89,7 +95,9 @@ RemoteControl::RemoteControl(RemoteHost& host, Operator& op, RemoteSettings sett
           [this](quintptr h) { PipeServer1PipeConnect(h); },
           [this](quintptr h) { PipeServer1PipeDisconnect(h); },
           [this](const QString& text, QObject* connection) {
-            received(connection, [this, text](quint64) { PipeServer1PipeMessage(text); });
+            received(
+                connection, [this, text](quint64) { PipeServer1PipeMessage(text); },
+                refusal("Pipe", text, false));
           },
           [this](const QString& head) { raisedBySocket([this, head] { lineTooLong("Pipe", head, false); }); },
           [this](QObject* connection) { return holdMessages(connection); },
@@ -113,10 +121,24 @@ RemoteControl::~RemoteControl() {
   dispatcher_.reset();
 }
 
-void RemoteControl::received(QObject* connection, std::function<void(quint64 arrival)> handle) {
+void RemoteControl::received(QObject* connection, std::function<void(quint64 arrival)> handle,
+                             RemoteDispatcher::Refusal refusal) {
   const quint64 arrival = dialogs_.arrived();
-  dispatcher_->post(connection, [handle = std::move(handle), arrival](QObject*) { handle(arrival); });
+  dispatcher_->post(
+      connection, [handle = std::move(handle), arrival](QObject*) { handle(arrival); }, std::move(refusal));
 }
+
+RemoteDispatcher::Refusal RemoteControl::refusal(const QString& from, const QString& text, bool reply) {
+  return [this, from, text, reply] {
+    const QString command = withoutLineEnd(text);
+    host_.toolLog("Not run, the show changed, from " + from + ": " + quoted(command));
+    if (host_.LogLevel() > 0)
+      host_.writeLog("Not run, the show changed, from " + from + ": " + quoted(command));
+    if (reply) senderror(kShowChangedReply + quoted(command));
+  };
+}
+
+int RemoteControl::showChanged() { return dispatcher_->showChanged(); }
 
 void RemoteControl::raisedBySocket(std::function<void()> handle) {
   // Socket errors are input too: those that arrive while their dialog is open are only logged.
@@ -140,8 +162,8 @@ void RemoteControl::lineTooLong(const QString& from, const QString& head, bool r
   if (reply) senderror(kLineTooLongReply + quoted(head));
 }
 
-void RemoteControl::showDialog(const char* kind, const MessageSpec& spec, quint64 arrival) {
-  dialogs_.show(QString::fromLatin1(kind), spec, arrival ? arrival : socketArrival_);
+void RemoteControl::showDialog(const char* kind, const Notice& notice, quint64 arrival) {
+  dialogs_.show(QString::fromLatin1(kind), notice, arrival ? arrival : socketArrival_);
 }
 
 void RemoteControl::updateIcons() {
@@ -182,8 +204,8 @@ bool RemoteControl::startServers() {
   else
     ok = false;
   if (!ok)
-    showDialog("listen", messageSpec("Network Problem", "Unable to set listening for remote clients.",
-                                     DialogIcon::Error, DialogButtons::Cancel));
+    showDialog("listen", Notice("Network Problem", "Unable to set listening for remote clients.",
+                                DialogIcon::Error, NoticeButton::Cancel));
   return ok;
 }
 
@@ -272,8 +294,8 @@ void RemoteControl::RemoteServerClientRead(const QString& message, quint64 arriv
   const QString text = withoutLineEnd(message);
   if (text.startsWith(u"error"))
     showDialog("remote reports",
-               messageSpec("Remote problem", "The Remote reports: " + quoted(text.mid(5)), DialogIcon::Error,
-                           DialogButtons::Cancel),
+               Notice("Remote problem", "The Remote reports: " + quoted(text.mid(5)), DialogIcon::Error,
+                      NoticeButton::Cancel),
                arrival);
   host_.toolLog("From Remote: " + quoted(text));
   commands_.ProcessMsg(message);
@@ -281,8 +303,8 @@ void RemoteControl::RemoteServerClientRead(const QString& message, quint64 arriv
 
 void RemoteControl::RemoteServerError(const QString& error) {
   showDialog("remote server",
-             messageSpec("Network Problem", "Communications problem with Remote Control.\r\n" + error,
-                         DialogIcon::Error, DialogButtons::Ok));
+             Notice("Network Problem", "Communications problem with Remote Control.\r\n" + error,
+                    DialogIcon::Error));
 }
 
 // --- follow-spot server --------------------------------------------------------------------------
@@ -305,8 +327,8 @@ void RemoteControl::TCPServer1ClientDisconnected() {
 
 void RemoteControl::TCPServer1Error(const QString& error) {
   showDialog("follow-spot server",
-             messageSpec("Network Communication", "Problem communicating with Vq Divuvaz. \n\r" + error,
-                         DialogIcon::Error, DialogButtons::Ok));
+             Notice("Network Communication", "Problem communicating with Vq Divuvaz. \n\r" + error,
+                    DialogIcon::Error));
 }
 
 void RemoteControl::SendFScue() {
@@ -316,10 +338,10 @@ void RemoteControl::SendFScue() {
                              (valid ? host_.cueDescription(row) : QByteArray()) + char(kRecordSeparator);
   if (!followSpotServer_->sendToFirst(message))
     showDialog("follow-spot send",
-               messageSpec("Network Communication Problem",
-                           "Could not communicate with the Follow Spot video.\r\nPlease check port " +
-                               QString::number(followSpotPort()) + " is set.",
-                           DialogIcon::Warning, DialogButtons::Ok));
+               Notice("Network Communication Problem",
+                      "Could not communicate with the Follow Spot video.\r\nPlease check port " +
+                          QString::number(followSpotPort()) + " is set.",
+                      DialogIcon::Warning));
 }
 
 bool RemoteControl::sendToFollowSpot(const QByteArray& bytes) {
@@ -353,8 +375,8 @@ void RemoteControl::net_connect() {
   emit connectingChanged(false);
   if (!peerConnected_)
     showDialog("companion timeout",
-               messageSpec("Network Problem", "Could not connect to Stagora Divuvaz on port " + port + "!",
-                           DialogIcon::Error, DialogButtons::Ok));
+               Notice("Network Problem", "Could not connect to Stagora Divuvaz on port " + port + "!",
+                      DialogIcon::Error));
   host_.focusCueList();
   connecting_ = false;
 }
@@ -366,21 +388,21 @@ void RemoteControl::TCPClient1DataAvailable(const QString& text) {
 
 void RemoteControl::TCPClient1SessionConnected(int code) {
   if (code == RemoteCompanionLink::kConnected) {
-    showDialog("companion connected", messageSpec("Remote Connection", "Connection to Stagora is active.",
-                                                  DialogIcon::Information, DialogButtons::Ok));
+    showDialog("companion connected",
+               Notice("Remote Connection", "Connection to Stagora is active.", DialogIcon::Information));
     if (host_.LogLevel() > 0) host_.writeLog("VqP Connect");
     setPeerConnected(companion_->isConnected());
   } else if (code == RemoteCompanionLink::kRefused) {
-    showDialog("companion refused", messageSpec("No Remote Connection", "Could not find Stagora to connect.",
-                                                DialogIcon::Error, DialogButtons::Ok));
+    showDialog("companion refused",
+               Notice("No Remote Connection", "Could not find Stagora to connect.", DialogIcon::Error));
   }
 }
 
 void RemoteControl::TCPClient1SessionClosed() { setPeerConnected(false); }
 
 void RemoteControl::TCPClient1Error(const QString&) {
-  showDialog("companion error", messageSpec("Remote Connection", "Error in Connection to Stagora.",
-                                            DialogIcon::Information, DialogButtons::Ok));
+  showDialog("companion error",
+             Notice("Remote Connection", "Error in Connection to Stagora.", DialogIcon::Information));
   if (host_.LogLevel() > 0) host_.writeLog("VqP Error");
   companion_->close();
   setPeerConnected(false);

@@ -25,17 +25,17 @@
 
 #include "console/remote/input_dialogs.h"
 #include "console/remote/remote_commands.h"
+#include "console/remote/remote_dispatcher.h"
 
 class Clock;
 using RemoteClock = Clock;
 class Operator;
 class RemoteCompanionLink;
-class RemoteDispatcher;
 class RemoteHost;
 class RemotePipeServer;
 class RemoteReplyFile;
 class RemoteTcpServer;
-struct MessageSpec;
+class Notice;
 
 struct RemoteSettings {
   QHostAddress listenAddress = QHostAddress::Any;  // both servers
@@ -113,6 +113,9 @@ class RemoteControl : public QObject, private RemoteReplies {
 
   // The one dispatcher of remote commands (also for OSC and MIDI).
   RemoteDispatcher& dispatcher() { return *dispatcher_; }
+  // Another show has been opened or made: the commands that waited meanwhile are not run against
+  // it, and each says so (RemoteDispatcher::showChanged). Returns how many.
+  int showChanged();
 
   // The ports actually listened on (the configured ones until then).
   quint16 remotePort() const;
@@ -153,14 +156,18 @@ class RemoteControl : public QObject, private RemoteReplies {
 
   void trace(const QString& line);
   // A message from a transport: run from the dispatcher.
-  void received(QObject* connection, std::function<void(quint64 arrival)> handle);
+  void received(QObject* connection, std::function<void(quint64 arrival)> handle,
+                RemoteDispatcher::Refusal refusal = {});
+  // What a message from `from` that can no longer run does instead: a line in the tool log (and the
+  // log file when logging), and an error reply where its transport takes replies.
+  RemoteDispatcher::Refusal refusal(const QString& from, const QString& text, bool reply);
   // A socket event that raises a dialog: the dialog is asked from the dispatcher.
   void raisedBySocket(std::function<void()> handle);
   bool holdMessages(QObject* connection) const;
   // A message discarded as too long: logged, and answered where the transport takes replies.
   void lineTooLong(const QString& from, const QString& head, bool reply);
   // A dialog raised by network input: see InputDialogs.
-  void showDialog(const char* kind, const MessageSpec& spec, quint64 arrival = 0);
+  void showDialog(const char* kind, const Notice& notice, quint64 arrival = 0);
   void updateIcons();
   void setPeerConnected(bool connected);
   void setConnectEnabled(bool enabled);

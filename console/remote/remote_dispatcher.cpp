@@ -5,15 +5,30 @@
 #include <utility>
 
 #include "platform/operator.h"
+#include "platform/pumped_wait.h"
 
 RemoteDispatcher::RemoteDispatcher(Operator& op, QObject* parent) : QObject(parent), operator_(op) {}
 
 RemoteDispatcher::~RemoteDispatcher() = default;
 
-void RemoteDispatcher::post(QObject* origin, Command command) {
+void RemoteDispatcher::post(QObject* origin, Command command, Refusal refusal) {
   if (closed_) return;
-  queue_.push_back({origin, origin, std::move(command)});
+  queue_.push_back({origin, origin, std::move(command), std::move(refusal)});
   schedule();
+}
+
+int RemoteDispatcher::showChanged() {
+  std::deque<Waiting> refused;
+  std::deque<Waiting> kept;
+  for (Waiting& w : queue_) (w.refusal ? refused : kept).push_back(std::move(w));
+  queue_ = std::move(kept);
+  QPointer<RemoteDispatcher> self(this);
+  for (Waiting& w : refused) {
+    w.refusal();
+    if (!self) break;
+  }
+  if (self && !refused.empty()) emit roomAgain();
+  return int(refused.size());
 }
 
 bool RemoteDispatcher::hasRoomFor(const QObject* origin) const {
@@ -22,7 +37,7 @@ bool RemoteDispatcher::hasRoomFor(const QObject* origin) const {
 
 void RemoteDispatcher::schedule() {
   // A run in progress takes the new command itself; one waiting for an answer is called back.
-  if (running_ || scheduled_ || waitingForAnswer_ || holds_ > 0 || queue_.empty()) return;
+  if (running_ || scheduled_ || waitingForAnswer_ || waitingForTop_ || holds_ > 0 || queue_.empty()) return;
   scheduled_ = true;
   QTimer::singleShot(0, this, [this] {
     scheduled_ = false;
@@ -65,6 +80,16 @@ void RemoteDispatcher::runWaiting() {
   while (!queue_.empty()) {
     // A command that opened a window the operator now works in leaves the rest waiting for it.
     if (holds_ > 0) return;
+    // Inside a nested wait the operation that waits is half done (a show half opened, a file
+    // rewritten under tables not yet read again): the commands wait until it has returned.
+    if (!atTopOfEventLoop()) {
+      waitingForTop_ = true;
+      callAtTopOfEventLoop(this, [this] {
+        waitingForTop_ = false;
+        runWaiting();
+      });
+      return;
+    }
     if (operator_.questionOpen()) {
       waitingForAnswer_ = true;
       operator_.whenNoQuestionOpen(this, [this] {

@@ -4,9 +4,11 @@
 // server, the follow-spot server, the companion link, the web remote's pipe, OSC, MIDI) takes each
 // complete command off its socket or device and posts it here; the dispatcher runs the commands
 // from the event loop, never inside a socket's read handler, one at a time and in the order they
-// arrived. While a question is on screen, nothing runs: the commands wait until it is answered, so
-// a command can never ask a question on top of another, and a connection whose handler is running
-// can never be re-entered or deleted under it.
+// arrived, and only from the top of the event loop: never inside a nested wait of an operation
+// (a pumped wait, a modal loop), so that every edit, and a show opened or made, is one step as far as
+// a command can see. While a question is on screen, nothing runs: the commands wait until it is
+// answered, so a command can never ask a question on top of another, and a connection whose handler
+// is running can never be re-entered or deleted under it.
 //
 // A command names the connection it came from; that connection may close (and be deleted) before
 // the command runs, so it is held by a guarded handle: the command then sees null and still runs.
@@ -28,8 +30,13 @@ class RemoteDispatcher : public QObject {
   explicit RemoteDispatcher(Operator& op, QObject* parent = nullptr);
   ~RemoteDispatcher() override;
 
-  // Queues a command behind those already waiting; it runs soon from the event loop.
-  void post(QObject* origin, Command command);
+  // What becomes of a command that can no longer run: it tells its sender so (an error reply, a log
+  // line) instead of running.
+  using Refusal = std::function<void()>;
+
+  // Queues a command behind those already waiting; it runs soon from the event loop. A command that
+  // is meant for the show open now takes a refusal (see showChanged).
+  void post(QObject* origin, Command command, Refusal refusal = {});
   void post(Command command) { post(nullptr, std::move(command)); }
 
   // Commands waiting from one connection are limited: its transport stops reading from it until
@@ -38,6 +45,11 @@ class RemoteDispatcher : public QObject {
   bool hasRoomFor(const QObject* origin) const;
   int waiting() const { return int(queue_.size()); }
   bool running() const { return running_; }
+
+  // Another show has been opened or made: the commands still waiting that were meant for a show
+  // (those with a refusal) were sent to the one that has gone; each is refused instead of running
+  // against the new one. Returns how many were refused.
+  int showChanged();
 
   // The console is closing: commands still waiting are dropped, and later ones are not taken.
   // Returns how many were dropped.
@@ -73,6 +85,7 @@ class RemoteDispatcher : public QObject {
     QPointer<QObject> origin;
     const QObject* originKey;  // for counting only, never dereferenced
     Command command;
+    Refusal refusal;
   };
   void schedule();
   void runWaiting();
@@ -83,6 +96,7 @@ class RemoteDispatcher : public QObject {
   bool running_ = false;
   bool scheduled_ = false;
   bool waitingForAnswer_ = false;
+  bool waitingForTop_ = false;
   bool closed_ = false;
   int holds_ = 0;
 };

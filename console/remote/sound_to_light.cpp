@@ -74,9 +74,9 @@ void SoundToLight::SetOSCLevel(OscHost& host, OscDialogGate& dialogs, int band, 
   const std::vector<Entry> entries = channels_[band];
   for (const Entry& entry : entries) {
     if (entry.channel < 1 || entry.channel > maxChannels) {
-      dialogs.show(messageSpec("S2L channel error",
-                               "Channel " + entry.text + " is greater than the number of channels.",
-                               DialogIcon::Information, DialogButtons::Cancel));
+      dialogs.show(Notice("S2L channel error",
+                          "Channel " + entry.text + " is greater than the number of channels.",
+                          DialogIcon::Information, NoticeButton::Cancel));
       continue;
     }
     // Addresses above the channel count are the submaster faders, not DMX slots.

@@ -39,6 +39,7 @@ void ConsoleApplication::holdTerminationSignals() {
 ConsoleApplication::ConsoleApplication(int& argc, char** argv) : QApplication(argc, argv) {
   installMessageBoxes();
   installFileChoosers();
+  countEventHandling();
   // A signal held back since start-up is delivered once the handler below is in place (the mask is
   // given back also when the handler cannot be installed, so the signal then ends the program).
   struct Release {
@@ -103,6 +104,7 @@ ConsoleApplication::~ConsoleApplication() {
 }
 
 bool ConsoleApplication::notify(QObject* receiver, QEvent* event) {
+  const EventHandling handling;
   try {
     return QApplication::notify(receiver, event);
   } catch (const std::exception& e) {

@@ -48,15 +48,13 @@ void Tform1::SaveDirty() {
     RemoteEdited = false;
     answer = DialogResult::Cancel;
   } else {
-    MessageSpec md = Playback::unrecordedChangesQuestion();
-    md.parent = this;
-    answer = operator_.ask(md);
+    answer = operator_.ask(Playback::unrecordedChangesQuestion().over(this));
   }
   if (answer == DialogResult::Yes && !validRow(S.Rows.LastSelectedRow())) {
     // The cue the changes were made in was deleted meanwhile: they go into no other cue.
-    operator_.ask("Unrecorded Changes",
-                  "The cue the changes were made in is no longer in the cue list. Nothing was recorded.",
-                  DialogIcon::Warning, DialogButtons::Ok);
+    operator_.tell("Unrecorded Changes",
+                   "The cue the changes were made in is no longer in the cue list. Nothing was recorded.",
+                   DialogIcon::Warning);
   } else if (answer == DialogResult::Yes) {
     // The submasters' levels are no part of the cue: their faders go down for good.
     if (Form3_ && Form3_->isVisible())

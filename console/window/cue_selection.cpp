@@ -86,8 +86,8 @@ void Tform1::showSelected(const CuePlayer::Selected& sel, int row, bool presets)
   if (sel.oscCommand) {
     splitOscCueText(t.messageText(row), OSCCueAddress, OSCCueArgument);
     if (oscCuePreparer_ && !oscCuePreparer_(t.host(row), quint16(t.CueTable[CueColumn::Port][row])))
-      showMessage("Missing/Improper Command", "Please check the OSC command and settings.",
-                  DialogIcon::Warning, DialogButtons::Retry);
+      showNotice("Missing/Improper Command", "Please check the OSC command and settings.",
+                 DialogIcon::Warning, NoticeButton::Retry);
   }
 
   const ChannelLevels::EditsUpdate updating = levels_->updateEdits();

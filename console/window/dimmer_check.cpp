@@ -26,7 +26,7 @@ DimmerCheck::Events Tform1::dimmerCheckEvents() {
   events.send = [this] { sendDMX(); };
   events.testing = [this](int address) { selectChannel(address - 1); };
   events.tested = [this](int address) { deselectChannel(address - 1); };
-  events.tell = [](const QString& text) { showMessage("Dimmer Check", text, DialogIcon::Information); };
+  events.tell = [](const QString& text) { showNotice("Dimmer Check", text, DialogIcon::Information); };
   return events;
 }
 

@@ -10,7 +10,7 @@ void Tform1::loadcolors(int chnl, const QString& gcolor) {
   Q_UNUSED(chnl);
   const ColourCodeOutcome outcome = applyFixtureColourCode(S, *levels_, programFolder(), gcolor);
   if (outcome.kind == ColourCodeOutcome::Kind::Refused)
-    showMessage(outcome.title, outcome.text, DialogIcon::Error);
+    showNotice(outcome.title, outcome.text, DialogIcon::Error);
   else if (outcome.kind == ColourCodeOutcome::Kind::Applied)
     sendDMX();
 }

@@ -101,7 +101,7 @@ void Tform1::clearSelection() { channelSelection().clear(); }
 
 void Tform1::LoadGroups(const QString& path) {
   const QString error = core_.loadChannelGroups(path);
-  if (!error.isEmpty()) showMessage("Channel Groups", error, DialogIcon::Warning);
+  if (!error.isEmpty()) showNotice("Channel Groups", error, DialogIcon::Warning);
 }
 
 void Tform1::groupset(int GP) {
@@ -111,22 +111,22 @@ void Tform1::groupset(int GP) {
     case Result::Refused:
       return;
     case Result::Empty:
-      showMessage("No Channels entered", "No Channels have been entered for that group.",
-                  DialogIcon::Information, DialogButtons::Retry);
+      showNotice("No Channels entered", "No Channels have been entered for that group.",
+                 DialogIcon::Information, NoticeButton::Retry);
       return;
     case Result::NotAvailable:
-      showMessage("Channel not Available",
-                  "Channel number " + applied.element + " in that group is on another page.",
-                  DialogIcon::Warning);
+      showNotice("Channel not Available",
+                 "Channel number " + applied.element + " in that group is on another page.",
+                 DialogIcon::Warning);
       return;
     case Result::Selected:
       break;
   }
   if (applied.last < 0) return;
   if (pageOfChannel(applied.last) != dimpages->currentIndex()) {
-    showMessage("Channel not Available",
-                "Channel number " + applied.element + " in that group is on another page.",
-                DialogIcon::Warning);
+    showNotice("Channel not Available",
+               "Channel number " + applied.element + " in that group is on another page.",
+               DialogIcon::Warning);
     return;
   }
   ChannelEdits[size_t(applied.last)]->setFocus();

@@ -76,8 +76,8 @@ int Tform1::ledintens(int which) {
   if (which < 1 || which > kMaxChannelLimit) return -1;
   const std::optional<int> index = fixtureIntensity_.lookup(S.FixtureMapFile, S.FixtureLibraryFile, which);
   if (!index) {
-    showMessage("LED intensity problem",
-                "Could not set intensity for fixture at " + QString::number(which) + ".", DialogIcon::Error);
+    showNotice("LED intensity problem",
+               "Could not set intensity for fixture at " + QString::number(which) + ".", DialogIcon::Error);
     return -1;
   }
   return *index;
@@ -86,7 +86,7 @@ int Tform1::ledintens(int which) {
 void Tform1::Loadcurve() {
   const LedCurveRead read = core_.loadLedCurve(findFileNoCase(programFolder(), "led.txt"));
   if (!read.ok)
-    showMessage(
+    showNotice(
         "Could not Load",
         "Problem reading LED curve:\r\n\"" + read.line + "\" at line " + QString::number(read.lineNumber),
         DialogIcon::Error);

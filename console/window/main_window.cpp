@@ -367,7 +367,7 @@ void Tform1::FormCreate() {
     // window runs, where SIGTERM still ends the console while the message is open.
     const QString text = ini.errorString();
     QMetaObject::invokeMethod(
-        this, [text] { showMessage(fileTooLargeTitle(), text, DialogIcon::Warning); }, Qt::QueuedConnection);
+        this, [text] { showNotice(fileTooLargeTitle(), text, DialogIcon::Warning); }, Qt::QueuedConnection);
   }
   // The cue list's own font stands for what the settings' font leaves out.
   Settings.CueListFont = TFont();
@@ -411,13 +411,11 @@ void Tform1::FormCreate() {
   openOscListener();
 
   if (S.LogLevel > 0) {
-    MessageSpec spec;
-    spec.title = "Logging is Enabled";
-    spec.text = "Activity logging is enabled and will appear in the Tool window.";
-    spec.icon = DialogIcon::Warning;
-    spec.place = MessageSpec::Place::Screen;
-    spec.position = QPoint(200, 200);
-    showMessage(spec);
+    Notice spec =
+        Notice("Logging is Enabled", "Activity logging is enabled and will appear in the Tool window.",
+               DialogIcon::Warning)
+            .atScreen(QPoint(200, 200));
+    showNotice(spec);
   }
 
   core_.beginRun();
@@ -523,14 +521,14 @@ void Tform1::MyExceptionHandler(const QString& message) {
   }
   if (message.contains("PurgeComm")) return;
   if (message.contains("File not")) {
-    showMessage("Loading Patch File error",
-                "Could not find a Soft Patch file. A default 1 to 1 file will be created.",
-                DialogIcon::Warning);
+    showNotice("Loading Patch File error",
+               "Could not find a Soft Patch file. A default 1 to 1 file will be created.",
+               DialogIcon::Warning);
     return;
   }
   if (message.contains("Error: 2") || message.contains("FT_Write")) return;
   if (S.LogLevel > 0) WriteLog(message);
-  showMessage(QApplication::applicationName(), message, DialogIcon::Error);
+  showNotice(QApplication::applicationName(), message, DialogIcon::Error);
 }
 
 void Tform1::SetCaption() {
@@ -552,10 +550,9 @@ void Tform1::HelpTopics1Click() {
                 this);
   }
   if (helpWindow_->showContents(helpFile_)) return;
-  showMessage("Help",
-              "The help file " + QDir::toNativeSeparators(QFileInfo(helpFile_).absoluteFilePath()) +
-                  " was not found.",
-              DialogIcon::Information, DialogButtons::Ok);
+  showNotice("Help",
+             "The help file " + QDir::toNativeSeparators(QFileInfo(helpFile_).absoluteFilePath()) + " was not found.",
+             DialogIcon::Information);
 }
 
 void Tform1::Exit1Click() {
@@ -572,7 +569,7 @@ void Tform1::CheckforUpdate1Click() {
 
 void Tform1::WebUpdate1Status(const QString& statusText, int statusCode) {
   if (statusCode != 2) return;
-  showMessage("Vq Lighting Update", statusText + "\rUpdate file not found!", DialogIcon::Information);
+  showNotice("Vq Lighting Update", statusText + "\rUpdate file not found!", DialogIcon::Information);
 }
 
 void Tform1::ApplicationEvents1Activate() { focusOK->setVisible(true); }

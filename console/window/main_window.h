@@ -207,7 +207,10 @@ class Tform1 : public QMainWindow {
   void reloadFixtureMap();
 
   // The show: opening it, reading its cues, the cue list on screen.
-  void OpenCueFile();
+  // Opens the show named in the settings; false when the show that was open stays open.
+  bool OpenCueFile();
+  // The commands from outside that waited while another show was opened or made are not run.
+  void showReplaced();
   // `moved`: where the console's own change of the show's file put each cue (none: the file may
   // have changed outside the console, its cues are found again by their numbers).
   bool ReadCues(const std::optional<CueRowMap>& moved = std::nullopt);

@@ -209,14 +209,14 @@ void Tform1::MouseDone(int tag, Qt::MouseButton button) {
   const FixturePick pick = pickFixtureOfChannel(S, n, count, window.fixgroup->toolTip());
   switch (pick.outcome) {
     case FixturePick::Outcome::Unpatched:
-      showMessage("Channel is unpatched", QString::number(n) + " is an unpatched channel.",
-                  DialogIcon::Information);
+      showNotice("Channel is unpatched", QString::number(n) + " is an unpatched channel.",
+                 DialogIcon::Information);
       return;
     case FixturePick::Outcome::SoftPatched:
-      showMessage("Channel is softpatched",
-                  QString::number(n) + " is softpatched to " + QString::number(pick.patchedFrom) + ".\n\r" +
-                      "Please click there instead.",
-                  DialogIcon::Information);
+      showNotice("Channel is softpatched",
+                 QString::number(n) + " is softpatched to " + QString::number(pick.patchedFrom) + ".\n\r" +
+                     "Please click there instead.",
+                 DialogIcon::Information);
       return;
     case FixturePick::Outcome::NoFixture:
       Mouse.LeftButtonDown = false;

@@ -44,8 +44,7 @@ void Tform1::createArtNetAtStartup() {
     createArtNetDecoder();
   } catch (const std::exception&) {
     // Start-up goes on without Art-Net; the inspection tool's poll tries again.
-    showMessage("ArtNet connection problem", "An ArtNet connection is already in use.", DialogIcon::Error,
-                DialogButtons::Ok);
+    showNotice("ArtNet connection problem", "An ArtNet connection is already in use.", DialogIcon::Error);
   }
 }
 

@@ -31,16 +31,16 @@ void Tform1::fixhint(int Which, const FixtureLibrary& library) {
   if (s < 1 || s > kMaxChannelLimit) return;
   const int p = libraryPosition(library, S.Fixtures.FixtureTypes[size_t(s)]);
   if (p < 0) {
-    showMessage("Fixture file problem", "We are missing a description for " + QString::number(s) + ".",
-                DialogIcon::Warning);
+    showNotice("Fixture file problem", "We are missing a description for " + QString::number(s) + ".",
+               DialogIcon::Warning);
     return;
   }
   const QString name = library[size_t(p)].name;
   if (name.isEmpty()) {
     if (FixhintWarning)
-      showMessage("Fixture file problem",
-                  "We are missing a listing for fixture #" + QString::number(p + 2) + ".",
-                  DialogIcon::Warning);
+      showNotice("Fixture file problem",
+                 "We are missing a listing for fixture #" + QString::number(p + 2) + ".",
+                 DialogIcon::Warning);
     FixhintWarning = false;
     return;
   }
@@ -70,14 +70,14 @@ void Tform1::Loadhints() {
     for (const auto& [problem, text] : hint.problems) {
       switch (problem) {
         case ChannelHint::Problem::FixtureList:
-          showMessage("Fixture list problem ", text, DialogIcon::Error);
+          showNotice("Fixture list problem ", text, DialogIcon::Error);
           break;
         case ChannelHint::Problem::FixtureFile:
-          showMessage("Fixture file problem", text, DialogIcon::Error);
+          showNotice("Fixture file problem", text, DialogIcon::Error);
           break;
         case ChannelHint::Problem::BumpTime:
-          showMessage("Softpatch syntax problem", "One of the timed bumps is not described correctly.",
-                      DialogIcon::Warning);
+          showNotice("Softpatch syntax problem", "One of the timed bumps is not described correctly.",
+                     DialogIcon::Warning);
           break;
       }
     }

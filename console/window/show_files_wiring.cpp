@@ -12,6 +12,7 @@
 #include "console/engine/show_files.h"
 #include "console/engine/show_opening.h"
 #include "console/engine/tavro_utils.h"
+#include "console/remote/remote_control.h"
 #include "console/window/cue_list_model.h"
 #include "console/window/main_window.h"
 #include "platform/file_dialog.h"
@@ -59,12 +60,12 @@ void Tform1::MostRecentFiles1MenuClick(const QString& path) {
   // The item clicked goes to the top of the list, also when its show is gone.
   addRecentShow(path);
   if (!QFileInfo::exists(path)) {
-    showMessage("Could not Open", "Unable to find the file\r\n" + path + ".", DialogIcon::Error,
-                DialogButtons::Cancel);
+    showNotice("Could not Open", "Unable to find the file\r\n" + path + ".", DialogIcon::Error,
+               NoticeButton::Cancel);
     return;
   }
   Settings.CueFileName = path;
-  OpenCueFile();
+  if (OpenCueFile()) showReplaced();
 }
 
 void Tform1::btnLoadClick() {
@@ -80,7 +81,11 @@ void Tform1::btnLoadClick() {
   if (chosen.isEmpty()) return;
   Settings.CueFileName = chosen;
   addRecentShow(chosen);
-  OpenCueFile();
+  if (OpenCueFile()) showReplaced();
+}
+
+void Tform1::showReplaced() {
+  if (remote_) remote_->showChanged();
 }
 
 void Tform1::btnNewClick() {
@@ -92,10 +97,10 @@ void Tform1::btnNewClick() {
   save.defaultSuffix = "lcue";
   save.parent = this;
   if (showMessage("Create a new Directory?", "To start, do you want a new directory\rfor this cue file?",
-                  DialogIcon::Confirmation, DialogButtons::YesNo) == DialogResult::Yes) {
-    showMessage("Create a new Directory",
-                "In the next window, go to the parent\rdirectory, then add \"/\" and the new name.",
-                DialogIcon::Information);
+                  DialogIcon::Confirmation, Answers::YesNo) == DialogResult::Yes) {
+    showNotice("Create a new Directory",
+               "In the next window, go to the parent\rdirectory, then add \"/\" and the new name.",
+               DialogIcon::Information);
     FileDialogSpec folder;
     folder.kind = FileDialogSpec::Kind::Folder;
     folder.directory = programFolder() + "/Shows";
@@ -113,7 +118,7 @@ void Tform1::btnNewClick() {
   if (name.isEmpty()) return;
   name = withCueExtension(name);
   if (QFileInfo::exists(name)) {
-    showMessage("Cue file exists", "You can't pick an existing file as a \"new\" file.", DialogIcon::Warning);
+    showNotice("Cue file exists", "You can't pick an existing file as a \"new\" file.", DialogIcon::Warning);
     return;
   }
   cueFile_.close();
@@ -132,7 +137,7 @@ void Tform1::btnNewClick() {
   if (!S.FileSource &&
       showMessage("Softpatches, Scenes, and Fixtures",
                   "Would you like to use the existing files\n\ras your base for this show? (Recommended)",
-                  DialogIcon::Confirmation, DialogButtons::YesNo) == DialogResult::Yes) {
+                  DialogIcon::Confirmation, Answers::YesNo) == DialogResult::Yes) {
     FileDialogSpec base;
     base.kind = FileDialogSpec::Kind::Open;
     base.title = "Select the Softpatch file of the existing set";
@@ -166,7 +171,7 @@ void Tform1::btnNewClick() {
     if (!scrollers.trimmed().isEmpty() &&
         showMessage("Color scroller channels",
                     "Would you like to use the existing\n\rscroller channels for this show?",
-                    DialogIcon::Confirmation, DialogButtons::YesNo) == DialogResult::Yes) {
+                    DialogIcon::Confirmation, Answers::YesNo) == DialogResult::Yes) {
       PatchFileResult taken;
       takeOverScrollers(S.FixtureMapFile, scrollers, S.MaxChannels, taken);
       if (!taken.ok()) MyExceptionHandler(taken.error);
@@ -177,6 +182,7 @@ void Tform1::btnNewClick() {
   LoadGroups(S.GroupFile);
   addRecentShow(S.CueFileName);
   editing_->btnAddClick();
+  showReplaced();
 }
 
 void Tform1::btnSaveClick() {
@@ -190,9 +196,9 @@ void Tform1::btnSaveClick() {
   if (chosen.isEmpty()) return;
   const QString target = withCueExtension(chosen);
   if (sameFile(target, S.CueFileName)) {
-    showMessage("File Name Error",
-                "To be a backup, the new file must either have a different name or location.",
-                DialogIcon::Error, DialogButtons::Retry);
+    showNotice("File Name Error",
+               "To be a backup, the new file must either have a different name or location.",
+               DialogIcon::Error, NoticeButton::Retry);
     return;
   }
   mapFile_.close();

@@ -120,7 +120,7 @@ bool Tform1::ReadCues(const std::optional<CueRowMap>& moved) {
   return status == CueReadStatus::Loaded;
 }
 
-void Tform1::OpenCueFile() {
+bool Tform1::OpenCueFile() {
   deriveSideFiles();
   ShowHost host(*this);
   const ShowOpening opening = core_.openShow(cueFile_, host);
@@ -128,14 +128,14 @@ void Tform1::OpenCueFile() {
     // The show that was open stays the show, with its own side files.
     Settings.CueFileName = opening.previous;
     deriveSideFiles();
-    return;
+    return false;
   }
   const CueOpenResult& result = opening.result;
   if (result.Status != CueOpenStatus::Opened) {
     // An empty or unreadable show leaves nothing of a previous one playable.
     if (result.Status == CueOpenStatus::Empty) ReadCues();
     if (Form6) Form6->close();
-    return;
+    return true;
   }
   if (menlock) menlock->setChecked(result.Locked);
   PatchContext ctx = patchContext();
@@ -148,6 +148,7 @@ void Tform1::OpenCueFile() {
   if (!QFileInfo::exists(Session.SoftPatchFile)) core_.newPatch(ctx);
   Loadhints();
   btnBlackClick();
+  return true;
 }
 
 void Tform1::firstActivationWork() {

@@ -1,12 +1,13 @@
 // The show lock ("Lock out Cue changes") and the About box.
 
+#include "console/engine/show_lock.h"
+
 #include <QAction>
 #include <QHostAddress>
 #include <QLabel>
 #include <QNetworkInterface>
 #include <QPushButton>
 
-#include "console/engine/show_lock.h"
 #include "console/window/main_window.h"
 #include "console/window/splash_window.h"
 #include "platform/message_dialog.h"
@@ -17,13 +18,13 @@ void Tform1::menlockClick() {
   const showlock::Stored stored = core_.lockShow(cueFile_, locked);
   if (locked && closeKeypad_) closeKeypad_();
   if (stored.how == showlock::Stored::How::NoCues)
-    showMessage("Lock out Cue changes",
-                "The show has no cues yet, so the lock is kept for this session only: nothing is "
-                "written to the cue file.",
-                DialogIcon::Information);
+    showNotice("Lock out Cue changes",
+               "The show has no cues yet, so the lock is kept for this session only: nothing is "
+               "written to the cue file.",
+               DialogIcon::Information);
   else if (stored.how == showlock::Stored::How::Failed)
-    showMessage("Lock out Cue changes", "The lock could not be written to the cue file: " + stored.error,
-                DialogIcon::Warning);
+    showNotice("Lock out Cue changes", "The lock could not be written to the cue file: " + stored.error,
+               DialogIcon::Warning);
 }
 
 void Tform1::menAboutClick() {

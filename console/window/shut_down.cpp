@@ -143,7 +143,7 @@ void Tform1::FormClose() {
   freeArtNetDecoder();
   if (!serversClosed)
     showMessage("Networking problem", "Warning! Some servers did not close.", DialogIcon::Warning,
-                DialogButtons::OkCancel);
+                Answers::OkCancel);
   closeLog("finished Network");
 
   if (!S.CueFileName.isEmpty() && QFileInfo::exists(S.CueFileName)) {
@@ -162,7 +162,7 @@ void Tform1::closeOutsideWindow(const QString& caption, const QString& warning) 
   const qint64 limit = clock_.nowMs() + 1000;
   while (windowExists(caption) && clock_.nowMs() < limit) delayPumped(10);
   if (windowExists(caption) && !postCloseWindow(caption))
-    showMessage("Communication problem", warning, DialogIcon::Warning, DialogButtons::OkCancel);
+    showMessage("Communication problem", warning, DialogIcon::Warning, Answers::OkCancel);
 }
 
 void Tform1::writeSettingsBack() {
@@ -205,9 +205,12 @@ void Tform1::writeSettingsBack() {
     writeKeypadOffsets(ini.values(), S);
   }
   // A settings file refused as far too large was reported at start-up and is left as it is.
-  if (!ini.saveIfModified() && ini.refusedSize() == 0)
-    showMessage("Settings",
-                "The settings file " + S.MainIniFile + " could not be written.\n" + ini.errorString(),
-                DialogIcon::Warning);
+  if (!ini.saveIfModified() && ini.refusedSize() == 0) {
+    // The program ends right after: the notice may be gone before it is read, the log keeps it.
+    const QString text =
+        "The settings file " + S.MainIniFile + " could not be written.\n" + ini.errorString();
+    WriteLog("Settings: " + text);
+    showNotice("Settings", text, DialogIcon::Warning);
+  }
   closeLog("ini updated");
 }

@@ -168,7 +168,7 @@ QStringList builtInStyleNames() {
 bool applyStyle(const QString& name) {
   const Style* s = find(name);
   if (!s) {
-    showMessage("Style Manager", "Style \"" + name + "\" not found.", DialogIcon::Error);
+    showNotice("Style Manager", "Style \"" + name + "\" not found.", DialogIcon::Error);
     return false;
   }
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {

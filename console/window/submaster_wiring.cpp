@@ -57,7 +57,7 @@ class Tform1::SubmasterHostAdapter : public SubmasterHost, public SceneHost {
   int savedLeft() override { return SettingsFile(f.S.MainIniFile).readInteger("Settings", "subLeft", 0); }
   void sceneFileError(const QString& message) override {
     if (f.S.LogLevel > 0) WriteLog(message);
-    showMessage("Scene file", message, DialogIcon::Error);
+    showNotice("Scene file", message, DialogIcon::Error);
   }
 
  private:
@@ -161,14 +161,10 @@ void Tform1::submastersRead(const SubmasterFileSetup& setup) {
   if (!strips) return;
   strips->applySetup(setup);
   if (!strips->showNeedsWindow(setup) || (Form3_ && Form3_->isVisible())) return;
-  MessageSpec m;
-  m.title = "Submasters needed";
-  m.text = "The Submaster window needs to be open to run this cue file.";
-  m.icon = DialogIcon::Information;
-  m.place = MessageSpec::Place::OffsetFromParent;
-  m.position = QPoint(200, 200);
-  m.parent = this;
-  showMessage(m);
+  Notice m = Notice("Submasters needed", "The Submaster window needs to be open to run this cue file.",
+                    DialogIcon::Information)
+                 .beside(this, QPoint(200, 200));
+  showNotice(m);
   submasters().show();
 }
 

@@ -189,7 +189,7 @@ TEST_F(PlaybackTest, TheOutputLevelIsReadFromTheChannelsFirstAddress) {
 }
 
 TEST(PlaybackQuestions, TheUnrecordedChangesQuestionKeepsItsTextsAndButtons) {
-  const MessageSpec md = Playback::unrecordedChangesQuestion();
+  const MessageSpec md = Playback::unrecordedChangesQuestion().spec();
   EXPECT_EQ(md.title, "Unrecorded Changes");
   EXPECT_EQ(md.text,
             "You did not Record some changes to the\n\rprevious cue. Save to that cue [<b>Yes</b> or "

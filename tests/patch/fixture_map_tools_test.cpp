@@ -150,8 +150,8 @@ TEST(FixtureMapRebuild, AProblemLeavesTheMapAsItWas) {
       EXPECT_TRUE(QFileInfo(rig.path("show.nmap")).isDir());
     } else {
       ASSERT_TRUE(r.problem);
-      EXPECT_EQ(r.problem->title, "Fixture file problem");
-      EXPECT_TRUE(r.problem->text.startsWith(c.text)) << r.problem->text.toStdString();
+      EXPECT_EQ(r.problem->title(), "Fixture file problem");
+      EXPECT_TRUE(r.problem->text().startsWith(c.text)) << r.problem->text().toStdString();
       EXPECT_FALSE(QFile::exists(rig.path("show.nmap")));
     }
     EXPECT_EQ(PatchFolder::read(rig.mapFile), before);

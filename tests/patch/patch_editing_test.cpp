@@ -111,8 +111,8 @@ TEST(PatchEditing, FixtureRules) {
   busy.set(11, "3");
   const auto error = Addpatches(busy.grid, 9, map.FixtureStart);
   ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->title, "Fixture softpatch already assigned");
-  EXPECT_EQ(error->text, "Channel 11 is assigned to 3.");
+  EXPECT_EQ(error->title(), "Fixture softpatch already assigned");
+  EXPECT_EQ(error->text(), "Channel 11 is assigned to 3.");
   EXPECT_EQ(busy.cell(10), "6") << "cells set before stay";
 
   Removepatches(p.grid, 9, "5", map.FixtureStart);

@@ -389,11 +389,11 @@ TEST_F(SoftPatchFileTest, BumpKeyCheck) {
     const auto failure = checkBumpKeys(grid, 512, bumpScenes);
     ASSERT_EQ(failure.has_value(), c.title != nullptr) << c.description;
     if (!failure) continue;
-    EXPECT_EQ(failure->title, c.title);
-    EXPECT_EQ(failure->text, c.text);
-    EXPECT_EQ(failure->buttons, DialogButtons::Cancel);
-    EXPECT_EQ(failure->place, MessageSpec::Place::OffsetFromParent);
-    EXPECT_EQ(failure->position, QPoint(65, 200));
+    EXPECT_EQ(failure->spec().title, c.title);
+    EXPECT_EQ(failure->spec().text, c.text);
+    EXPECT_EQ(failure->spec().buttons, DialogButtons::Cancel);
+    EXPECT_EQ(failure->spec().place, MessageSpec::Place::OffsetFromParent);
+    EXPECT_EQ(failure->spec().position, QPoint(65, 200));
   }
 }
 

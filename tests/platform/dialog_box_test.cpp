@@ -34,13 +34,8 @@ class RealBoxes : public ::testing::Test {
     for (QWidget* w : QApplication::topLevelWidgets()) n += qobject_cast<QMessageBox*>(w) && w->isVisible();
     return n;
   }
-  static MessageSpec question(DialogButtons buttons) {
-    MessageSpec spec;
-    spec.title = "Unrecorded Changes";
-    spec.text = "Save to that cue?";
-    spec.icon = DialogIcon::Confirmation;
-    spec.buttons = buttons;
-    return spec;
+  static Question question(Answers answers, const QString& text = "Save to that cue?") {
+    return Question("Unrecorded Changes", text, DialogIcon::Confirmation, answers);
   }
 };
 
@@ -56,7 +51,7 @@ TEST_F(RealBoxes, ADelayedAnswerRunsTheModalAndTellsWhenNoQuestionIsOpen) {
     seenOpen = visibleBoxes() == 1 && testOperator().questionOpen() && openQuestionCount() == 1;
     testOperator().whenNoQuestionOpen(&context, [&] { calledBack = true; });
   });
-  EXPECT_EQ(showMessage(question(DialogButtons::YesNo)), DialogResult::No);
+  EXPECT_EQ(showMessage(question(Answers::YesNo)), DialogResult::No);
   EXPECT_TRUE(seenOpen) << "the box was on screen with its event loop running";
   EXPECT_FALSE(testOperator().questionOpen());
   EXPECT_FALSE(calledBack) << "called from the event loop, not from inside the close";
@@ -71,9 +66,9 @@ TEST_F(RealBoxes, TheSameQuestionAskedAgainWhileOpenJoinsItInsteadOfStacking) {
   std::optional<DialogResult> second;
   QTimer::singleShot(40, [&] {
     QTimer::singleShot(40, [&] { boxesWhileJoined = visibleBoxes(); });
-    second = showMessage(question(DialogButtons::YesNo));
+    second = showMessage(question(Answers::YesNo));
   });
-  const DialogResult first = showMessage(question(DialogButtons::YesNo));
+  const DialogResult first = showMessage(question(Answers::YesNo));
   EXPECT_EQ(boxesWhileJoined, 1);
   ASSERT_TRUE(second);
   EXPECT_EQ(*second, first);
@@ -82,25 +77,22 @@ TEST_F(RealBoxes, TheSameQuestionAskedAgainWhileOpenJoinsItInsteadOfStacking) {
   int boxesWithOther = -1;
   QTimer::singleShot(40, [&] {
     QTimer::singleShot(40, [&] { boxesWithOther = visibleBoxes(); });
-    MessageSpec other = question(DialogButtons::Ok);
-    other.text = "Something else";
-    showMessage(other);
+    showMessage(question(Answers::OkCancel, "Something else"));
   });
-  showMessage(question(DialogButtons::YesNo));
+  showMessage(question(Answers::YesNo));
   EXPECT_EQ(boxesWithOther, 2);
 }
 
 TEST_F(RealBoxes, ClosingForTheEndAnswersCancelOrTheDefault) {
   qputenv("VQ_DIALOG_DELAY_MS", "600000");
   struct Case {
-    DialogButtons buttons;
+    Answers answers;
     DialogResult closedWith;
   };
   for (const Case& c :
-       {Case{DialogButtons::OkCancel, DialogResult::Cancel}, Case{DialogButtons::YesNo, DialogResult::Yes},
-        Case{DialogButtons::Ok, DialogResult::Ok}}) {
+       {Case{Answers::OkCancel, DialogResult::Cancel}, Case{Answers::YesNo, DialogResult::Yes}}) {
     QTimer::singleShot(30, [] { closeOpenMessageBoxes(); });
-    EXPECT_EQ(showMessage(question(c.buttons)), c.closedWith) << buttonsText(c.buttons).toStdString();
+    EXPECT_EQ(showMessage(question(c.answers)), c.closedWith) << int(c.answers);
     EXPECT_EQ(visibleBoxes(), 0);
   }
 }
@@ -112,10 +104,9 @@ TEST_F(RealBoxes, ANoticeIsShownWithoutWaitingOneAtATimeAndTheOthersAreCounted) 
   QStringList log;
   DialogOperator op;
   op.setLog([&log](const QString& line) { log << line; });
-  const MessageSpec first = messageSpec(
-      "OSC message error", "OSC message \"hello\"\n\rcould not be recognized.", DialogIcon::Information);
-  const MessageSpec other =
-      messageSpec("Remote problem", "The Remote reports: x", DialogIcon::Error, DialogButtons::Cancel);
+  const Notice first("OSC message error", "OSC message \"hello\"\n\rcould not be recognized.",
+                     DialogIcon::Information);
+  const Notice other("Remote problem", "The Remote reports: x", DialogIcon::Error, NoticeButton::Cancel);
   EXPECT_TRUE(op.tell(first));
   EXPECT_EQ(visibleBoxes(), 1);
   EXPECT_TRUE(noticeOpen());

@@ -69,12 +69,12 @@ TEST(SingleInstance, SecondHolderIsRefusedAndLockFreedOnRelease) {
 TEST(MessageDialog, RecorderAnswersFromItsQueueAndRecords) {
   DialogRecorder rec;
   rec.answer(DialogResult::No);
-  EXPECT_EQ(showMessage("Save", "Record changes?", DialogIcon::Confirmation, DialogButtons::YesNo),
+  EXPECT_EQ(showMessage("Save", "Record changes?", DialogIcon::Confirmation, Answers::YesNo),
             DialogResult::No);
   ASSERT_EQ(rec.shown.size(), 1u);
   EXPECT_EQ(rec.shown[0].text, "Record changes?");
   rec.answerDefaults = true;
-  EXPECT_EQ(showMessage("t", "x", DialogIcon::Warning, DialogButtons::OkCancel), DialogResult::Ok);
+  EXPECT_EQ(showMessage("t", "x", DialogIcon::Warning, Answers::OkCancel), DialogResult::Ok);
   EXPECT_EQ(rec.count("t"), 1);
 }
 

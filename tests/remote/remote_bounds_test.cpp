@@ -24,9 +24,14 @@ namespace {
 class ScriptedOperator : public Operator {
  public:
   using Operator::ask;
-  DialogResult ask(const MessageSpec& question) override {
-    asked << question.title;
-    return defaultAnswer(question);
+  using Operator::tell;
+  DialogResult ask(const Question& question) override {
+    asked << question.title();
+    return defaultAnswer(question.spec());
+  }
+  bool tell(const Notice& notice) override {
+    asked << notice.title();
+    return true;
   }
   bool questionOpen() const override { return open; }
   void whenNoQuestionOpen(QObject* context, std::function<void()> then) override {

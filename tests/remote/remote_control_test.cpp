@@ -492,17 +492,18 @@ TEST(RemoteReplyFile, ExactBytesAndAFailureForTheErrorHandler) {
 
 }  // namespace
 
-// A dialog raised by input from outside with nothing to choose is told (shown without anything
-// waiting for it); one that asks is asked. A notice the operator did not show counts as not shown.
-TEST(InputDialogs, NoticesAreToldAndQuestionsAsked) {
+// A dialog raised by input from outside has nothing to choose: it is told (shown without anything
+// waiting for it). A notice the operator did not show counts as not shown.
+TEST(InputDialogs, NoticesAreTold) {
   struct SeeingOperator : Operator {
     using Operator::ask;
-    DialogResult ask(const MessageSpec& spec) override {
-      seen << "ask " + spec.title;
+    using Operator::tell;
+    DialogResult ask(const Question& question) override {
+      seen << "ask " + question.title();
       return DialogResult::Yes;
     }
-    bool tell(const MessageSpec& spec) override {
-      seen << "tell " + spec.title;
+    bool tell(const Notice& notice) override {
+      seen << "tell " + notice.title();
       return shows;
     }
     QStringList seen;
@@ -510,15 +511,11 @@ TEST(InputDialogs, NoticesAreToldAndQuestionsAsked) {
   } op;
   InputDialogs dialogs(op, [](const QString&) {});
   EXPECT_TRUE(
-      dialogs.show("osc", messageSpec("OSC message error", "x", DialogIcon::Information), dialogs.arrived()));
-  EXPECT_TRUE(dialogs.show("remote",
-                           messageSpec("Remote problem", "y", DialogIcon::Error, DialogButtons::Cancel),
+      dialogs.show("osc", Notice("OSC message error", "x", DialogIcon::Information), dialogs.arrived()));
+  EXPECT_TRUE(dialogs.show("remote", Notice("Remote problem", "y", DialogIcon::Error, NoticeButton::Cancel),
                            dialogs.arrived()));
-  EXPECT_TRUE(dialogs.show("question",
-                           messageSpec("Question", "z", DialogIcon::Confirmation, DialogButtons::YesNo),
-                           dialogs.arrived()));
-  EXPECT_EQ(op.seen, (QStringList{"tell OSC message error", "tell Remote problem", "ask Question"}));
+  EXPECT_EQ(op.seen, (QStringList{"tell OSC message error", "tell Remote problem"}));
   op.shows = false;
   EXPECT_FALSE(
-      dialogs.show("osc", messageSpec("OSC message error", "x", DialogIcon::Information), dialogs.arrived()));
+      dialogs.show("osc", Notice("OSC message error", "x", DialogIcon::Information), dialogs.arrived()));
 }

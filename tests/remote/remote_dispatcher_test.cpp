@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 #include <memory>
 
 #include "platform/operator.h"
+#include "platform/pumped_wait.h"
 #include "tests/remote/remote_test_support.h"
 
 namespace {
@@ -14,7 +17,9 @@ namespace {
 class ScriptedOperator : public Operator {
  public:
   using Operator::ask;
-  DialogResult ask(const MessageSpec& question) override { return defaultAnswer(question); }
+  using Operator::tell;
+  DialogResult ask(const Question& question) override { return defaultAnswer(question.spec()); }
+  bool tell(const Notice&) override { return true; }
   bool questionOpen() const override { return open; }
   void whenNoQuestionOpen(QObject* context, std::function<void()> then) override {
     waiters.emplace_back(context, std::move(then));
@@ -146,4 +151,54 @@ TEST(RemoteDispatcher, AConnectionWithTooManyWaitingCommandsIsHeldBackUntilSomeR
   ASSERT_TRUE(pumpUntil([&] { return dispatcher.waiting() == 0; }));
   EXPECT_TRUE(dispatcher.hasRoomFor(&connection));
   EXPECT_EQ(roomSignals, 1);
+}
+
+// Counted as the console counts them: inside the handler of an event that waits (two events deep),
+// the commands wait; once that handler has returned, they run from the top of the event loop.
+TEST(RemoteDispatcher, CommandsArrivingDuringANestedWaitRunOnlyOnceTheWaitingOperationHasReturned) {
+  ScriptedOperator op;
+  RemoteDispatcher dispatcher(op);
+  QStringList ran;
+  countEventHandling(true);
+  struct Uncount {
+    ~Uncount() { countEventHandling(false); }
+  } uncount;
+  QEventLoop loop;  // the application's own loop
+  QTimer::singleShot(0, [&] {
+    // An operation (a Delete) handling its event, in a nested wait that handles another one.
+    const EventHandling operation;
+    const EventHandling nested;
+    ran << "operation begins";
+    dispatcher.post([&](QObject*) { ran << "command"; });
+    drainEvents();
+    EXPECT_FALSE(atTopOfEventLoop());
+    ran << "operation ends";
+    QTimer::singleShot(500, &loop, &QEventLoop::quit);
+  });
+  loop.exec();
+  EXPECT_EQ(ran, (QStringList{"operation begins", "operation ends", "command"}));
+}
+
+// Another show opened while commands waited: those meant for a show are refused (each tells its
+// sender), the others stay and run in order once the hold is gone.
+TEST(RemoteDispatcher, AShowChangeRefusesTheWaitingCommandsMeantForTheShowThatWent) {
+  ScriptedOperator op;
+  RemoteDispatcher dispatcher(op);
+  QStringList ran, refused;
+  dispatcher.hold();  // the file chooser
+  const auto command = [&](const QString& text) {
+    dispatcher.post(
+        nullptr, [&ran, text](QObject*) { ran << text; }, [&refused, text] { refused << text; });
+  };
+  command("goto 1");
+  dispatcher.post([&ran](QObject*) { ran << "a socket error to show"; });
+  command("play next");
+  EXPECT_EQ(dispatcher.showChanged(), 2);
+  EXPECT_EQ(refused, (QStringList{"goto 1", "play next"}));
+  EXPECT_EQ(dispatcher.waiting(), 1);
+  command("read 1");  // after the change: for the new show
+  dispatcher.release();
+  ASSERT_TRUE(pumpUntil([&] { return ran.size() == 2; }));
+  EXPECT_EQ(ran, (QStringList{"a socket error to show", "read 1"}));
+  EXPECT_EQ(refused.size(), 2);
 }

@@ -134,7 +134,7 @@ TEST(ModalOwner, AQuestionNamingNoWindowOpensAboveTheActiveWindow) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&patch));
   RealModals real;
   Modals modals;
-  showMessage("Asked", "From nowhere in particular.", DialogIcon::Information);
+  showMessage("Asked", "From nowhere in particular.", DialogIcon::Information, Answers::OkCancel);
   ASSERT_EQ(modals.seen.size(), 1u);
   EXPECT_EQ(modals.seen[0].title, "Asked");
   EXPECT_EQ(modals.seen[0].owner, patch.windowHandle());
