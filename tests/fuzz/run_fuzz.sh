@@ -59,9 +59,11 @@ cmake --build "${work}/build" --target "${targets[@]}" -j "${FUZZ_BUILD_JOBS:-4}
 status=0
 summary=()
 export QT_QPA_PLATFORM=offscreen
-# Filling each new block with a pattern costs a quarter of a run in the targets that make many small
-# tables; a fuzzer finds more with the runs.
-export ASAN_OPTIONS="max_malloc_fill_size=0${ASAN_OPTIONS:+:${ASAN_OPTIONS}}"
+# The readers make many small strings and tables: filling each new block with a pattern, and keeping
+# 256 MB of freed blocks aside (so that fresh memory is faulted in all the time), cost them most of
+# each run. Freed blocks stay aside for 16 MB of later allocations, far more than one run makes, so
+# a use after free within a run is still caught; a fuzzer finds more with two or three times the runs.
+export ASAN_OPTIONS="max_malloc_fill_size=0:quarantine_size_mb=16${ASAN_OPTIONS:+:${ASAN_OPTIONS}}"
 # The file targets write and sync their files on every run: in memory that costs little.
 if [[ -d /dev/shm && -w /dev/shm ]]; then
   TMPDIR="$(mktemp -d /dev/shm/vq-fuzz.XXXXXX)"
