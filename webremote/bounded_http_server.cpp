@@ -46,8 +46,6 @@ HttpRequestReader::HttpRequestReader(const HttpLimits& limits) : limits_(limits)
 
 HttpRequestReader::~HttpRequestReader() = default;
 
-bool HttpRequestReader::underWay() const { return parser_ != nullptr; }
-
 unsigned HttpRequestReader::version() const {
   return parser_ && parser_->parser.is_header_done() ? parser_->parser.get().version() : 11;
 }

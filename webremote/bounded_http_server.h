@@ -90,8 +90,6 @@ class HttpRequestReader {
   // Takes what it can of `input` (the bytes taken are removed from it). With Kind::Request,
   // `request` holds it, all but its peer.
   Step take(QByteArray& input, HttpRequest& request);
-  // A request has begun and not yet been read whole or refused.
-  bool underWay() const;
   // The HTTP version of the request being read or just read (11 before its head is read).
   unsigned version() const;
   // The request was answered: the next bytes begin a new one.
