@@ -7,7 +7,10 @@
 # Each target gets the words and markers of its format (dict/<target>.dict), and the fuzzer follows
 # the values compared (-use_cmp) and the distance of each comparison from its other side
 # (-use_value_profile): a check of two bytes at once is then reached a step at a time instead of
-# by chance. The summary gives, per target, the runs made and the coverage found beyond the seeds.
+# by chance. That table of distances has room for 512 places in the code, shared by every
+# comparison the program makes, so in the larger targets a step is often lost among the others: more
+# runs help there, and fewer comparisons outside the reader. The summary gives, per target, the runs
+# made, runs per second and the coverage found beyond the seeds, and for a crash when it was found.
 #
 #   tests/fuzz/run_fuzz.sh [seconds per target] [target ...]
 #
@@ -64,7 +67,8 @@ export QT_QPA_PLATFORM=offscreen
 # each run. Freed blocks stay aside for 16 MB of later allocations, far more than one run makes, so
 # a use after free within a run is still caught; a fuzzer finds more with two or three times the runs.
 export ASAN_OPTIONS="max_malloc_fill_size=0:quarantine_size_mb=16${ASAN_OPTIONS:+:${ASAN_OPTIONS}}"
-# The file targets write and sync their files on every run: in memory that costs little.
+# The targets that still read through files (cue, scene, fixture map) write them on every run: in
+# memory that costs little.
 if [[ -d /dev/shm && -w /dev/shm ]]; then
   TMPDIR="$(mktemp -d /dev/shm/vq-fuzz.XXXXXX)"
   export TMPDIR
