@@ -93,7 +93,7 @@ void Tform1::FormClose() {
     // for another reason is not waited for (a signal closes the console whatever is open).
     if (playback_->recordPending() && EditCue_ && EditCue_->isVisible()) {
       EditCue_->setWindowModality(Qt::ApplicationModal);
-      while (EditCue_->isVisible() && !applicationTerminating()) waitPumped(50);
+      while (EditCue_->isVisible() && !clock_.terminating()) waitPumped(50);
     }
     stopEngineTimers();
   }
