@@ -53,7 +53,6 @@ void Tform1::createLoops() {
   h.log = [this](const QString& line) { toolLog(line); };
   loops_ = &core_.createLoops(std::move(events), std::move(h));
   player_ = core_.player();
-  FadeTimer = &player_->timer();
 }
 
 void Tform1::btnstoploopClick() {

@@ -580,7 +580,6 @@ class Tform1 : public QMainWindow {
   QToolButton* focusOK = nullptr;
   QToolButton* btnStopLoop = nullptr;
   QLabel* recordok = nullptr;
-  ClockTimer* FadeTimer = nullptr;  // the cue player's fade timer
   // The display of a fading cue's time and the show timer the clock shows: the core's.
   FadeDisplay& displayTimer = core_.fadeDisplay();
   ShowTimer& showTimer_ = core_.showTimer();

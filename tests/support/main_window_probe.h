@@ -27,7 +27,8 @@ class MainWindowProbe {
   auto& bumpkey() const { return f_.bumpkey; }
   auto& btnAdvance() const { return f_.btnAdvance; }
   auto& recordok() const { return f_.recordok; }
-  auto& FadeTimer() const { return f_.FadeTimer; }
+  bool fadeRunning() const { return f_.player_->running(); }
+  ClockTimer* FadeTimer() const { return f_.player_->timer_.get(); }
   auto& Mpatch() const { return f_.Mpatch; }
   auto& RecentMenu() const { return f_.RecentMenu; }
   auto& menlock() const { return f_.menlock; }

@@ -70,7 +70,7 @@ QStringList stepLines(const ConsoleWindow& w) {
 // Ticks of the fade timer while it runs; the levels of `channel` on the wire as they change.
 QList<int> runOnWire(ConsoleWindow& w, int ticks, int channel) {
   QList<int> levels;
-  for (int i = 0; i < ticks && probe(w.form).FadeTimer()->isActive(); ++i) {
+  for (int i = 0; i < ticks && probe(w.form).fadeRunning(); ++i) {
     w.tick();
     const int level = uint8_t(w.lastLevels().at(channel));
     if (levels.isEmpty() || levels.back() != level) levels << level;
@@ -279,7 +279,7 @@ TEST(Loops, StopHoldsACueFadeWithoutALoop) {
     const int stopped = uint8_t(w.lastLevels().at(0));
     EXPECT_GT(stopped, 0);
     EXPECT_LT(stopped, 255);
-    EXPECT_FALSE(probe(w.form).FadeTimer()->isActive());
+    EXPECT_FALSE(probe(w.form).fadeRunning());
     EXPECT_TRUE(w.S.FadeIdle);
     EXPECT_TRUE(probe(w.form).ctime()->text().isEmpty());
     for (int i = 0; i < 40; ++i) w.tick();
@@ -288,7 +288,7 @@ TEST(Loops, StopHoldsACueFadeWithoutALoop) {
     // Cue 3 takes channel 1 down from where the stopped fade left it, in its own time.
     w.form->LoadCue(3);
     w.form->btnPlayClick();
-    for (int i = 0; i < 5 && probe(w.form).FadeTimer()->isActive(); ++i) w.tick();
+    for (int i = 0; i < 5 && probe(w.form).fadeRunning(); ++i) w.tick();
     EXPECT_EQ(uint8_t(w.lastLevels().at(0)), 0);
   }
 }
@@ -351,7 +351,7 @@ TEST(SubmasterLoops, LoopFileScaledByItsFaderWhileTheCueListPlaysOn) {
     EXPECT_EQ(w.S.Rows.RunningCue(), 2);
     if (c.loopsBack) {
       // The cue's fade has ended; the loop keeps the fade timer and steps on.
-      EXPECT_TRUE(probe(w.form).FadeTimer()->isActive());
+      EXPECT_TRUE(probe(w.form).fadeRunning());
       EXPECT_GE(runOnWire(w, 9, 0).size(), 2) << "the loop stopped with the cue's fade";
     }
 
@@ -366,7 +366,7 @@ TEST(SubmasterLoops, LoopFileScaledByItsFaderWhileTheCueListPlaysOn) {
     subs.setFader(0, 0);
     EXPECT_FALSE(w.S.SubLoopActive);
     EXPECT_EQ(uint8_t(w.lastLevels().at(0)), 0) << "back to its warm-up level";
-    EXPECT_FALSE(probe(w.form).FadeTimer()->isActive());
+    EXPECT_FALSE(probe(w.form).fadeRunning());
   }
 }
 
@@ -381,7 +381,7 @@ TEST(SubmasterLoops, AnUnreadableFileLoadsNothingAndTheOtherStripsWork) {
   subs.setFader(0, 100);
   EXPECT_EQ(w.dialogs.count("Cue File problem"), 1);
   EXPECT_FALSE(w.form->loops().state().SubLoopLoaded);
-  EXPECT_FALSE(probe(w.form).FadeTimer()->isActive()) << "nothing plays";
+  EXPECT_FALSE(probe(w.form).fadeRunning()) << "nothing plays";
   subs.setFader(1, 100);
   EXPECT_EQ(uint8_t(w.lastLevels().at(3)), 180);
   subs.setFader(0, 0);
