@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+namespace webremote {
+
 namespace http = boost::beast::http;
 
 namespace {
@@ -226,3 +228,5 @@ void BoundedHttpServer::closeOverdue() {
   }
   for (Connection* c : overdue) drop(c);
 }
+
+}  // namespace webremote

@@ -52,18 +52,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::setUp();
   QLocalServer& pipe = consolePipe();
   TestClock clock;
-  RemoteServerSettings settings;
+  webremote::RemoteServerSettings settings;
   settings.address = QHostAddress::LocalHost;
   settings.port = 0;
   settings.sessions.pipeName = pipe.serverName();
   settings.sessions.replyFolder = fuzz::setUp().path();
   settings.sessions.pipeConnectTimeoutMs = 100;
-  RemoteHttpServer server(settings, clock);
+  webremote::RemoteHttpServer server(settings, clock);
   const quint16 port = server.listen();
   if (port == 0) return 0;
 
   // The session a page fetched from loopback would have made, made directly: no page per input.
-  RemoteSession* session = server.sessions().create(QHostAddress::LocalHost);
+  webremote::RemoteSession* session = server.sessions().create(QHostAddress::LocalHost);
   if (!session) return 0;
   QTcpSocket client;
   client.connectToHost(QHostAddress::LocalHost, port);
