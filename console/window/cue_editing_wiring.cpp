@@ -69,7 +69,7 @@ class Tform1::CueHostAdapter : public CueEditorHost, public CueListHost {
   bool typedLevelPending() override { return f.levels_->commitPending(); }
   bool submasterLoopLoaded() override { return f.loops().state().SubLoopLoaded; }
   // Recording takes the submasters out of the live levels while their window is open.
-  bool submasterWindowVisible() override { return f.Form3_ && f.Form3_->isVisible(); }
+  bool submasterWindowVisible() override { return f.submasterWindow_ && f.submasterWindow_->isVisible(); }
   int subFader(int k) override { return f.core_.submasters() ? f.core_.submasters()->fader(k) : 0; }
   void setSubFader(int k, int value) override {
     if (Submasters* strips = f.core_.submasters()) strips->setFader(k, value);

@@ -246,7 +246,7 @@ TEST(WindowLook, ThePageTabsStayClearOfTheClockInASmallWindow) {
     if (showTimer) w.form->Starttimer1Click();
     QApplication::processEvents();
     QWidget* area = w.form->centralWidget();
-    QLabel* clock = showTimer ? probe(w.form).pDisplay() : probe(w.form).Clock1();
+    QLabel* clock = showTimer ? probe(w.form).showTimerLabel() : probe(w.form).timeOfDayLabel();
     ASSERT_TRUE(clock->isVisible());
     QTabBar* tabs = probe(w.form).dimpages()->tabBar();
     const QRect bar(tabs->mapTo(area, QPoint(0, 0)), tabs->size());

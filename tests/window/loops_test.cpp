@@ -25,11 +25,11 @@ CueRecord loopCue(int number, int target, int count) {
 // started is traced by the number it shows.
 void go(ConsoleWindow& w, QStringList& trace) {
   w.form->btnPlayClick();
-  trace << probe(w.form).currentcue1()->text();
+  trace << probe(w.form).cueNumberLabel()->text();
   if (w.form->loops().timer().isActive()) {
     const bool wasIdle = w.S.FadeIdle;
     w.clock.advance(w.form->loops().timer().interval());  // the loop cue's jump
-    if (wasIdle && !w.S.FadeIdle) trace << probe(w.form).currentcue1()->text();
+    if (wasIdle && !w.S.FadeIdle) trace << probe(w.form).cueNumberLabel()->text();
   }
   for (int i = 0; i < 20 && !w.S.FadeIdle; ++i) w.tick();
 }
@@ -120,9 +120,9 @@ TEST(Loops, AFollowLoopCueCountsOnePassPerArrival) {
     go(w, trace);
     // The end of cue 2 starts the follow loop cue; its jump replays cue 1.
     if (w.form->loops().timer().isActive()) {
-      trace << probe(w.form).currentcue1()->text();
+      trace << probe(w.form).cueNumberLabel()->text();
       w.clock.advance(w.form->loops().timer().interval());  // the loop cue's jump
-      if (!w.S.FadeIdle) trace << probe(w.form).currentcue1()->text();
+      if (!w.S.FadeIdle) trace << probe(w.form).cueNumberLabel()->text();
       for (int t = 0; t < 20 && !w.S.FadeIdle; ++t) w.tick();
     }
   }
@@ -281,7 +281,7 @@ TEST(Loops, StopHoldsACueFadeWithoutALoop) {
     EXPECT_LT(stopped, 255);
     EXPECT_FALSE(probe(w.form).fadeRunning());
     EXPECT_TRUE(w.S.FadeIdle);
-    EXPECT_TRUE(probe(w.form).ctime()->text().isEmpty());
+    EXPECT_TRUE(probe(w.form).fadeSecondsLabel()->text().isEmpty());
     for (int i = 0; i < 40; ++i) w.tick();
     EXPECT_EQ(uint8_t(w.lastLevels().at(0)), stopped) << "the fade went on";
     EXPECT_EQ(w.S.Rows.CurrentCue(), 2) << "stopping a fade selects nothing";
