@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+namespace webremote {
+
 namespace http = boost::beast::http;
 
 namespace {
@@ -253,3 +255,5 @@ void BoundedHttpServer::closeOverdue() {
   }
   for (Connection* c : overdue) drop(c);
 }
+
+}  // namespace webremote

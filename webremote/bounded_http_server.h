@@ -29,6 +29,8 @@
 
 #include "platform/clock.h"
 
+namespace webremote {
+
 struct HttpRequest {
   QByteArray method;  // "GET", "POST", ...
   QByteArray path;    // the target without its query
@@ -135,3 +137,5 @@ class BoundedHttpServer : public QObject {
   ClockTimer overdue_;
   std::vector<std::unique_ptr<Connection>> connections_;
 };
+
+}  // namespace webremote

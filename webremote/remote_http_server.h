@@ -17,6 +17,8 @@
 #include "webremote/bounded_http_server.h"
 #include "webremote/remote_sessions.h"
 
+namespace webremote {
+
 struct RemoteServerSettings {
   QHostAddress address = QHostAddress::Any;
   quint16 port = 8008;  // 0: any free port
@@ -57,3 +59,5 @@ class RemoteHttpServer : public QObject {
   ClockTimer expiry_;
   quint16 port_ = 0;
 };
+
+}  // namespace webremote

@@ -33,9 +33,10 @@ QLocalServer& consolePipe() {
 
 // One connection's bytes as the server takes them: at most the reader's input limit held at once,
 // each request answered in turn until one closes the connection or nothing more can be read.
-void serveInMemory(RemoteHttpServer& server, const HttpLimits& limits, QByteArray rest) {
-  using Kind = HttpRequestReader::Step::Kind;
-  HttpRequestReader reader(limits);
+void serveInMemory(webremote::RemoteHttpServer& server, const webremote::HttpLimits& limits,
+                   QByteArray rest) {
+  using Kind = webremote::HttpRequestReader::Step::Kind;
+  webremote::HttpRequestReader reader(limits);
   QByteArray input;
   for (;;) {
     const qsizetype room = reader.inputLimit() - input.size();
@@ -44,17 +45,17 @@ void serveInMemory(RemoteHttpServer& server, const HttpLimits& limits, QByteArra
       rest.remove(0, room);
     }
     if (input.isEmpty()) return;
-    HttpRequest request;
-    const HttpRequestReader::Step step = reader.take(input, request);
+    webremote::HttpRequest request;
+    const webremote::HttpRequestReader::Step step = reader.take(input, request);
     if (step.kind == Kind::Refused) {
-      HttpResponse refusal;
+      webremote::HttpResponse refusal;
       refusal.status = step.status;
-      httpResponseBytes(refusal, reader.version(), false);
+      webremote::httpResponseBytes(refusal, reader.version(), false);
       return;
     }
     if (step.kind == Kind::Request) {
       request.peer = QHostAddress::LocalHost;
-      httpResponseBytes(server.handle(request), reader.version(), step.keepAlive);
+      webremote::httpResponseBytes(server.handle(request), reader.version(), step.keepAlive);
       reader.reset();
       if (!step.keepAlive) return;
       continue;
@@ -77,7 +78,7 @@ bool pumpUntil(Done done, int limitMs = 2000) {
 }
 
 // The same bytes sent by a client over loopback to the server listening.
-void serveOverTcp(RemoteHttpServer& server, const QByteArray& input) {
+void serveOverTcp(webremote::RemoteHttpServer& server, const QByteArray& input) {
   const quint16 port = server.listen();
   if (port == 0) return;
   QTcpSocket client;
@@ -102,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::setUp();
   QLocalServer& pipe = consolePipe();
   static TestClock clock;
-  RemoteServerSettings settings;
+  webremote::RemoteServerSettings settings;
   settings.address = QHostAddress::LocalHost;
   settings.port = 0;
   settings.sessions.pipeName = pipe.serverName();
@@ -111,10 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The console's end of the session's connection, taken at once and ended with the input, so that
   // nothing made for one input outlives it.
   std::unique_ptr<QLocalSocket> console;
-  RemoteHttpServer server(settings, clock);
+  webremote::RemoteHttpServer server(settings, clock);
 
   // The session a page fetched from loopback would have made, made directly: no page per input.
-  RemoteSession* session = server.sessions().create(QHostAddress::LocalHost);
+  webremote::RemoteSession* session = server.sessions().create(QHostAddress::LocalHost);
   if (!session) return 0;
   if (pipe.waitForNewConnection(100)) console.reset(pipe.nextPendingConnection());
   QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
