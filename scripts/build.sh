@@ -28,20 +28,22 @@ elif [ ! -f build/CMakeCache.txt ]; then
 fi
 # A build folder already configured with these options is not configured again: the build itself
 # runs CMake again when a CMakeLists.txt has changed, and a second start with nothing to build is
-# then a matter of a second.
+# then a matter of a fraction of a second (one question to the settings, ninja called directly).
 configured() {
   [ -f build/CMakeCache.txt ] && [ -f build/build.ninja ] || return 1
-  local option key value
+  local option key value patterns=()
   for option in "${options[@]}"; do
     option=${option#-D}
     key=${option%%=*}
     value=${option#*=}
-    grep -q -x -- "$key:[A-Z]*=$value" build/CMakeCache.txt || return 1
+    patterns+=(-e "$key:[A-Z]*=$value")
   done
+  [ "$(grep -c -x "${patterns[@]}" build/CMakeCache.txt)" = "${#options[@]}" ]
 }
 configured || cmake -S . -B build -G Ninja "${options[@]}"
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 if [ "$programs" = 1 ]; then
-  cmake --build build -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target vqlighting vqlremote usbpro_sim restartvql demo_show fixture_library
+  ninja -C build -j"$jobs" vqlighting vqlremote usbpro_sim restartvql demo_show fixture_library
 else
-  cmake --build build -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+  ninja -C build -j"$jobs"
 fi
