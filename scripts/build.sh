@@ -4,9 +4,13 @@
 #   scripts/build.sh --programs  only what scripts/run-console.sh runs (./run.sh): the console, the web
 #                                remote, the widget simulator, the restart helper, and the demo show
 #                                and fixture library written into build/bin
-# CMAKE_BUILD_PARALLEL_LEVEL: how many compilers run at once (default: one per processor).
+# CMAKE_BUILD_PARALLEL_LEVEL: how many compilers run at once (default: ninja's own, two more than the
+# processors).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+case $0 in
+  */*) cd "${0%/*}/.." ;;
+  *) cd .. ;;
+esac
 programs=0
 case "${1:-}" in
   "") ;;
@@ -31,19 +35,29 @@ fi
 # then a matter of a fraction of a second (one question to the settings, ninja called directly).
 configured() {
   [ -f build/CMakeCache.txt ] && [ -f build/build.ninja ] || return 1
-  local option key value patterns=()
+  local option key value line found
+  local -a cache
+  mapfile -t cache < build/CMakeCache.txt
   for option in "${options[@]}"; do
     option=${option#-D}
     key=${option%%=*}
     value=${option#*=}
-    patterns+=(-e "$key:[A-Z]*=$value")
+    found=0
+    for line in "${cache[@]}"; do
+      if [[ $line == "$key:"* ]]; then
+        [ "${line#*=}" = "$value" ] && found=1
+        break
+      fi
+    done
+    ((found)) || return 1
   done
-  [ "$(grep -c -x "${patterns[@]}" build/CMakeCache.txt)" = "${#options[@]}" ]
 }
 configured || cmake -S . -B build -G Ninja "${options[@]}"
-jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+# Without CMAKE_BUILD_PARALLEL_LEVEL ninja runs as many compilers as it sees fit for the machine.
+jobs=()
+[ -n "${CMAKE_BUILD_PARALLEL_LEVEL:-}" ] && jobs=(-j "$CMAKE_BUILD_PARALLEL_LEVEL")
 if [ "$programs" = 1 ]; then
-  ninja -C build -j"$jobs" vqlighting vqlremote usbpro_sim restartvql demo_show fixture_library
+  ninja -C build "${jobs[@]}" vqlighting vqlremote usbpro_sim restartvql demo_show fixture_library
 else
-  ninja -C build -j"$jobs"
+  ninja -C build "${jobs[@]}"
 fi

@@ -16,6 +16,10 @@
 # to the whole foreground process group) reaches the console and this script but not them: the
 # console's ordered shut-down still has its display and its interface, and they end after it.
 #
+# --build (what ./run.sh does): builds the programs first (scripts/build.sh --programs) while the
+# virtual display comes up, then starts them. The build runs in a session of its own, so that
+# stopping it ends ninja and its compilers as well.
+#
 # VQ_BIN_DIR: the program folder (default build/bin). VQ_RUN_DIR: the run folder (default build/run).
 set -uo pipefail
 # A second start with nothing changed is a matter of a second or two, on a busy machine too: the
@@ -44,21 +48,31 @@ pause() {
 }
 
 say() { printf '%s\n' "$*" >&2; }
+build=0
+case ${1:-} in
+  "") ;;
+  --build) build=1 ;;
+  *)
+    say "usage: $0 [--build]"
+    exit 2
+    ;;
+esac
 
 # Once a child runs, the script reads what it needs without command substitutions: bash loses a
 # SIGINT sent to it alone while it waits for one to end, and the children would be left running.
 
-# Ends one child: SIGTERM, then SIGKILL when it is still there after `grace` seconds. Fails when it
-# had to be killed.
+# Ends one child (with `group`, its whole process group): SIGTERM, then SIGKILL when it is still
+# there after `grace` seconds. Fails when it had to be killed.
 end_child() {
-  local pid=$1 grace=$2 i
-  kill -TERM "$pid" 2>/dev/null || return 0
+  local pid=$1 grace=$2 target=$1 i
+  [ "${3:-}" = group ] && target=-$pid
+  kill -TERM -- "$target" 2>/dev/null || return 0
   for ((i = 0; i < grace * 10; i++)); do
-    kill -0 "$pid" 2>/dev/null || break
+    kill -0 -- "$target" 2>/dev/null || break
     pause 0.1
   done
   local killed=1
-  kill -KILL "$pid" 2>/dev/null && killed=0
+  kill -KILL -- "$target" 2>/dev/null && killed=0
   wait "$pid" 2>/dev/null
   return $((1 - killed))
 }
@@ -73,7 +87,9 @@ stop_all() {
   if ((${#pids[@]} < ${#names[@]})) && [ "${!:-}" != "$before" ]; then pids+=("$!"); fi
   local i
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    if [ "${names[$i]}" != console ]; then
+    if [ "${names[$i]}" = build ]; then
+      end_child "${pids[$i]}" 5 group
+    elif [ "${names[$i]}" != console ]; then
       end_child "${pids[$i]}" 5
     elif ((status == 130 || status == 143)); then
       say "Stopping the console: it saves the show and the settings as it closes..."
@@ -284,7 +300,7 @@ files_under() {
   shopt -u globstar dotglob nullglob
 }
 
-if [ ! -x "$bin/vqlighting" ]; then
+if ((!build)) && [ ! -x "$bin/vqlighting" ]; then
   say "No console in $bin: build it first (./run.sh builds it)."
   exit 1
 fi
@@ -312,6 +328,18 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     export QT_QPA_PLATFORM=offscreen
     display_note="No display and no Xvfb: the console runs without a window (offscreen)."
   fi
+fi
+if ((build)); then
+  SECONDS=0
+  start build setsid scripts/build.sh --programs 9>&-
+  wait "${pids[-1]}"
+  status=$?
+  unset 'pids[-1]' 'names[-1]'
+  if ((status != 0)); then
+    say "The build failed (see above): the console is not started."
+    stop_all "$status"
+  fi
+  printf '\n== %s\n' "Built in $((SECONDS / 60)) min $((SECONDS % 60)) s." "3/3 Starting the console." >&2
 fi
 program=$bin
 frames=""
