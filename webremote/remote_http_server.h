@@ -43,9 +43,10 @@ class RemoteHttpServer : public QObject {
   static QJsonObject stateJson(RemotePage& page);
   // The page itself.
   static QByteArray pageHtml();
+  // The answer to one request, as the server in front asks for it.
+  HttpResponse handle(const HttpRequest& request);
 
  private:
-  HttpResponse handle(const HttpRequest& request);
   HttpResponse servePage(const HttpRequest& request);
   HttpResponse handleEvent(const HttpRequest& request);
   RemoteSession* sessionOf(const HttpRequest& request);
