@@ -4,7 +4,9 @@
 # frames in build/run/frames.txt; the shows and settings of the operator live in build/run/bin and are
 # kept from run to run; without a display the console runs on a virtual X display).
 set -euo pipefail
-cd "$(dirname "$0")"
+case $0 in
+  */*) cd "${0%/*}" ;;
+esac
 say() { printf '\n== %s\n' "$*" >&2; }
 say "1/3 Installing the packages the programs need (the first time: a few minutes; nothing to do later)."
 scripts/install-deps.sh
@@ -13,8 +15,6 @@ if [ -f build/CMakeCache.txt ]; then
 else
   say "2/3 Building the programs from scratch: expect 10 to 30 minutes, longer on a busy machine. The build shows its progress as [done/total]."
 fi
-SECONDS=0
-scripts/build.sh --programs
-say "Built in $((SECONDS / 60)) min $((SECONDS % 60)) s."
-say "3/3 Starting the console."
-exec scripts/run-console.sh
+# The build runs in scripts/run-console.sh, which starts the virtual display meanwhile; it then says
+# how long the build took and starts the console (3/3).
+exec scripts/run-console.sh --build

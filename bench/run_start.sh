@@ -9,9 +9,12 @@
 #   checkout: a checkout to start in (its own build and run folders are used as they are; when it
 #   has a build already, the first start is not one from nothing). Default: a fresh clone of this
 #   repository's HEAD in a temporary folder, removed afterwards.
-# The first start compiles without ccache (a newcomer's cache is empty); CMAKE_BUILD_PARALLEL_LEVEL
-# sets how many compilers run. Runs in a network namespace of its own (only loopback) when it may
-# make one, so port 5200 and the console's other ports stay inside it.
+# The first start compiles without ccache (a newcomer's cache is empty); with VQ_BENCH_CCACHE=1 it
+# uses the machine's ccache (with the clone as its base folder, so that the builds of other checkouts
+# count), for a figure in minutes on a busy machine. CMAKE_BUILD_PARALLEL_LEVEL sets how many
+# compilers run. Each figure comes with the machine's load average as the start began. Runs in a
+# network namespace of its own (only loopback) when it may make one, so port 5200 and the console's
+# other ports stay inside it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 if [ -z "${VQ_BENCH_ISOLATED:-}" ] && unshare -n true 2>/dev/null; then
@@ -48,8 +51,9 @@ answers() {
 # One start: ./run.sh in the checkout, timed to the console's greeting; then stopped as Ctrl+C
 # stops it. Prints the seconds.
 start_once() {
-  local label=$1 log=$2 began now
+  local label=$1 log=$2 began now load
   shift 2
+  read -r load _ < /proc/loadavg
   began=$(date +%s.%N)
   (cd "$checkout" && unset DISPLAY WAYLAND_DISPLAY && exec env "$@" ./run.sh) > "$log" 2>&1 &
   run=$!
@@ -65,12 +69,18 @@ start_once() {
   kill -TERM "$run"
   wait "$run" 2>/dev/null || true
   run=""
-  awk -v a="$began" -v b="$now" -v l="$label" 'BEGIN { printf "%s: %.1f s\n", l, b - a }'
+  awk -v a="$began" -v b="$now" -v l="$label" -v load="$load" \
+    'BEGIN { printf "%s: %.1f s (load average %s)\n", l, b - a, load }'
 }
 
 logs=$(mktemp -d)
 [ -f "$checkout/build/CMakeCache.txt" ] &&
   echo "note: $checkout has a build already: the first start does not build from nothing" >&2
-start_once "first start (fresh clone: build, then the console)" "$logs/first.txt" CCACHE_DISABLE=1
+if [ -n "${VQ_BENCH_CCACHE:-}" ]; then
+  start_once "first start (fresh clone: build with ccache, then the console)" "$logs/first.txt" \
+    CCACHE_BASEDIR="$checkout"
+else
+  start_once "first start (fresh clone: build, then the console)" "$logs/first.txt" CCACHE_DISABLE=1
+fi
 start_once "second start (nothing changed)" "$logs/second.txt"
 rm -rf "$logs"

@@ -4,9 +4,13 @@
 #   scripts/build.sh --programs  only what scripts/run-console.sh runs (./run.sh): the console, the web
 #                                remote, the widget simulator, the restart helper, and the demo show
 #                                and fixture library written into build/bin
-# CMAKE_BUILD_PARALLEL_LEVEL: how many compilers run at once (default: one per processor).
+# CMAKE_BUILD_PARALLEL_LEVEL: how many compilers run at once (default: ninja's own, two more than the
+# processors).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+case $0 in
+  */*) cd "${0%/*}/.." ;;
+  *) cd .. ;;
+esac
 programs=0
 case "${1:-}" in
   "") ;;
@@ -28,20 +32,32 @@ elif [ ! -f build/CMakeCache.txt ]; then
 fi
 # A build folder already configured with these options is not configured again: the build itself
 # runs CMake again when a CMakeLists.txt has changed, and a second start with nothing to build is
-# then a matter of a second.
+# then a matter of a fraction of a second (one question to the settings, ninja called directly).
 configured() {
   [ -f build/CMakeCache.txt ] && [ -f build/build.ninja ] || return 1
-  local option key value
+  local option key value line found
+  local -a cache
+  mapfile -t cache < build/CMakeCache.txt
   for option in "${options[@]}"; do
     option=${option#-D}
     key=${option%%=*}
     value=${option#*=}
-    grep -q -x -- "$key:[A-Z]*=$value" build/CMakeCache.txt || return 1
+    found=0
+    for line in "${cache[@]}"; do
+      if [[ $line == "$key:"* ]]; then
+        [ "${line#*=}" = "$value" ] && found=1
+        break
+      fi
+    done
+    ((found)) || return 1
   done
 }
 configured || cmake -S . -B build -G Ninja "${options[@]}"
+# Without CMAKE_BUILD_PARALLEL_LEVEL ninja runs as many compilers as it sees fit for the machine.
+jobs=()
+[ -n "${CMAKE_BUILD_PARALLEL_LEVEL:-}" ] && jobs=(-j "$CMAKE_BUILD_PARALLEL_LEVEL")
 if [ "$programs" = 1 ]; then
-  cmake --build build -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target vqlighting vqlremote usbpro_sim restartvql demo_show fixture_library
+  ninja -C build "${jobs[@]}" vqlighting vqlremote usbpro_sim restartvql demo_show fixture_library
 else
-  cmake --build build -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+  ninja -C build "${jobs[@]}"
 fi

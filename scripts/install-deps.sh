@@ -30,24 +30,38 @@ if [ "$tests" = 1 ]; then
     chromium nodejs
   )
 fi
-# One question to dpkg for all of them (a question per package took seconds on a busy machine).
-declare -A installed=()
-while read -r name state; do
-  if [ "$state" = "install ok installed" ]; then installed[${name%%:*}]=1; fi
-done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null)
-missing=()
-for p in "${packages[@]}"; do
-  [ -n "${installed[$p]:-}" ] || missing+=("$p")
-done
-# Some Node.js builds bring npm along; Debian's own packages it apart.
-[ "$tests" = 1 ] && ! command -v npm >/dev/null 2>&1 && missing+=(npm)
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+# Once every package was found installed, a note in the build folder says so; while the package
+# database has not changed since, nothing needs asking (a second ./run.sh starts no process here).
+install_packages() {
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
   export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update
-  $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+  $sudo apt-get update
+  $sudo apt-get install -y --no-install-recommends "$@"
+}
+case $0 in
+  */*) root=${0%/*}/.. ;;
+  *) root=.. ;;
+esac
+note=$root/build/.packages-installed-$tests
+wanted="${packages[*]}"
+noted=""
+if [ -f "$note" ] && [ "$note" -nt /var/lib/dpkg/status ]; then IFS= read -r noted < "$note"; fi
+if [ "$noted" != "$wanted" ]; then
+  # One question to dpkg for all of them (a question per package took seconds on a busy machine).
+  declare -A installed=()
+  while read -r name state; do
+    if [ "$state" = "install ok installed" ]; then installed[${name%%:*}]=1; fi
+  done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null)
+  missing=()
+  for p in "${packages[@]}"; do
+    [ -n "${installed[$p]:-}" ] || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then install_packages "${missing[@]}"; fi
+  mkdir -p "$root/build" && printf '%s\n' "$wanted" > "$note"
 fi
+# Some Node.js builds bring npm along; Debian's own packages it apart.
+if [ "$tests" = 1 ] && ! command -v npm > /dev/null 2>&1; then install_packages npm; fi
 
 # The web remote's browser test drives chromium through playwright-core (the version pinned in
 # tests/browser/package-lock.json; it downloads no browser of its own).

@@ -16,9 +16,20 @@
 # to the whole foreground process group) reaches the console and this script but not them: the
 # console's ordered shut-down still has its display and its interface, and they end after it.
 #
+# --build (what ./run.sh does): builds the programs first (scripts/build.sh --programs) while the
+# virtual display comes up, then starts them. The build runs in a session of its own, so that
+# stopping it ends ninja and its compilers as well.
+#
 # VQ_BIN_DIR: the program folder (default build/bin). VQ_RUN_DIR: the run folder (default build/run).
 set -uo pipefail
-cd "$(dirname "$0")/.."
+# A second start with nothing changed is a matter of a second or two, on a busy machine too: the
+# script starts as few processes as it can (the settings are read by bash itself, a pause is a
+# read that times out), starts the display and the simulator first and readies the run folder while
+# they come up.
+case $0 in
+  */*) cd "${0%/*}/.." ;;
+  *) cd .. ;;
+esac
 bin=${VQ_BIN_DIR:-build/bin}
 run=${VQ_RUN_DIR:-build/run}
 
@@ -28,22 +39,40 @@ pids=()
 names=()
 before=""  # bash's newest background job ($!) before the newest child started
 
+# A pause of `1` seconds without starting a process: a read that times out on a pipe that nobody
+# writes to (fd 8, which no child inherits).
+exec 8<> <(:)
+pause() {
+  read -r -t "$1" -u 8 _
+  return 0
+}
+
 say() { printf '%s\n' "$*" >&2; }
+build=0
+case ${1:-} in
+  "") ;;
+  --build) build=1 ;;
+  *)
+    say "usage: $0 [--build]"
+    exit 2
+    ;;
+esac
 
 # Once a child runs, the script reads what it needs without command substitutions: bash loses a
 # SIGINT sent to it alone while it waits for one to end, and the children would be left running.
 
-# Ends one child: SIGTERM, then SIGKILL when it is still there after `grace` seconds. Fails when it
-# had to be killed.
+# Ends one child (with `group`, its whole process group): SIGTERM, then SIGKILL when it is still
+# there after `grace` seconds. Fails when it had to be killed.
 end_child() {
-  local pid=$1 grace=$2 i
-  kill -TERM "$pid" 2>/dev/null || return 0
+  local pid=$1 grace=$2 target=$1 i
+  [ "${3:-}" = group ] && target=-$pid
+  kill -TERM -- "$target" 2>/dev/null || return 0
   for ((i = 0; i < grace * 10; i++)); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
+    kill -0 -- "$target" 2>/dev/null || break
+    pause 0.1
   done
   local killed=1
-  kill -KILL "$pid" 2>/dev/null && killed=0
+  kill -KILL -- "$target" 2>/dev/null && killed=0
   wait "$pid" 2>/dev/null
   return $((1 - killed))
 }
@@ -58,7 +87,9 @@ stop_all() {
   if ((${#pids[@]} < ${#names[@]})) && [ "${!:-}" != "$before" ]; then pids+=("$!"); fi
   local i
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    if [ "${names[$i]}" != console ]; then
+    if [ "${names[$i]}" = build ]; then
+      end_child "${pids[$i]}" 5 group
+    elif [ "${names[$i]}" != console ]; then
       end_child "${pids[$i]}" 5
     elif ((status == 130 || status == 143)); then
       say "Stopping the console: it saves the show and the settings as it closes..."
@@ -83,7 +114,7 @@ start() {
   before=${!:-}
   names+=("$1")
   shift
-  "$@" &
+  "$@" 8>&- &
   # The tests send their signal here, after the child has started and before its pid is written.
   [ "${VQ_TEST_PAUSE_AFTER_START:-}" = "${names[-1]}" ] && sleep 30
   pids+=("$!")
@@ -94,45 +125,59 @@ start() {
 first_line() {
   local file=$1 pid=$2 try
   line=""
-  for ((try = 0; try < 200; try++)); do
+  for ((try = 0; try < 1000; try++)); do
     read -r line 2>/dev/null < "$file"
     [ -n "$line" ] && return 0
     kill -0 "$pid" 2>/dev/null || return 0
-    sleep 0.05
+    pause 0.01
   done
 }
 
-# True when the settings file names an interface: a ComPort, the D2XX or Art-Net connection, or the
-# Art-Net device. Section and key names compare without regard to case.
-interface_configured() {
-  [ -f "$1" ] || return 1
-  awk '
-    /^[^=]*\[[^]]*\]/ { s = tolower($0); settings = (s ~ /\[settings\]/); next }
-    settings {
-      line = $0; sub(/\r$/, "", line)
-      i = index(line, "="); if (i == 0) next
-      key = tolower(substr(line, 1, i - 1)); gsub(/[ \t]/, "", key)
-      value = substr(line, i + 1); gsub(/^[ \t]+|[ \t]+$/, "", value)
-      if (key == "comport" && value != "") found = 1
-      if (key == "connection" && (value == "1" || value == "2")) found = 1
-      if (key == "dmxdevice" && value == "7") found = 1
-    }
-    END { exit found ? 0 : 1 }' "$1"
+# Calls `1` with the section, the key and the value of every setting of the settings file `2`, in
+# file order: section and key in lower case (they compare without regard to case), the key without
+# blanks, the value trimmed. Read by bash itself: no process is started.
+each_setting() {
+  local visit=$1 line section="" key value
+  [ -f "$2" ] || return 0
+  while IFS= read -r line || [ -n "$line" ]; do
+    line=${line%$'\r'}
+    if [[ $line =~ ^[^=]*\[([^]]*)\] ]]; then
+      section=${BASH_REMATCH[1],,}
+    elif [[ $line == *=* ]]; then
+      key=${line%%=*}
+      key=${key//[$' \t']/}
+      value=${line#*=}
+      value=${value#"${value%%[!$' \t']*}"}
+      value=${value%"${value##*[!$' \t']}"}
+      "$visit" "$section" "${key,,}" "$value"
+    fi
+  done < "$2"
 }
 
-# The value of `key` in `section` of the settings file `1` (names compare without regard to case);
-# empty when the file, the section or the key is missing.
+# True when the settings file names an interface: a ComPort, the D2XX or Art-Net connection, or the
+# Art-Net device.
+interface_configured() {
+  interface_found=1
+  each_setting interface_setting "$1"
+  return "$interface_found"
+}
+interface_setting() {
+  [ "$1" = settings ] || return 0
+  case $2=$3 in
+    comport=?* | connection=1 | connection=2 | dmxdevice=7) interface_found=0 ;;
+  esac
+}
+
+# The value of `key` in `section` of the settings file `1`, in `setting_value`; empty when the file,
+# the section or the key is missing.
 setting() {
-  [ -f "$1" ] || return 0
-  awk -v want_section="[$2]" -v want_key="$3" '
-    /^[^=]*\[[^]]*\]/ { inside = (index(tolower($0), tolower(want_section)) > 0); next }
-    inside {
-      line = $0; sub(/\r$/, "", line)
-      i = index(line, "="); if (i == 0) next
-      key = tolower(substr(line, 1, i - 1)); gsub(/[ \t]/, "", key)
-      if (key == tolower(want_key)) { value = substr(line, i + 1); gsub(/^[ \t]+|[ \t]+$/, "", value) }
-    }
-    END { print value }' "$1"
+  setting_value=""
+  wanted_section=${2,,}
+  wanted_key=${3,,}
+  each_setting wanted_setting "$1"
+}
+wanted_setting() {
+  if [ "$1" = "$wanted_section" ] && [ "$2" = "$wanted_key" ]; then setting_value=$3; fi
 }
 
 # The interface keys of [Settings] that point the console at the simulator.
@@ -142,19 +187,15 @@ interface_keys='key == "comport" || key == "dmxdevice" || key == "connection"'
 # this run, keeping every other key. The operator's own interface lines are kept aside in the run
 # folder, with the values written here, until restore_interface puts them back.
 point_at_widget() {
-  local settings=$1 device=$2
+  local settings=$1 device=$2 from=$1
   printf 'ComPort=%s\nDMXdevice=0\nConnection=0\n' "$device" > "$run/interface.ours"
-  { [ -f "$settings" ] && cat "$settings"; true; } | awk '
-    /^[^=]*\[[^]]*\]/ { settings = (tolower($0) ~ /\[settings\]/); next }
-    settings {
-      key = tolower($0); sub(/=.*/, "", key); gsub(/[ \t\r]/, "", key)
-      if ('"$interface_keys"') print
-    }' > "$run/interface.saved"
-  { [ -f "$settings" ] && cat "$settings"; true; } | awk -v ours="$run/interface.ours" '
+  [ -f "$settings" ] || from=/dev/null
+  awk -v ours="$run/interface.ours" -v saved="$run/interface.saved" '
     function write_ours(  line) {
       while ((getline line < ours) > 0) print line
       close(ours); done = 1
     }
+    BEGIN { printf "" > saved }
     /^[^=]*\[[^]]*\]/ {
       settings = (tolower($0) ~ /\[settings\]/); print
       if (settings && !done) write_ours()
@@ -162,10 +203,10 @@ point_at_widget() {
     }
     settings {
       key = tolower($0); sub(/=.*/, "", key); gsub(/[ \t\r]/, "", key)
-      if ('"$interface_keys"') next
+      if ('"$interface_keys"') { print > saved; next }
     }
     { print }
-    END { if (!done) { print "[Settings]"; write_ours() } }' > "$settings.run$$" &&
+    END { if (!done) { print "[Settings]"; write_ours() } }' "$from" > "$settings.run$$" &&
     mv -f "$settings.run$$" "$settings"
 }
 
@@ -223,33 +264,47 @@ is_program_file() {
 update_run_folder() {
   local from=$1 to=$2 file name there
   local -A present=()
-  while IFS= read -r -d '' file; do
+  files_under "$to"
+  for file in "${files[@]}"; do
     name=${file#"$to"/}
     present[${name,,}]=$name
-  done < <(find "$to" -type f -print0)
-  while IFS= read -r -d '' file; do
+  done
+  files_under "$from"
+  for file in "${files[@]}"; do
     name=${file#"$from"/}
     there=${present[${name,,}]:-}
     [ -n "$there" ] && there=$to/$there
     if is_program_file "$name"; then
       [ -n "$there" ] || there=$to/$name
       if [ ! -e "$there" ] || [ "$file" -nt "$there" ] || [ "$file" -ot "$there" ]; then
-        mkdir -p "$(dirname "$there")"
+        mkdir -p "${there%/*}"
         # A fresh file renamed over the old one: a program still running keeps its own copy.
         cp -a "$file" "$there.new$$" && mv -f "$there.new$$" "$there"
       fi
     elif [ -z "$there" ]; then
-      mkdir -p "$(dirname "$to/$name")"
-      cp -a "$file" "$to/$name"
+      there=$to/$name
+      mkdir -p "${there%/*}"
+      cp -a "$file" "$there"
     fi
-  done < <(find "$from" -type f -print0)
+  done
 }
 
-if [ ! -x "$bin/vqlighting" ]; then
+# Every file (not a link) in the folder `1` and below, hidden ones too, in `files`.
+files_under() {
+  local file
+  files=()
+  shopt -s globstar dotglob nullglob
+  for file in "$1"/**; do
+    [ -f "$file" ] && [ ! -L "$file" ] && files+=("$file")
+  done
+  shopt -u globstar dotglob nullglob
+}
+
+if ((!build)) && [ ! -x "$bin/vqlighting" ]; then
   say "No console in $bin: build it first (./run.sh builds it)."
   exit 1
 fi
-mkdir -p "$run"
+[ -d "$run" ] || mkdir -p "$run"
 # One script at a time on a run folder: a second one would take the first one's settings in hand.
 exec 9> "$run/run.lock"
 if ! flock -n 9; then
@@ -262,33 +317,56 @@ display_note=""
 display_pid=""
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   if command -v Xvfb > /dev/null; then
-    rm -f "$run/display"
+    : > "$run/display"
     # A session of its own: the terminal's Ctrl+C is not for it.
-    start display setsid Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3> "$run/display" 2> "$run/xvfb.log" 9>&-
+    # Without GLX, which the console does not use: loading the software OpenGL took half of the
+    # display's start.
+    start display setsid Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset -extension GLX \
+      3> "$run/display" 2> "$run/xvfb.log" 9>&-
     display_pid=${pids[-1]}
   else
     export QT_QPA_PLATFORM=offscreen
     display_note="No display and no Xvfb: the console runs without a window (offscreen)."
   fi
 fi
+if ((build)); then
+  SECONDS=0
+  start build setsid scripts/build.sh --programs 9>&-
+  wait "${pids[-1]}"
+  status=$?
+  unset 'pids[-1]' 'names[-1]'
+  if ((status != 0)); then
+    say "The build failed (see above): the console is not started."
+    stop_all "$status"
+  fi
+  printf '\n== %s\n' "Built in $((SECONDS / 60)) min $((SECONDS % 60)) s." "3/3 Starting the console." >&2
+fi
 program=$bin
 frames=""
+simulator_pid=""
 if ! interface_configured "$bin/vqlighting.ini"; then
-  # The operator's run folder: made once, then kept.
+  # The operator's run folder: made once, then kept. A run that ended before it could give the
+  # settings their interface keys back is mended first.
+  program=$run/bin
+  restore_interface "$program/vqlighting.ini"
+  # Unless its settings name an interface, the simulator stands in for one: started now, it comes
+  # up while the run folder is made ready.
+  if ! interface_configured "$program/vqlighting.ini"; then
+    frames=$run/frames.txt
+    : > "$frames"
+    : > "$run/usbpro.txt"
+    # A session of its own: the terminal's Ctrl+C is not for it.
+    start simulator setsid "$bin/usbpro_sim" --record "$frames" > "$run/usbpro.txt" 9>&-
+    simulator_pid=${pids[-1]}
+  fi
   if [ -d "$run/bin" ]; then
     update_run_folder "$bin" "$run/bin"
   else
     cp -a "$bin" "$run/bin"
   fi
-  program=$run/bin
-  restore_interface "$program/vqlighting.ini"
 fi
-if [ "$program" != "$bin" ] && ! interface_configured "$program/vqlighting.ini"; then
-  frames=$run/frames.txt
-  : > "$frames"
-  # A session of its own: the terminal's Ctrl+C is not for it.
-  start simulator setsid "$bin/usbpro_sim" --record "$frames" > "$run/usbpro.txt" 9>&-
-  first_line "$run/usbpro.txt" "${pids[-1]}"
+if [ -n "$simulator_pid" ]; then
+  first_line "$run/usbpro.txt" "$simulator_pid"
   device=$line
   if [ -z "$device" ]; then
     say "The widget simulator usbpro_sim did not start."
@@ -311,7 +389,8 @@ fi
 
 # The console opens its last show ([CueFile] Last) by itself; before there is one, the demo show.
 args=()
-IFS= read -r last < <(setting "$program/vqlighting.ini" CueFile Last)
+setting "$program/vqlighting.ini" CueFile Last
+last=$setting_value
 if [ -n "$last" ]; then
   opening="its last show, $last"
 elif [ -f "$program/demo.lcue" ]; then
@@ -329,7 +408,7 @@ if [ -n "$frames" ]; then
   say "which records every frame it receives in $frames."
 fi
 [ -n "$display_note" ] && say "$display_note"
-cat >&2 << 'TEXT'
+IFS= read -r -d '' text << 'TEXT'
 Reach it from outside:
   text commands over TCP port 5200, e.g. in bash (prints "Connected" and "read50"):
     exec 3<>/dev/tcp/127.0.0.1/5200; printf 'set 1@50\r\nread 1\r\n' >&3; timeout 2 cat <&3
@@ -337,6 +416,7 @@ Reach it from outside:
 Ctrl+C here stops it and everything this script started: the console closes as from its menu, saving
 the show and the settings (a level changed with no cue selected is not recorded, and it says so).
 TEXT
+printf '%s' "$text" >&2
 
 # Waits for the console; a signal ends the wait at once and runs the trap.
 wait "${pids[-1]}"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -128,4 +129,28 @@ TEST(SoftPatchWindow, ClosingTheConsoleWithACellBeingEditedCommitsItSafely) {
   QTest::keyClicks(editor, "9");
   w.form.reset();  // must neither crash nor write through output that is already gone
   EXPECT_EQ(w.S.Patch.PatchTable[1], "|9|");
+}
+
+// With the cue list's font large (the grid reads like the cue list), every column title is shown
+// whole over its column, the last one ("Description") included, inside the grid's view.
+TEST(SoftPatchWindow, EveryColumnTitleFitsWithALargeCueListFont) {
+  for (const int size : {9, 14, 18}) {
+    ConsoleWindow w;
+    w.writeShow({ConsoleWindow::cue(100, {})});
+    w.startWithNewSideFiles(QString("Font=Sans Serif,1,0,%1,0").arg(size));
+    w.form->btnpatchClick();
+    TPatch& p = w.form->softPatch();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+    QHeaderView* header = p.patchgrid->horizontalHeader();
+    ASSERT_EQ(p.patchgrid->font().pointSize(), size);
+    const QFontMetrics metrics(header->font());
+    for (int column = 0; column < header->count(); ++column) {
+      const QString title = p.patchgrid->model()->headerData(column, Qt::Horizontal).toString();
+      EXPECT_GE(header->sectionSize(column), metrics.horizontalAdvance(title) + 4)
+          << "font " << size << ": \"" << title.toStdString() << "\" cut";
+      EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column),
+                header->viewport()->width())
+          << "font " << size << ": \"" << title.toStdString() << "\" beyond the view";
+    }
+  }
 }
