@@ -33,7 +33,8 @@ QString cueFileFullText();
 void requireCueFileRoom(qint64 records);
 
 // The open cue file of the show (`CueFileVar`): a file of 1240-byte cue records, kept open while a
-// show is loaded. The editors write whole records through it and then have the tables re-read.
+// show is loaded. The editors write whole records through it and then have the tables follow what
+// they wrote (CueFileChange).
 class CueFile {
  public:
   CueFile() = default;
