@@ -9,7 +9,8 @@
 //   - "Delete": Delete on the second cue, answered Yes, to its return;
 //   - "Ins After": then Ins After on the second cue and Save in the cue editor, to its return (the
 //     delete made the room a show at the size limit needs; "-" where the cue is not saved);
-//   - "cue editor opened": then a right-click on the second cue, to the editor shown and painted.
+//   - "cue editor opened": then a right-click on the second cue, to the editor shown and painted;
+//   - the resident memory after these edits (VmRSS), beside the one after opening.
 // Runs of the sizes are interleaved (100, 1000, ..., 100, 1000, ...), so a busy machine weighs on
 // them alike; every figure is printed as median, min and max.
 //
@@ -42,8 +43,8 @@ long vmRssKb() {
   return -1;
 }
 
-// One size in this process: prints "opened_ms rss_kb insert_ms delete_ms editor_ms" (-1 where not
-// measured).
+// One size in this process: prints "opened_ms rss_kb insert_ms delete_ms editor_ms edited_rss_kb"
+// (-1 where not measured).
 int child(int cues, const QString& showPath, int64_t execAt) {
   bench::QuietDialogs dialogs;
   std::atomic<int64_t> blackoutAt{0};
@@ -70,6 +71,7 @@ int child(int cues, const QString& showPath, int64_t execAt) {
   const long rss = vmRssKb();
 
   double insertMs = -1, deleteMs = -1, editorMs = -1;
+  long editedRss = -1;
   if (cues >= 3) {
     // Delete first, so that a show at the file's size limit has the room for the insert after it.
     Tform1& form = console.form();
@@ -102,13 +104,14 @@ int child(int cues, const QString& showPath, int64_t execAt) {
     if (!form.cueEditor().isVisible()) editorMs = -1;
     form.cueEditor().hide();
     QCoreApplication::processEvents();
+    editedRss = vmRssKb();
   }
-  std::printf("%.1f %ld %.1f %.1f %.1f\n", openedMs, rss, insertMs, deleteMs, editorMs);
+  std::printf("%.1f %ld %.1f %.1f %.1f %ld\n", openedMs, rss, insertMs, deleteMs, editorMs, editedRss);
   return 0;
 }
 
 struct Figures {
-  std::vector<double> opened, rssMb, insert, remove, editor;
+  std::vector<double> opened, rssMb, insert, remove, editor, editedRssMb;
 };
 
 void row(const char* what, const char* unit, std::vector<double> v) {
@@ -176,13 +179,14 @@ int main(int argc, char** argv) {
         continue;
       }
       const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split('\n').last().split(' ');
-      if (f.size() != 5) continue;
+      if (f.size() != 6) continue;
       Figures& fig = figures[cues];
       fig.opened.push_back(f[0].toDouble());
       fig.rssMb.push_back(f[1].toDouble() / 1024.0);
       fig.insert.push_back(f[2].toDouble());
       fig.remove.push_back(f[3].toDouble());
       fig.editor.push_back(f[4].toDouble());
+      fig.editedRssMb.push_back(f[5].toDouble() < 0 ? -1 : f[5].toDouble() / 1024.0);
     }
 
   std::printf("1024 channels, %d runs per size, interleaved; median, min, max\n", runs);
@@ -201,6 +205,7 @@ int main(int argc, char** argv) {
     row("Ins After (row 2)", "ms", fig.insert);
     row("Delete (row 2)", "ms", fig.remove);
     row("cue editor opened", "ms", fig.editor);
+    row("VmRSS after the edits", "MiB", fig.editedRssMb);
   }
   return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -85,6 +86,34 @@ bool AtomicFileWriter::write(const char* data, qint64 size) {
     data += n;
     size -= n;
     written_ += n;
+  }
+  return true;
+}
+
+bool AtomicFileWriter::appendFrom(int fd, qint64 offset, qint64 size) {
+  if (failed_ || fd_ < 0) return false;
+  loff_t in = offset;
+  // A simulated disk writes through write() alone, so its faults apply to copies too.
+  while (size > 0 && !faults().write) {
+    const ssize_t n = ::copy_file_range(fd, &in, fd_, nullptr, size_t(size), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) break;
+    if (n < 0) return fail("Cannot write", errno);
+    if (n == 0) return fail("Cannot copy into", EIO);  // the source ended early
+    size -= n;
+    written_ += n;
+  }
+  // Where the system cannot copy between these files: through a bounded buffer.
+  constexpr qint64 kBlock = 1 << 20;
+  QByteArray block;
+  while (size > 0) {
+    block.resize(std::min(size, kBlock));
+    const ssize_t n = ::pread(fd, block.data(), size_t(block.size()), in);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return fail("Cannot copy into", n < 0 ? errno : EIO);
+    if (!write(block.constData(), n)) return false;
+    in += n;
+    size -= n;
   }
   return true;
 }

@@ -25,6 +25,9 @@ class AtomicFileWriter {
   // later writes and commit() then fail too.
   bool write(const QByteArray& bytes);
   bool write(const char* data, qint64 size);
+  // Appends `size` bytes of the open file `fd` from `offset` on, copied by the system from file to
+  // file (the program reads none of them). False, like write(), when they do not all arrive.
+  bool appendFrom(int fd, qint64 offset, qint64 size);
   // Flushes to disk, checks the size and closes the temporary, which is then whole on disk; the
   // target is untouched yet. Several files saved together are each finished before any is committed.
   bool finish();

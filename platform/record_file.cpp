@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/atomic_file.h"
+
 RecordFile::RecordFile(int recordSize) : recordSize_(recordSize) {}
 
 RecordFile::~RecordFile() { close(); }
@@ -53,18 +55,27 @@ bool RecordFile::readRun(qint64 first, qint64 records, QByteArray& out) {
     }
     done += n;
   }
+  recordsRead_ += records;
   return true;
 }
 
-bool RecordFile::write(qint64 index, const QByteArray& record) {
-  if (!isWritable() || record.size() != recordSize_ || index < 0 || index > count()) return false;
-  error_.clear();
+bool RecordFile::write(qint64 index, QByteArrayView record) {
+  return record.size() == recordSize_ && writeRun(index, record);
+}
+
+bool RecordFile::writeRun(qint64 first, QByteArrayView records) {
+  if (!isWritable() || records.isEmpty() || records.size() % recordSize_ != 0 || first < 0) return false;
+  // The size is taken once for the whole run: a hole before the run is refused, a run that went in
+  // only in part is taken back.
   const qint64 before = file_.size();
+  if (first > before / recordSize_) return false;
+  error_.clear();
   const int fd = file_.handle();
+  const qint64 size = records.size();
   qint64 done = 0;
-  while (done < recordSize_) {
-    const ssize_t n = ::pwrite(fd, record.constData() + done, size_t(recordSize_ - done),
-                               off_t(index * recordSize_ + done));
+  while (done < size) {
+    const ssize_t n =
+        ::pwrite(fd, records.data() + done, size_t(size - done), off_t(first * recordSize_ + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       error_ = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
@@ -72,11 +83,17 @@ bool RecordFile::write(qint64 index, const QByteArray& record) {
     }
     done += n;
   }
-  if (done == recordSize_) return true;
-  // A record that went in only in part (a full disk) is taken back, so the file keeps whole records.
-  if (before % recordSize_ == 0) (void)::ftruncate(fd, std::max<qint64>(before, 0));
-  if (before > index * recordSize_) error_ += " (the record may be damaged)";
+  if (done == size) return true;
+  // Records that went in only in part (a full disk) are taken back, so the file keeps whole records.
+  if (before % recordSize_ == 0 && before < first * recordSize_ + size)
+    (void)::ftruncate(fd, std::max<qint64>(before, 0));
+  if (before > first * recordSize_) error_ += " (the records may be damaged)";
   return false;
+}
+
+bool RecordFile::copyRunTo(AtomicFileWriter& out, qint64 first, qint64 records) const {
+  if (!file_.isOpen() || first < 0 || records < 0 || first + records > count()) return false;
+  return out.appendFrom(file_.handle(), first * recordSize_, records * recordSize_);
 }
 
 bool RecordFile::truncate(qint64 records) {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <cstdint>
 
+class AtomicFileWriter;
+
 // A file of fixed-size records, as the console's show files are laid out: record i starts at byte
 // i * recordSize. Counts, reads and writes work in whole records; a trailing partial record is
 // ignored by count() and never read.
@@ -35,7 +37,17 @@ class RecordFile {
   bool readRun(qint64 first, qint64 records, QByteArray& out);
   // Writes record `index`; index == count() appends. The record must be exactly recordSize bytes.
   // False when it did not reach the file whole; an append that failed leaves the file as it was.
-  bool write(qint64 index, const QByteArray& record);
+  bool write(qint64 index, QByteArrayView record);
+  // Writes a whole number of records from record `first` on (first <= count()) in as few system
+  // calls as the system allows, as write() does for one.
+  bool writeRun(qint64 first, QByteArrayView records);
+  // Appends records first..first+records-1 of this file to `out` without reading them into the
+  // program (the system copies them from file to file). False when they do not all exist whole or
+  // `out` failed.
+  bool copyRunTo(AtomicFileWriter& out, qint64 first, qint64 records) const;
+  // The records read into the program through this object since it was made (reads of every file
+  // it had open).
+  qint64 recordsRead() const { return recordsRead_; }
   // Keeps the first `records` records and drops the rest.
   bool truncate(qint64 records);
   bool flush();
@@ -44,6 +56,7 @@ class RecordFile {
   int recordSize_;
   QFile file_;
   QString error_;  // why the last run read or record write failed
+  qint64 recordsRead_ = 0;
 };
 
 // Little-endian field access inside a record buffer (a QByteArray or a view over a larger one).

@@ -86,6 +86,9 @@ class ConsoleCore {
   ShowOpening openShow(CueFile& file, CueOpenHost& host);
   CueReadStatus readShow(CueFile& file, const QString& decimalSeparator, const QString& programFolder,
                          CueReadHost& host, const std::optional<CueRowMap>& moved);
+  // After the console's own change of the show's cue file: the tables follow what it wrote.
+  CueReadStatus followShowChange(CueFile& file, const CueFileChange& change, const QString& decimalSeparator,
+                                 const QString& programFolder, CueReadHost& host);
   void newShowRows();
   void newShowCues();
   showlock::Stored lockShow(CueFile& file, bool locked);

@@ -28,6 +28,12 @@ CueReadStatus ConsoleCore::readShow(CueFile& file, const QString& decimalSeparat
   return ::readShow(S, file, decimalSeparator, programFolder, host, operator_, moved);
 }
 
+CueReadStatus ConsoleCore::followShowChange(CueFile& file, const CueFileChange& change,
+                                            const QString& decimalSeparator, const QString& programFolder,
+                                            CueReadHost& host) {
+  return ::followShowChange(S, file, change, decimalSeparator, programFolder, host, operator_);
+}
+
 void ConsoleCore::newShowRows() { ::newShowRows(S); }
 void ConsoleCore::newShowCues() { ::newShowCues(S); }
 

@@ -146,7 +146,7 @@ void Taddchannel::spSkinButton1Click() {
       break;
   }
   if (host_.showRecorded) host_.showRecorded();
-  if (host_.readCues) host_.readCues();
+  if (host_.cuesWritten) host_.cuesWritten(out.change);
   host_.session().Unrecorded = false;
 }
 

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <functional>
 
+#include "console/engine/cue_tables.h"
+
 class CueFile;
 class QLineEdit;
 class QPushButton;
@@ -22,6 +24,8 @@ struct ChannelChangeHost {
   std::function<void()> keyend;        // a running fade ends at once
   std::function<void()> showRecorded;  // the "Recorded" indicator and its "showok" event
   std::function<void()> readCues;      // ReadCues; every cue kept its row
+  // The change wrote these records in place: the tables follow them without reading the file.
+  std::function<void(const CueFileChange&)> cuesWritten;
   std::function<void()> focusCueList;
   std::function<void(const QString&)> exceptionHandler;
 };

@@ -637,7 +637,7 @@ bool TEditCue::editsaveClick() {
   if (target_.mode != CueEditorMode::EditSelected) setWindowTitle("Edit an existing Cue");
   if (edit.fields.startMode == 2) host_.setTimecodeGo(outcome.record.timeCode);
 
-  host_.readCues(outcome.moved);
+  host_.cuesWritten(outcome.change);
   target_ = nextCueEditTarget(outcome, S.Cues);
   CueEdited = false;
   host_.playback().editingEnded();
@@ -678,7 +678,7 @@ void TEditCue::moveCue(int direction) {
       // The cue the dialog is on moves with its record: the reading that follows carries it along.
       const CueRestructureResult swapped = swapCueRecords(host_.cueFile(), row - 1, row + direction - 1);
       host_.clearCueList();
-      host_.readCues(swapped.moved);
+      host_.cuesWritten(swapped.change);
       // The moved cue's new row is selected.
       if (row + direction <= S.Cues.CueCount) host_.selectCue(row + direction);
       host_.waitPumped(25);

@@ -58,8 +58,9 @@ class CueEditorHost {
   virtual Operator& questions() = 0;
   // The text of channel `channel`'s level edit (1-based).
   virtual QString levelEditText(int channel) = 0;
-  // `ReadCues` of the show's cue file, which the editor changed as `moved` says.
-  virtual void readCues(const CueRowMap& moved) = 0;
+  // The editor changed the show's cue file as `change` says: the tables follow it (`ReadCues`
+  // without reading the file back).
+  virtual void cuesWritten(const CueFileChange& change) = 0;
   // The cue list's current row (1-based; 0 when none).
   virtual int cueListRow() = 0;
   // Makes `row` the cue list's current row and selects its cue without playing it.

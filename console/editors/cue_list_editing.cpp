@@ -212,9 +212,9 @@ void CueListEditing::SaveScroller() {
     BusyCursor busy;
     const CueRecord previous = file.readRecord(c - 2);
     const CueRestructureResult inserted = insertCueRecords(
-        file, c - 1, {buildScrollerCue(previous, previousLevels, recordedLevels, number, S)});
+        file, c - 1, {buildScrollerCue(previous, previousLevels, recordedLevels, number, S)}, &t);
     host_.waitPumped(50);
-    host_.ReadCues(inserted.moved);
+    host_.cuesWritten(inserted.change);
   }
   if (QTableView* list = host_.cueList(); list && c - 1 >= 1 && c - 1 <= list->model()->rowCount()) {
     list->doItemsLayout();
@@ -310,11 +310,11 @@ void CueListEditing::btnDeleteClick() {
   BusyCursor busy;
   const int top = topRow();
   const int n = S.Cues.CueCount;
-  const CueRestructureResult deleted = deleteCueRecords(host_.cueFile(), r - 1, 1);
+  const CueRestructureResult deleted = deleteCueRecords(host_.cueFile(), r - 1, 1, &S.Cues);
   LoopCueMoved = deleted.loopCueMoved;
   if (QTableView* list = host_.cueList()) list->model()->removeRows(0, list->model()->rowCount());
   host_.waitPumped(10);
-  host_.ReadCues(deleted.moved);
+  host_.cuesWritten(deleted.change);
   if (S.Cues.CueCount > 0) {
     host_.chooseCue(std::min(r == n ? r - 1 : r, S.Cues.CueCount), false);
   }
@@ -339,10 +339,11 @@ void CueListEditing::Deletegroup() {
 
   BusyCursor busy;
   const int top = topRow();
-  const CueRestructureResult deleted = deleteCueRecords(host_.cueFile(), first - 1, last - first + 1);
+  const CueRestructureResult deleted =
+      deleteCueRecords(host_.cueFile(), first - 1, last - first + 1, &S.Cues);
   LoopCueMoved = deleted.loopCueMoved;
   host_.waitPumped(10);
-  host_.ReadCues(deleted.moved);
+  host_.cuesWritten(deleted.change);
   if (S.Cues.CueCount > 0) {
     host_.chooseCue(std::clamp(r, 1, S.Cues.CueCount), false);
   }
@@ -399,19 +400,19 @@ void CueListEditing::btnPasteClick() {
   const Playback::AdvanceHold hold = host_.player().playback().holdAdvance();
   if (RangeCopied) {
     // The range lands after row a in its original order, with its original numbers.
-    const CueRestructureResult pasted = insertCueRecords(file, a, CueRangeClipboard);
+    const CueRestructureResult pasted = insertCueRecords(file, a, CueRangeClipboard, &S.Cues);
     LoopCueMoved = pasted.loopCueMoved;
     RangeCopied = false;
-    host_.ReadCues(pasted.moved);
+    host_.cuesWritten(pasted.change);
     busy.release();
     loopCueMovedWarning();
   } else {
     CueRecord pasted = CueClipboard;
-    pasted.cueNumber = file.readRecord(a - 1).cueNumber + 100;
-    const CueRestructureResult inserted = insertCueRecords(file, a, {pasted});
+    pasted.cueNumber = cueNumberOfRow(a) + 100;
+    const CueRestructureResult inserted = insertCueRecords(file, a, {pasted}, &S.Cues);
     LoopCueMoved = inserted.loopCueMoved;
     host_.waitPumped(50);
-    host_.ReadCues(inserted.moved);
+    host_.cuesWritten(inserted.change);
     if (a <= S.Cues.CueCount) host_.chooseCue(a, false);
   }
 }

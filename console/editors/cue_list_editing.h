@@ -39,8 +39,9 @@ class CueListHost {
   virtual QTableView* cueList() = 0;
   // The main window: parent and placement of the dialogs.
   virtual QWidget* window() = 0;
-  // `ReadCues` of the show's cue file, which the editing changed as `moved` says.
-  virtual void ReadCues(const CueRowMap& moved) = 0;
+  // The editing changed the show's cue file as `change` says: the tables follow it (`ReadCues`
+  // without reading the file back).
+  virtual void cuesWritten(const CueFileChange& change) = 0;
   // The cue list's cursor goes to `row` (1-based) and that row's cue is selected (`presets`: as a
   // load does it); nothing before the show's cues are on the list.
   virtual void chooseCue(int row, bool presets) = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "console/engine/console_state.h"
 #include "console/engine/cue_file.h"
@@ -67,13 +68,22 @@ BulkOutcome applyBulkChange(CueFile& file, const EngineState& S, const BulkChang
   const uint8_t warmUp = uint8_t(S.Fixtures.WarmUpLevels[size_t(ch)] & 0xFF);
 
   const std::vector<CueRange> ranges = parseCueList(q.cues);
-  const qint64 records = std::min<qint64>(S.Cues.CueCount, file.count());
+  const CueTables& t = S.Cues;
+  const auto& numbers = t.CueTable[CueColumn::Number];
+  const qint64 records = std::min<qint64>({t.CueCount, file.count(), qint64(numbers.size()) - 1,
+                                           qint64(t.CueTexts[CueTextColumn::Levels].size()) - 1});
+  // The cues are chosen and their levels taken from the tables, which hold what the file holds; a
+  // record is read only to be written, once, and stays here for the next range that changes it.
+  std::map<int, CueRecord> written;  // by row
   out.status = BulkStatus::Done;
   for (const CueRange& range : ranges) {
     for (qint64 r = 0; r < records; ++r) {
-      CueRecord rec = file.readRecord(r);
-      if (rec.cueNumber < range.a || rec.cueNumber > range.b) continue;
-      QByteArray& levels = rec.levels;
+      const int row = int(r) + 1;
+      if (numbers[size_t(row)] < range.a || numbers[size_t(row)] > range.b) continue;
+      auto kept = written.find(row);
+      QByteArray levels =
+          kept != written.end() ? kept->second.levels : t.CueTexts[CueTextColumn::Levels][size_t(row)];
+      if (levels.size() < kCueLevelCount) levels.append(QByteArray(kCueLevelCount - levels.size(), '\0'));
       const uint8_t before = uint8_t(levels[ch - 1]);
       bool changed = false;
       switch (q.mode) {
@@ -96,12 +106,15 @@ BulkOutcome applyBulkChange(CueFile& file, const EngineState& S, const BulkChang
           break;
       }
       if (changed) {
-        file.writeRecord(r, rec);
+        if (kept == written.end()) kept = written.emplace(row, file.readRecord(r)).first;
+        kept->second.levels = levels;
+        file.writeRecord(r, kept->second);
         ++out.recordsWritten;
       }
       // The list is taken to be in ascending order: past the end of the range, the scan stops.
-      if (r + 1 < records && file.readRecord(r + 1).cueNumber > range.b) break;
+      if (r + 1 < records && numbers[size_t(row + 1)] > range.b) break;
     }
   }
+  for (auto& [row, record] : written) out.change.written.push_back({row, std::move(record)});
   return out;
 }

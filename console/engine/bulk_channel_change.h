@@ -2,12 +2,14 @@
 
 // Changing one channel's stored level in many cues at once, directly in the cue file: set it
 // ("Add to"), move it to another channel ("Move to Channel:") or replace one level by another
-// ("Change"). The cues are a list of cue numbers and ranges ("1-3,7"). Each changed record is
-// written back in place, one at a time.
+// ("Change"). The cues are a list of cue numbers and ranges ("1-3,7"), found in the cue tables.
+// Each changed record is written back in place, one at a time.
 
 #include <QString>
 #include <cstdint>
 #include <vector>
+
+#include "console/engine/cue_tables.h"
 
 class CueFile;
 struct EngineState;
@@ -47,9 +49,12 @@ struct BulkOutcome {
   BulkStatus status = BulkStatus::NothingToDo;
   int badChannel = 0;
   int recordsWritten = 0;
+  // Done: the records written, each once as it was left (for the tables to follow).
+  CueFileChange change;
 };
 
 // Checks the request against the show and, when it holds, rewrites the listed cues in `file`
-// (the first `S.Cues.CueCount` records). Nothing is written unless the status is Done. A failing
-// write throws CueFileError; records written before it stay written, the others are untouched.
+// (the first `S.Cues.CueCount` records; the tables are those of `file`). Nothing is written unless the status
+// is Done. A failing write throws CueFileError; records written before it stay written, the others are
+// untouched.
 BulkOutcome applyBulkChange(CueFile& file, const EngineState& S, const BulkChangeRequest& request);

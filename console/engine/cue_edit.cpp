@@ -163,13 +163,15 @@ CueEditOutcome applyCueEdit(const CueEdit& edit, ConsoleState& S, CueFile& file,
   out.record =
       buildEditedCueRecord(base, edit.fields, check.values, edit.levels, S.MaxChannels, S.FileSource);
   if (place.insert) {
-    insertCueRecords(file, place.index, {out.record});
+    out.change = insertCueRecords(file, place.index, {out.record}, &S.Cues).change;
   } else {
     file.writeRecord(place.index, out.record);
+    // An append is a new cue after the last.
+    if (place.index >= n) out.change.moved = CueRowMap::inserted(int(n) + 1, 1);
   }
   out.inserted = place.insert;
   out.row = int(place.index) + 1;
-  if (place.insert) out.moved = CueRowMap::inserted(out.row, 1);
+  out.change.written = {{out.row, out.record}};
   // A second Save overwrites the cue just written: the one it was opened on, the one "Save as"
   // overwrote, or the new one.
   S.EditorMode = CueEditorMode::EditSelected;

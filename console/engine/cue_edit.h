@@ -70,19 +70,20 @@ struct CueEditOutcome {
   int row = 0;       // Written: the row (1-based) now holding the cue
   CueRecord record;  // Written: what was written there
   bool inserted = false;
-  // Written: where each cue of the list went (for the reading of the file that follows).
-  CueRowMap moved = CueRowMap::same();
+  // Written: where each cue of the list went and the record written (for the tables to follow).
+  CueFileChange change;
   // Written: where a second Save of the same editor writes (that cue). A new cue takes its
-  // identity at the reading that follows: `cue` is then the identity of row `row` (nextTarget).
+  // identity when the tables follow the change: `cue` is then the identity of row `row`
+  // (nextTarget).
   CueEditTarget next;
 };
 
-// The target of the editor's next Save once the tables were read again after `outcome`.
+// The target of the editor's next Save once the tables followed `outcome`.
 CueEditTarget nextCueEditTarget(const CueEditOutcome& outcome, const CueTables& tables);
 
 // Writes the edit into `file` at its place and keeps `state`'s rows on the cues they were on (an
-// insert before the running cue moves it down). The tables are not read again: the caller does
-// that. Asks `op` before a "Save as" overwrites the cue that already has the typed number, and tells
-// it why an edit whose cue has gone writes nothing. Throws CueFileError when the file cannot be
+// insert before the running cue moves it down). The tables do not follow yet: the caller has them
+// follow outcome.change. Asks `op` before a "Save as" overwrites the cue that already has the typed number,
+// and tells it why an edit whose cue has gone writes nothing. Throws CueFileError when the file cannot be
 // written.
 CueEditOutcome applyCueEdit(const CueEdit& edit, ConsoleState& state, CueFile& file, Operator& op);

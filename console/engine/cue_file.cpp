@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -72,11 +73,18 @@ void ConvertFile(CueFile& cueFile, const QString& path) {
     RecordFile converted(kCueRecordSize);
     if (!converted.create(temp))
       throw CueFileError("Cannot create \"" + temp + "\". " + converted.errorString());
+    // Converted in runs: each run of old records is read and written in one go.
+    constexpr qint64 kRun = 1024;
     const qint64 n = old.count();
-    QByteArray bytes;
-    for (qint64 i = 0; i < n; ++i) {
-      if (!old.read(i, bytes) ||
-          !converted.write(i, convertOldCueRecord(OldCueRecord::decode(bytes)).encode())) {
+    QByteArray in, out;
+    for (qint64 first = 0; first < n; first += kRun) {
+      const qint64 count = std::min(kRun, n - first);
+      bool ok = old.readRun(first, count, in);
+      out.resize(count * kCueRecordSize);
+      for (qint64 i = 0; ok && i < count; ++i)
+        convertOldCueRecord(OldCueRecord::decode(in.mid(i * kOldCueRecordSize, kOldCueRecordSize)))
+            .encodeTo(out.data() + i * kCueRecordSize);
+      if (!ok || !converted.writeRun(first, out)) {
         const QString error = old.errorString() + " " + converted.errorString();
         converted.close();
         QFile::remove(temp);

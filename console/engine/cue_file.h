@@ -33,7 +33,8 @@ QString cueFileFullText();
 void requireCueFileRoom(qint64 records);
 
 // The open cue file of the show (`CueFileVar`): a file of 1240-byte cue records, kept open while a
-// show is loaded. The editors write whole records through it and then have the tables re-read.
+// show is loaded. The editors write whole records through it and then have the tables follow what
+// they wrote (CueFileChange).
 class CueFile {
  public:
   CueFile() = default;
@@ -58,6 +59,12 @@ class CueFile {
   // Reads `records` whole records from `first` into `out`; false on a read error (errorString).
   bool readRun(qint64 first, qint64 records, QByteArray& out) { return file_.readRun(first, records, out); }
   bool isWritable() const { return file_.isWritable(); }
+  // Copies `records` whole records from `first` into `out` without reading them into the program.
+  bool copyRunTo(AtomicFileWriter& out, qint64 first, qint64 records) const {
+    return file_.copyRunTo(out, first, records);
+  }
+  // How many records were read into the program since the file was opened (what the tests count).
+  qint64 recordsRead() const { return file_.recordsRead(); }
   // Why the last operation on the file failed.
   QString errorString() const { return file_.errorString(); }
 

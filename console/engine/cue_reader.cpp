@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "console/engine/cue_table_edits.h"
 #include "platform/file_limits.h"
 
 namespace {
@@ -25,52 +26,49 @@ class LoadingGuard {
 // where they lie: a show at the size limit is read in a few dozen system calls.
 constexpr int kRecordsPerRun = 1024;
 
-void fillRow(CueTables& t, int r, const CueRecordView c, const CueReadSettings& settings) {
-  auto& T = t.CueTable;
-  T[CueColumn::Number][r] = c.cueNumber();
-  T[CueColumn::RowColour][r] = c.textColour();
-  T[CueColumn::FadeUpTicks][r] = fadeTicks(c.fadeUpTime(), settings.StepsPerSecond);
-  T[CueColumn::FadeDownTicks][r] = fadeTicks(c.fadeDownTime(), settings.StepsPerSecond);
-  T[CueColumn::UpDelayTicks][r] = fadeTicks(c.upDelay(), settings.StepsPerSecond);
-  T[CueColumn::DownDelayTicks][r] = fadeTicks(c.downDelay(), settings.StepsPerSecond);
-  T[CueColumn::StartMode][r] = c.startMode();
-  T[CueColumn::AdvanceAfter][r] = c.advanceAfter();
-  T[CueColumn::TimingMode][r] = c.timingMode();
-  T[CueColumn::LoopTarget][r] = c.loopTarget();
-  T[CueColumn::LoopCount][r] = c.loopCount();
-  T[CueColumn::LoopFileKey][r] = c.loopFileKey();
-  T[CueColumn::CueKind][r] = c.cueKind();
-  T[CueColumn::Unused][r] = 0;
-  T[CueColumn::Port][r] = c.port();
-  T[CueColumn::AdvanceDelay][r] = c.advanceDelay();
-  T[CueColumn::TimeCode][r] = c.timeCode();
-
-  // The tables keep copies of the texts and levels: the run they lie in is reused for the next.
-  t.CueTexts[CueTextColumn::Description][r] = c.description().toByteArray();
-  t.CueTexts[CueTextColumn::Levels][r] = c.levels().toByteArray();
-  if (!c.messageText().isEmpty()) t.MessageTexts.set(r, c.messageText().toByteArray());
-  if (!c.host().isEmpty()) t.Hosts.set(r, c.host().toByteArray());
-
-  t.FadeTenths[r] = CueFadeTenths{c.fadeUpTime(), c.fadeDownTime()};
-}
-
-// The order check: a number not above the one before (0 before the first) is remembered.
-void checkOrder(CueTables& t, int r, int32_t number, int32_t previous, QByteArrayView descriptionBytes) {
-  if (number > previous) return;
-  const QString description = fromWindows1252(descriptionBytes);
-  t.CueOrderProblem = true;
-  t.CueOrderNumber = number / 100;
-  t.CueOrderText = description;
-  t.CueOrderRow = r;
-  if (number == previous)
-    t.CueOrderText = "Duplicate- " + QString::number(t.CueOrderNumber) + " " + description;
-}
-
 void readSubmasters(const QString& path, const CueReadSettings& settings, CueReadHost& host, Operator& op) {
   const QString name = submasterFileNameFor(path, settings.UseRepPlot, settings.ProgramFolder);
   const SubmasterFileSetup setup = readSubmasterFileSetup(name, settings.MaxChannels, settings.WarmUpLevel);
   if (!setup.error.isEmpty()) op.tell("Submaster File problem", setup.error, DialogIcon::Warning);
   host.submastersRead(setup);
+}
+
+// A reading of an empty file: nothing of the previous show may stay playable.
+CueReadStatus showNoCues(const QString& path, CueTables& tables, CuePlaybackRows& rows,
+                         const CueReadSettings& settings, CueReadHost& host, Operator& op) {
+  tables.CueCount = 0;
+  tables.resize(0);
+  tables.CuesLoaded = false;
+  tables.ChannelCountField = 0;
+  tables.ShowLock = 0;
+  tables.CueOrderProblem = false;
+  tables.CueOrderNumber = 0;
+  tables.CueOrderText.clear();
+  tables.CueOrderRow = 0;
+  tables.ReadFrom = QFileInfo(path).absoluteFilePath();
+  rows = CuePlaybackRows{};
+  host.cueListLoaded();
+  readSubmasters(path, settings, host, op);
+  host.readingFinished();
+  return CueReadStatus::Empty;
+}
+
+// The tables hold the rows: the list, the prompter, the colours, the submasters.
+CueReadStatus showCues(const QString& path, CueTables& tables, const CueReadSettings& settings,
+                       CueReadHost& host, Operator& op) {
+  host.cueListLoaded();
+  for (int r = 1; r <= tables.CueCount; ++r)
+    if (tables.CueTable[CueColumn::CueKind][r] == kCueFollowspotAlert) host.followSpotCueRead(r);
+
+  tables.CuesLoaded = true;
+  host.cuesLoaded();
+  readSubmasters(path, settings, host, op);
+  host.readingFinished();
+  return CueReadStatus::Loaded;
+}
+
+QChar separatorOf(const CueReadSettings& settings) {
+  return settings.DecimalSeparator.isEmpty() ? QChar('.') : settings.DecimalSeparator[0];
 }
 
 }  // namespace
@@ -105,29 +103,13 @@ CueReadStatus readCueFile(const QString& path, CueFile& cueFile, CueTables& tabl
   const int records = int(count);
   tables.CueFileRecords = records;
 
-  if (records == 0) {
-    // Nothing of the previous show may stay playable.
-    tables.CueCount = 0;
-    tables.resize(0);
-    tables.ChannelCountField = 0;
-    tables.ShowLock = 0;
-    tables.CueOrderNumber = 0;
-    tables.CueOrderText.clear();
-    tables.CueOrderRow = 0;
-    tables.ReadFrom = info.absoluteFilePath();
-    rows = CuePlaybackRows{};
-    host.cueListLoaded();
-    readSubmasters(path, settings, host, op);
-    host.readingFinished();
-    return CueReadStatus::Empty;
-  }
+  if (records == 0) return showNoCues(path, tables, rows, settings, host, op);
 
   // Built aside and taken over whole, so an error part-way leaves the previous tables intact.
   CueTables next;
   next.NextCueId = tables.NextCueId;
   next.resize(records);
-  const QChar separator = settings.DecimalSeparator.isEmpty() ? QChar('.') : settings.DecimalSeparator[0];
-  int32_t previous = 0;
+  const QChar separator = separatorOf(settings);
   QByteArray run;
   for (int first = 0; first < records; first += kRecordsPerRun) {
     const int n = std::min(kRecordsPerRun, records - first);
@@ -141,13 +123,12 @@ CueReadStatus readCueFile(const QString& path, CueFile& cueFile, CueTables& tabl
         next.ChannelCountField = c.channelCountField();
         next.ShowLock = c.lock();
       }
-      fillRow(next, r, c, settings);
-      checkOrder(next, r, c.cueNumber(), previous, c.description());
-      previous = c.cueNumber();
+      next.setRow(r, c, settings.StepsPerSecond);
     }
   }
 
   next.CueCount = records;
+  next.checkOrder();
   const QString readFrom = info.absoluteFilePath();
   CuePlaybackRows kept;
   if (tables.ReadFrom == readFrom) {
@@ -175,13 +156,27 @@ CueReadStatus readCueFile(const QString& path, CueFile& cueFile, CueTables& tabl
   tables.ReadFrom = readFrom;
   rows = kept;
 
-  host.cueListLoaded();
-  for (int r = 1; r <= records; ++r)
-    if (tables.CueTable[CueColumn::CueKind][r] == kCueFollowspotAlert) host.followSpotCueRead(r);
+  return showCues(path, tables, settings, host, op);
+}
 
-  tables.CuesLoaded = true;
-  host.cuesLoaded();
-  readSubmasters(path, settings, host, op);
-  host.readingFinished();
-  return CueReadStatus::Loaded;
+CueReadStatus followOwnCueFileChange(const QString& path, CueFile& cueFile, CueTables& tables,
+                                     CuePlaybackRows& rows, const CueFileChange& change,
+                                     const CueReadSettings& settings, CueReadHost& host, Operator& op) {
+  const QFileInfo info(path);
+  // Tables of another file, or a file whose length is not what the change leaves: read it.
+  const qint64 expected =
+      qint64(tables.CueCount) + (change.moved.kind() == CueRowMap::Kind::Inserted  ? change.moved.second()
+                                 : change.moved.kind() == CueRowMap::Kind::Deleted ? -change.moved.second()
+                                                                                   : 0);
+  if (tables.ReadFrom != info.absoluteFilePath() || !cueFile.isOpen() || cueFile.count() != expected)
+    return readCueFile(path, cueFile, tables, rows, settings, host, op, change.moved);
+
+  LoadingGuard loading(tables);
+  host.processMessages();
+  QDir::setCurrent(info.absolutePath());
+  followCueFileChange(tables, rows, change, settings.StepsPerSecond);
+  tables.DecimalSeparator = separatorOf(settings);
+  tables.CuesLoaded = false;  // until the rows are shown, as in a reading
+  if (tables.CueCount == 0) return showNoCues(path, tables, rows, settings, host, op);
+  return showCues(path, tables, settings, host, op);
 }

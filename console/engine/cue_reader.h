@@ -62,3 +62,12 @@ enum class CueReadStatus {
 CueReadStatus readCueFile(const QString& path, CueFile& cueFile, CueTables& tables, CuePlaybackRows& rows,
                           const CueReadSettings& settings, CueReadHost& host, Operator& op,
                           const std::optional<CueRowMap>& moved = std::nullopt);
+
+// The same for a change the console just made to the cue file `path` itself: the tables follow
+// `change`, what it wrote (followCueFileChange), and the file is not read back; the list, the
+// prompter, the colours and the submaster file are then shown as after a reading. Tables of another
+// file, or a file whose record count is not the one the change leaves, are read from the file
+// instead.
+CueReadStatus followOwnCueFileChange(const QString& path, CueFile& cueFile, CueTables& tables,
+                                     CuePlaybackRows& rows, const CueFileChange& change,
+                                     const CueReadSettings& settings, CueReadHost& host, Operator& op);

@@ -17,6 +17,57 @@ void CueTables::resize(int records) {
   for (size_t r = 1; r < n; ++r) Ids[r] = NextCueId++;
 }
 
+void CueTables::setRow(int r, const CueRecordView c, int stepsPerSecond) {
+  auto& T = CueTable;
+  T[CueColumn::Number][r] = c.cueNumber();
+  T[CueColumn::RowColour][r] = c.textColour();
+  T[CueColumn::FadeUpTicks][r] = fadeTicks(c.fadeUpTime(), stepsPerSecond);
+  T[CueColumn::FadeDownTicks][r] = fadeTicks(c.fadeDownTime(), stepsPerSecond);
+  T[CueColumn::UpDelayTicks][r] = fadeTicks(c.upDelay(), stepsPerSecond);
+  T[CueColumn::DownDelayTicks][r] = fadeTicks(c.downDelay(), stepsPerSecond);
+  T[CueColumn::StartMode][r] = c.startMode();
+  T[CueColumn::AdvanceAfter][r] = c.advanceAfter();
+  T[CueColumn::TimingMode][r] = c.timingMode();
+  T[CueColumn::LoopTarget][r] = c.loopTarget();
+  T[CueColumn::LoopCount][r] = c.loopCount();
+  T[CueColumn::LoopFileKey][r] = c.loopFileKey();
+  T[CueColumn::CueKind][r] = c.cueKind();
+  T[CueColumn::Unused][r] = 0;
+  T[CueColumn::Port][r] = c.port();
+  T[CueColumn::AdvanceDelay][r] = c.advanceDelay();
+  T[CueColumn::TimeCode][r] = c.timeCode();
+
+  // The tables keep copies of the texts and levels: the bytes viewed may be reused for the next.
+  CueTexts[CueTextColumn::Description][r] = c.description().toByteArray();
+  CueTexts[CueTextColumn::Levels][r] = c.levels().toByteArray();
+  MessageTexts.set(r, c.messageText().toByteArray());
+  Hosts.set(r, c.host().toByteArray());
+
+  FadeTenths[r] = CueFadeTenths{c.fadeUpTime(), c.fadeDownTime()};
+}
+
+void CueTables::checkOrder() {
+  CueOrderProblem = false;
+  CueOrderNumber = 0;
+  CueOrderText.clear();
+  CueOrderRow = 0;
+  const auto& numbers = CueTable[CueColumn::Number];
+  const int rows = std::min<int>(CueCount, int(numbers.size()) - 1);
+  // Each problem found replaces the one before: only the last is kept.
+  int last = 0;
+  for (int r = 1; r <= rows; ++r)
+    if (numbers[size_t(r)] <= (r == 1 ? 0 : numbers[size_t(r - 1)])) last = r;
+  if (last == 0) return;
+  const int32_t number = numbers[size_t(last)];
+  const QString text = description(last);
+  CueOrderProblem = true;
+  CueOrderNumber = number / 100;
+  CueOrderText = text;
+  CueOrderRow = last;
+  if (number == (last == 1 ? 0 : numbers[size_t(last - 1)]))
+    CueOrderText = "Duplicate- " + QString::number(CueOrderNumber) + " " + text;
+}
+
 CueId CueTables::idOf(int row) const { return row >= 1 && size_t(row) < Ids.size() ? Ids[size_t(row)] : 0; }
 
 int CueTables::rowOf(CueId id) const {
@@ -122,6 +173,20 @@ int cueIcon(int32_t startMode, int32_t advanceAfter, int32_t loopTarget, int32_t
   if (cueKind == 3) return kCueIconOsc;
   if (startMode == 2) return kCueIconTimeCode;
   return kCueIconNone;
+}
+
+int CueRowMap::rowAfter(int row) const {
+  switch (kind_) {
+    case Kind::Same:
+      return row;
+    case Kind::Inserted:
+      return row < a_ ? row : row + b_;
+    case Kind::Deleted:
+      return row < a_ ? row : row < a_ + b_ ? 0 : row - b_;
+    case Kind::Swapped:
+      return row == a_ ? b_ : row == b_ ? a_ : row;
+  }
+  return 0;
 }
 
 int CueRowMap::rowBefore(int row) const {

@@ -3,14 +3,19 @@
 #include <QByteArray>
 #include <QChar>
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "console/engine/cue_record.h"
+
 // The cue file in memory, indexed by cue-list row (row r = record r-1; entry 0 unused; every column
-// has records + 1 entries). Filled only by the cue reader (ReadCues); everything else reads it.
+// has records + 1 entries). Filled by the cue reader (ReadCues) from a file, and changed by the
+// console's own edits of its cue file from the records they wrote (followCueFileChange);
+// everything else reads it.
 
 // A cue's identity in memory: it stays with the cue through every edit of the list (its number,
 // its row and its levels may all change), and is never given to another cue. 0 names no cue.
@@ -56,6 +61,16 @@ class SparseRowTexts {
   void set(int row, const QByteArray& text);
   // Row `row`'s text, empty when it has none.
   QByteArray at(int row) const;
+  // Rows were inserted or deleted: each kept text moves to row rowAfter(row); a 0 drops it.
+  template <typename RowAfter>
+  void renumberRows(RowAfter rowAfter) {
+    std::vector<std::pair<int, QByteArray>> moved;
+    moved.reserve(rows_.size());
+    for (auto& [row, text] : rows_)
+      if (const int to = rowAfter(row); to > 0) moved.emplace_back(to, std::move(text));
+    std::sort(moved.begin(), moved.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    rows_ = std::move(moved);
+  }
 
  private:
   std::vector<std::pair<int, QByteArray>> rows_;  // by ascending row
@@ -101,6 +116,11 @@ struct CueTables {
   // Sizes every column (and FadeTenths) to records + 1 entries, all zero / empty; every row is a
   // new cue with an identity of its own.
   void resize(int records);
+  // Row `r` (an existing entry) takes the fields of the record `c` at `stepsPerSecond` fade steps.
+  void setRow(int r, CueRecordView c, int stepsPerSecond);
+  // The order check over every row: the last cue whose number is not above the one before it (0
+  // before the first) sets CueOrderProblem, CueOrderNumber, CueOrderText and CueOrderRow.
+  void checkOrder();
 
   // The identity of the cue on row `row` (0 outside the rows), and the row of cue `id` (0 when it
   // is not in the list).
@@ -168,12 +188,36 @@ class CueRowMap {
 
   // The row before the change of the cue on row `row` after it; 0 for a cue the change made.
   int rowBefore(int row) const;
+  // The row after the change of the cue on row `row` before it; 0 for a cue the change removed.
+  int rowAfter(int row) const;
+
+  enum class Kind : uint8_t { Same, Inserted, Deleted, Swapped };
+  Kind kind() const { return kind_; }
+  // Inserted and Deleted: the first row and the count; Swapped: the two rows.
+  int first() const { return a_; }
+  int second() const { return b_; }
 
  private:
-  enum class Kind : uint8_t { Same, Inserted, Deleted, Swapped };
   CueRowMap(Kind kind, int a, int b) : kind_(kind), a_(a), b_(b) {}
   Kind kind_;
   int a_, b_;
+};
+
+// A record the console wrote into its cue file, at row `row` after the change.
+struct CueWrittenRow {
+  int row = 0;
+  CueRecord record;
+};
+
+// What the console wrote into its own cue file: where the cues went, every record it wrote (a new
+// cue's and every cue written over), and a renumbering of the whole list. The tables follow it
+// without the file being read back (followCueFileChange).
+struct CueFileChange {
+  CueRowMap moved = CueRowMap::same();
+  std::vector<CueWrittenRow> written;
+  // When above 0: every cue was numbered anew, row r as r x renumberedBy whole cues, and the loop
+  // targets followed their cues' numbers (renumberCues).
+  int renumberedBy = 0;
 };
 
 // Where each cue of `before` stands in `after`, a reading of the same file again (entry 0 unused,

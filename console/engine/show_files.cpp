@@ -1,7 +1,6 @@
 #include "console/engine/show_files.h"
 
 #include <QFileInfo>
-#include <map>
 
 #include "console/engine/cue_file_restructure.h"
 
@@ -35,28 +34,6 @@ QString backupShowSet(const ShowSetBackup& b) {
     if (!r.ok()) return r.error;
   }
   return {};
-}
-
-bool renumberCues(CueFile& file, int increment) {
-  if (increment < 1) return false;
-  // Read in one block and written whole through the file beside it, as the cue list's own edits
-  // are: only the two numbers of each record change, every other byte stays.
-  QByteArray records = readCueFileRecords(file);
-  const qint64 count = records.size() / kCueRecordSize;
-  std::map<int32_t, int32_t> renumbered;  // old number -> new number
-  for (qint64 r = 0; r < count; ++r)
-    renumbered.emplace(le::i32(records, int(r * kCueRecordSize) + cue_offset::Number),
-                       int32_t((r + 1) * increment * 100));
-  for (qint64 r = 0; r < count; ++r) {
-    const int at = int(r * kCueRecordSize);
-    le::put32(records, at + cue_offset::Number, uint32_t((r + 1) * increment * 100));
-    const int32_t loopTarget = le::i32(records, at + cue_offset::LoopTarget);
-    if (loopTarget != 0)
-      if (auto it = renumbered.find(loopTarget); it != renumbered.end())
-        le::put32(records, at + cue_offset::LoopTarget, uint32_t(it->second));
-  }
-  rewriteCueFile(file, records);
-  return true;
 }
 
 PatchFileResult rewriteWarmUp(FixtureMapFile& mapFile, const QString& path, int warmUp, FixtureMap& map) {

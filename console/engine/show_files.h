@@ -1,12 +1,14 @@
 #pragma once
 
 // The show as a set of files: the copy of a whole show set as a backup, the renumbering of a show's
-// cues, the warm-up record of its fixture map and the colour-scroller takeover of a new show.
+// cues (renumberCues, console/engine/cue_file_restructure.h), the warm-up record of its fixture map and the
+// colour-scroller takeover of a new show.
 
 #include <QString>
 #include <QStringList>
 
 #include "console/engine/cue_file.h"
+#include "console/engine/cue_file_restructure.h"
 #include "console/patch/fixture_map.h"
 #include "console/patch/patch_context.h"
 
@@ -29,11 +31,6 @@ QString backupShowSet(const ShowSetBackup& backup);
 
 // True when the two names are one file (after following links and "..").
 bool sameFile(const QString& a, const QString& b);
-
-// Renumbers every record of the cue file to (r + 1) x increment (whole cue numbers), and moves each
-// loop target from the old number to the new one of the cue it named (a target naming no cue is
-// kept). False (nothing written) when the increment is below 1. Throws CueFileError on I/O errors.
-bool renumberCues(CueFile& file, int increment);
 
 // The warm-up level of every address without a fixture, in the map file's record 1 and in memory
 // (addresses with a fixture keep their stored value and read 0 in memory). Reads record 0 into

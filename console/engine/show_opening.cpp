@@ -22,9 +22,9 @@ ShowOpening openShow(ConsoleState& S, CueFile& file, CueOpenHost& host, Operator
   return opening;
 }
 
-CueReadStatus readShow(ConsoleState& S, CueFile& file, const QString& decimalSeparator,
-                       const QString& programFolder, CueReadHost& host, Operator& op,
-                       const std::optional<CueRowMap>& moved) {
+namespace {
+CueReadSettings readSettings(const ConsoleState& S, const QString& decimalSeparator,
+                             const QString& programFolder) {
   CueReadSettings settings;
   settings.StepsPerSecond = S.StepsPerSecond;
   settings.MaxChannels = S.MaxChannels;
@@ -32,7 +32,22 @@ CueReadStatus readShow(ConsoleState& S, CueFile& file, const QString& decimalSep
   settings.UseRepPlot = S.UseRepPlot;
   settings.ProgramFolder = programFolder;
   settings.WarmUpLevel = S.WarmUp;
-  return readCueFile(S.CueFileName, file, S.Cues, S.Rows, settings, host, op, moved);
+  return settings;
+}
+}  // namespace
+
+CueReadStatus readShow(ConsoleState& S, CueFile& file, const QString& decimalSeparator,
+                       const QString& programFolder, CueReadHost& host, Operator& op,
+                       const std::optional<CueRowMap>& moved) {
+  return readCueFile(S.CueFileName, file, S.Cues, S.Rows, readSettings(S, decimalSeparator, programFolder),
+                     host, op, moved);
+}
+
+CueReadStatus followShowChange(ConsoleState& S, CueFile& file, const CueFileChange& change,
+                               const QString& decimalSeparator, const QString& programFolder,
+                               CueReadHost& host, Operator& op) {
+  return followOwnCueFileChange(S.CueFileName, file, S.Cues, S.Rows, change,
+                                readSettings(S, decimalSeparator, programFolder), host, op);
 }
 
 void newShowRows(EngineState& S) { S.Rows = CuePlaybackRows{}; }

@@ -32,6 +32,12 @@ CueReadStatus readShow(ConsoleState& S, CueFile& file, const QString& decimalSep
                        const QString& programFolder, CueReadHost& host, Operator& op,
                        const std::optional<CueRowMap>& moved = std::nullopt);
 
+// The same after a change the console made to S.CueFileName itself: the tables follow `change`
+// without the file being read back (followOwnCueFileChange).
+CueReadStatus followShowChange(ConsoleState& S, CueFile& file, const CueFileChange& change,
+                               const QString& decimalSeparator, const QString& programFolder,
+                               CueReadHost& host, Operator& op);
+
 // A new show was created in place of the open one: no row of the old show stays the current, the
 // running or the last selected cue.
 void newShowRows(EngineState& S);

@@ -28,7 +28,7 @@ class Tform1::CueHostAdapter : public CueEditorHost, public CueListHost {
   Operator& questions() override { return f.operator_; }
 
   QString levelEditText(int channel) override { return f.levels_->text(channel - 1); }
-  void readCues(const CueRowMap& moved) override { f.ReadCues(moved); }
+  void cuesWritten(const CueFileChange& change) override { f.cuesWritten(change); }
   int cueListRow() override { return f.currentRow(); }
   void selectCue(int row) override { f.CueListClicked(row, 0); }
   void scrollCueListTo(int row) override { f.cuelist->scrollTo(f.cueListModel->index(row - 1, 0)); }
@@ -56,7 +56,7 @@ class Tform1::CueHostAdapter : public CueEditorHost, public CueListHost {
 
   QTableView* cueList() override { return f.cuelist; }
   QWidget* window() override { return &f; }
-  void ReadCues(const CueRowMap& moved) override { f.ReadCues(moved); }
+
   void chooseCue(int row, bool presets) override { f.CueListClicked(row, presets ? 1 : 0); }
   void SaveDirty() override { f.SaveDirty(); }
   void showBulkChange() override {

@@ -110,8 +110,10 @@ Taddchannel& Tform1::channelChange() {
     if (recordok) recordok->show();
     timerList_->arm("showok");
   };
-  // The change writes each cue in place: every cue keeps its row.
+  // The change writes each cue in place: every cue keeps its row. After a failure part-way the file
+  // is read again.
   change.readCues = [this] { ReadCues(CueRowMap::same()); };
+  change.cuesWritten = [this](const CueFileChange& written) { cuesWritten(written); };
   change.focusCueList = [this] { cuelist->setFocus(); };
   change.exceptionHandler = [this](const QString& error) { MyExceptionHandler(error); };
   addchannel = new Taddchannel(std::move(change), this);

@@ -214,6 +214,9 @@ class Tform1 : public QMainWindow {
   // `moved`: where the console's own change of the show's file put each cue (none: the file may
   // have changed outside the console, its cues are found again by their numbers).
   bool ReadCues(const std::optional<CueRowMap>& moved = std::nullopt);
+  // The same after a change the console made to the show's cue file itself: the tables follow
+  // what it wrote (`change`), the file is not read back.
+  bool cuesWritten(const CueFileChange& change);
   PatchContext patchContext();
   CueFile& cueFile() { return cueFile_; }
   PatchGrid& patchGrid() { return PatchGrid_; }

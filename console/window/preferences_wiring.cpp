@@ -57,7 +57,9 @@ TPreferences& Tform1::preferences() {
     try {
       BusyCursor busy;
       // Every cue keeps its place: the rows stay where they are while the numbers change.
-      if (renumberCues(cueFile_, increment)) ReadCues(CueRowMap::same());
+      CueFileChange renumbered;
+      renumbered.renumberedBy = increment;
+      if (renumberCues(cueFile_, increment)) cuesWritten(renumbered);
     } catch (const CueFileError& e) {
       MyExceptionHandler(QString::fromStdString(e.what()));
     }

@@ -120,6 +120,14 @@ bool Tform1::ReadCues(const std::optional<CueRowMap>& moved) {
   return status == CueReadStatus::Loaded;
 }
 
+bool Tform1::cuesWritten(const CueFileChange& change) {
+  ShowHost host(*this);
+  const CueReadStatus status =
+      core_.followShowChange(cueFile_, change, QLocale::system().decimalPoint(), programFolder(), host);
+  if (status == CueReadStatus::Empty) fillCueList();
+  return status == CueReadStatus::Loaded;
+}
+
 bool Tform1::OpenCueFile() {
   deriveSideFiles();
   ShowHost host(*this);

@@ -65,7 +65,7 @@ class FakeMainWindow : public CueEditorHost, public CueListHost {
 
   // Cue editor host.
   QString levelEditText(int channel) override { return edits[size_t(channel)]; }
-  void readCues(const CueRowMap& moved) override { read(moved); }
+  void cuesWritten(const CueFileChange& change) override { follow(change); }
   int cueListRow() override { return list->currentRow() + 1; }
   void selectCue(int row) override { chooseCue(row, false); }
   void scrollCueListTo(int row) override { scrolledTo = row; }
@@ -83,11 +83,27 @@ class FakeMainWindow : public CueEditorHost, public CueListHost {
   // Cue list host.
   QTableWidget* cueList() override { return list.get(); }
   QWidget* window() override { return nullptr; }
-  void ReadCues(const CueRowMap& moved) override { read(moved); }
   void read(const std::optional<CueRowMap>& moved) {
     cue_test::CurrentDirGuard guard;
     CueReadHost quiet;
     readCueFile(path, file, S.Cues, S.Rows, CueReadSettings{}, quiet, testOperator(), moved);
+    showRows();
+  }
+  // The editing's own change: the tables follow it as the main window has them do (the file is
+  // not read back; `recordsReadBack` counts any record read while they follow).
+  void follow(const CueFileChange& change) {
+    cue_test::CurrentDirGuard guard;
+    CueReadHost quiet;
+    const qint64 before = file.recordsRead();
+    followOwnCueFileChange(path, file, S.Cues, S.Rows, change, CueReadSettings{}, quiet, testOperator());
+    recordsReadBack += file.recordsRead() - before;
+    showRows();
+    ++follows;
+  }
+  qint64 recordsReadBack = 0;
+  int follows = 0;
+  // The list shows the tables' rows (after a reading or a change followed).
+  void showRows() {
     list->setRowCount(S.Cues.CueCount);
     for (int r = 1; r <= S.Cues.CueCount; ++r)
       list->setItem(r - 1, 0, new QTableWidgetItem(S.Cues.numberText(r)));

@@ -6,7 +6,9 @@
 
 #include "console/engine/console_state.h"
 #include "console/engine/cue_file.h"
+#include "console/engine/cue_reader.h"
 #include "tests/engine/cue_test_util.h"
+#include "tests/support/scripted_operator.h"
 
 using cue_test::cue;
 
@@ -32,8 +34,13 @@ struct BulkFixture {
       records.push_back(c);
     }
     cue_test::writeCueFile(path, records);
-    S.Cues.CueCount = int(numbers.size());
-    EXPECT_TRUE(file.open(path));
+    // The console's tables of the show, as the dialog finds them.
+    cue_test::CurrentDirGuard cwd;
+    CueReadHost quiet;
+    ScriptedOperator reading;
+    EXPECT_EQ(readCueFile(path, file, S.Cues, S.Rows, CueReadSettings{}, quiet, reading),
+              CueReadStatus::Loaded);
+    EXPECT_EQ(S.Cues.CueCount, int(numbers.size()));
   }
   int level(int cueIndex, int channel) { return uint8_t(file.readRecord(cueIndex).levels[channel - 1]); }
   int row(int number) { return int(std::find(numbers.begin(), numbers.end(), number) - numbers.begin()); }

@@ -78,7 +78,7 @@ TEST(CueEdit, WritesTheCueItWasOpenedOnWhateverIsSelectedAtSave) {
     EXPECT_TRUE(show.op.asked.empty());
     EXPECT_EQ(out.next.mode, CueEditorMode::EditSelected) << "a second Save overwrites the cue written";
     EXPECT_EQ(out.next.number, written.cueNumber);
-    show.read(out.moved);
+    show.follow(out.change);
     const CueEditTarget next = nextCueEditTarget(out, show.S.Cues);
     EXPECT_EQ(show.S.Cues.rowOf(next.cue), c.writtenRow);
   }

@@ -33,50 +33,53 @@ struct Show : OpenCueShow {
   }
 };
 
-// What one edit does to the file, and where it says the cues went.
-using Edit = std::function<CueRowMap(Show&)>;
+// What one edit does to the file, and what it says it wrote.
+using Edit = std::function<CueFileChange(Show&)>;
 
 TEST(CueIdentity, EveryEditKeepsEveryHolderOnItsCue) {
   struct Case {
     const char* what;
     Edit edit;
     bool b1Gone = false;  // the edit removed the remembered cue itself
+    bool reread = false;  // the file is read again (the console did not change it itself)
   } cases[] = {
       {"record into it",
        [](Show& s) {
          CueRecord r = s.file.readRecord(1);
          r.levels[0] = char(200);
          storeRecordedCue(s.S, s.file, 2, r, true);
-         return CueRowMap::same();
+         return CueFileChange{};
        }},
-      {"add a cue at the end", [](Show& s) { return s.save(CueEditorMode::Add, "6", 5).moved; }},
-      {"insert before it", [](Show& s) { return s.save(CueEditorMode::Insert, "0.5", 0).moved; }},
-      {"save as a new cue before it", [](Show& s) { return s.save(CueEditorMode::SaveAs, "2", 2).moved; }},
+      {"add a cue at the end", [](Show& s) { return s.save(CueEditorMode::Add, "6", 5).change; }},
+      {"insert before it", [](Show& s) { return s.save(CueEditorMode::Insert, "0.5", 0).change; }},
+      {"save as a new cue before it", [](Show& s) { return s.save(CueEditorMode::SaveAs, "2", 2).change; }},
       {"save as over another cue's number",
        [](Show& s) {
          s.op.answers = {DialogResult::Yes};
-         return s.save(CueEditorMode::SaveAs, "4", 2).moved;
+         return s.save(CueEditorMode::SaveAs, "4", 2).change;
        }},
       {"paste a copy of it above it",
        [](Show& s) {
          CueRecord copy = s.file.readRecord(1);
          copy.cueNumber = 300;
          copy.setDescriptionText("copy");
-         return insertCueRecords(s.file, 1, {copy}).moved;
+         return insertCueRecords(s.file, 1, {copy}).change;
        }},
       {"paste a range after it",
        [](Show& s) {
-         return insertCueRecords(s.file, 2, {cue(300, "p1"), cue(300, "p2")}).moved;
+         return insertCueRecords(s.file, 2, {cue(300, "p1"), cue(300, "p2")}).change;
        }},
-      {"delete the cue above it", [](Show& s) { return deleteCueRecords(s.file, 0, 1).moved; }},
-      {"cut its twin", [](Show& s) { return deleteCueRecords(s.file, 2, 1).moved; }},
-      {"delete a range holding it", [](Show& s) { return deleteCueRecords(s.file, 0, 2).moved; }, true},
-      {"move it down past its twin", [](Show& s) { return swapCueRecords(s.file, 1, 2).moved; }},
-      {"move its twin up past it", [](Show& s) { return swapCueRecords(s.file, 2, 1).moved; }},
+      {"delete the cue above it", [](Show& s) { return deleteCueRecords(s.file, 0, 1).change; }},
+      {"cut its twin", [](Show& s) { return deleteCueRecords(s.file, 2, 1).change; }},
+      {"delete a range holding it", [](Show& s) { return deleteCueRecords(s.file, 0, 2).change; }, true},
+      {"move it down past its twin", [](Show& s) { return swapCueRecords(s.file, 1, 2).change; }},
+      {"move its twin up past it", [](Show& s) { return swapCueRecords(s.file, 2, 1).change; }},
       {"renumber the cues",
        [](Show& s) {
          EXPECT_TRUE(renumberCues(s.file, 5));
-         return CueRowMap::same();
+         CueFileChange renumbered;
+         renumbered.renumberedBy = 5;
+         return renumbered;
        }},
       {"bulk change of a channel in its number",
        [](Show& s) {
@@ -85,18 +88,19 @@ TEST(CueIdentity, EveryEditKeepsEveryHolderOnItsCue) {
          q.channel = "3";
          q.newLevel = "50";
          q.cues = "3";
-         EXPECT_EQ(applyBulkChange(s.file, s.S, q).status, BulkStatus::Done);
-         return CueRowMap::same();
+         const BulkOutcome out = applyBulkChange(s.file, s.S, q);
+         EXPECT_EQ(out.status, BulkStatus::Done);
+         return out.change;
        }},
       {"the editor's save of another cue",
        [](Show& s) {
          const CuePlaybackRows kept = s.S.Rows;
          s.S.Rows.setCurrent(3);
-         const CueRowMap moved = s.save(CueEditorMode::EditSelected, "3", 3).moved;
+         const CueFileChange written = s.save(CueEditorMode::EditSelected, "3", 3).change;
          s.S.Rows = kept;
-         return moved;
+         return written;
        }},
-      {"a backup read again", [](Show&) { return CueRowMap::same(); }},
+      {"a backup read again", [](Show&) { return CueFileChange{}; }, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -109,8 +113,11 @@ TEST(CueIdentity, EveryEditKeepsEveryHolderOnItsCue) {
     const CueEditTarget editing = captureCueEditTarget(S, CueEditorMode::EditSelected, 2);
     const CueId rangeEnd = S.Cues.idOf(2);
 
-    const CueRowMap moved = c.edit(show);
-    show.read(moved);
+    const CueFileChange change = c.edit(show);
+    if (c.reread)
+      show.read(change.moved);
+    else
+      show.follow(change);
 
     const int editorRow = int(editedCueIndex(editing, S, show.file.count())) + 1;
     const struct {

@@ -4,6 +4,9 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
+
+#include "platform/atomic_file.h"
 
 namespace {
 
@@ -41,6 +44,58 @@ TEST(RecordFileTest, CountsReadsWritesAndTruncatesWholeRecords) {
   ASSERT_TRUE(f.read(0, r));
   EXPECT_EQ(r, record('A'));
   EXPECT_FALSE(f.read(1, r));
+}
+
+TEST(RecordFileTest, WritesRunsOfWholeRecordsInOneGo) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("r.bin");
+  RecordFile f(4);
+  ASSERT_TRUE(f.create(path));
+  EXPECT_TRUE(f.writeRun(0, "aaaabbbbcccc"));
+  EXPECT_EQ(f.count(), 3);
+  EXPECT_TRUE(f.writeRun(2, "CCCCdddd"));  // over the last and on at the end
+  EXPECT_FALSE(f.writeRun(5, "ffff")) << "no gaps";
+  EXPECT_FALSE(f.writeRun(0, "aaaab")) << "only whole records";
+  EXPECT_FALSE(f.writeRun(0, "")) << "no records";
+  EXPECT_EQ(f.count(), 4);
+  QByteArray all;
+  ASSERT_TRUE(f.readRun(0, 4, all));
+  EXPECT_EQ(all, "aaaabbbbCCCCdddd");
+  EXPECT_EQ(f.recordsRead(), 4);
+}
+
+// Records copied from one file into a new one pass through the system alone: none is read into the
+// program. Where the copy falls back to writes (a simulated disk), those writes' faults apply.
+TEST(RecordFileTest, CopiesRunsIntoANewFileWithoutReadingThem) {
+  QTemporaryDir dir;
+  RecordFile f(4);
+  ASSERT_TRUE(f.create(dir.filePath("r.bin")));
+  ASSERT_TRUE(f.writeRun(0, "aaaabbbbccccdddd"));
+  const QString copy = dir.filePath("copy.bin");
+  AtomicFileWriter out(copy);
+  ASSERT_TRUE(out.open());
+  EXPECT_TRUE(f.copyRunTo(out, 2, 2));
+  EXPECT_TRUE(out.write(QByteArray("xxxx")));
+  EXPECT_TRUE(f.copyRunTo(out, 0, 1));
+  EXPECT_FALSE(f.copyRunTo(out, 3, 2)) << "past the end";
+  ASSERT_TRUE(out.commit());
+  QFile written(copy);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll(), "ccccddddxxxxaaaa");
+  EXPECT_EQ(f.recordsRead(), 0);
+
+  setAtomicFileFaults({[](int, const char*, unsigned long) -> long {
+                         errno = ENOSPC;
+                         return -1;
+                       },
+                       {}});
+  AtomicFileWriter full(dir.filePath("full.bin"));
+  ASSERT_TRUE(full.open());
+  EXPECT_FALSE(f.copyRunTo(full, 0, 4));
+  EXPECT_FALSE(full.commit());
+  EXPECT_TRUE(full.errorString().contains("No space left on device")) << full.errorString().toStdString();
+  setAtomicFileFaults({});
+  EXPECT_FALSE(QFile::exists(dir.filePath("full.bin")));
 }
 
 TEST(RecordFileTest, LittleEndianFields) {

@@ -22,6 +22,7 @@
 #include "console/editors/spreadsheet_tables.h"
 #include "console/editors/spreadsheet_window.h"
 #include "console/engine/cue_file.h"
+#include "console/engine/cue_reader.h"
 #include "console/engine/tavro_utils.h"
 #include "platform/ini_file.h"
 #include "tests/engine/cue_test_util.h"
@@ -388,17 +389,27 @@ TEST(ChannelChangeDialog, UniverseChoiceFollowsTheInterface) {
   S.InterfaceType = 3;  // two universes
   std::vector<CueRecord> cues = {cue_test::cue(100, "One")};
   cue_test::writeCueFile(dir.filePath("show.lcue"), cues);
-  S.Cues.CueCount = 1;
   CueFile file;
-  ASSERT_TRUE(file.open(dir.filePath("show.lcue")));
+  {
+    cue_test::CurrentDirGuard cwd;
+    CueReadHost quiet;
+    ASSERT_EQ(readCueFile(dir.filePath("show.lcue"), file, S.Cues, S.Rows, CueReadSettings{}, quiet,
+                          testOperator()),
+              CueReadStatus::Loaded);
+  }
   DialogRecorder dialogs;
-  int fadesEnded = 0, reads = 0;
+  int fadesEnded = 0, reads = 0, follows = 0;
+  CueFileChange followed;
   ChannelChangeHost host;
   host.state = [&S]() -> const ConsoleState& { return S; };
   host.session = [&S]() -> SessionState& { return S; };
   host.cueFile = [&file]() -> CueFile& { return file; };
   host.keyend = [&] { ++fadesEnded; };
   host.readCues = [&] { ++reads; };
+  host.cuesWritten = [&](const CueFileChange& change) {
+    ++follows;
+    followed = change;
+  };
   Taddchannel d(std::move(host), nullptr);
   d.show();
   EXPECT_FALSE(d.upick1->isChecked());
@@ -410,12 +421,16 @@ TEST(ChannelChangeDialog, UniverseChoiceFollowsTheInterface) {
   dialogs.answer(DialogResult::Ok);
   d.spSkinButton1->click();
   EXPECT_EQ(dialogs.count("Unknown Universe"), 1);
-  EXPECT_EQ(reads, 0);
+  EXPECT_EQ(follows, 0);
   EXPECT_EQ(fadesEnded, 1) << "a running fade ends before anything else";
 
   d.upick2->setChecked(true);
   d.spSkinButton1->click();
-  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(follows, 1) << "the tables follow the records written";
+  EXPECT_EQ(reads, 0) << "the file is not read back";
+  ASSERT_EQ(followed.written.size(), 1u);
+  EXPECT_EQ(followed.written[0].row, 1);
+  EXPECT_EQ(uint8_t(followed.written[0].record.levels[516]), 255);
   EXPECT_EQ(uint8_t(file.readRecord(0).levels[516]), 255);
   EXPECT_EQ(uint8_t(file.readRecord(0).levels[4]), 0);
 

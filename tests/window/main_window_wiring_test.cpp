@@ -16,6 +16,7 @@
 #include "console/window/main_window.h"
 #include "platform/timer_list.h"
 #include "tests/editors/editor_test_support.h"
+#include "tests/engine/open_cue_show.h"
 #include "tests/support/main_window_probe.h"
 #include "tests/support/test_clock.h"
 
@@ -179,6 +180,96 @@ TEST(MainWindowWiring, SaveNewLeavesARecordPendingUntilTheEditorIsLeft) {
   ASSERT_TRUE(show.editor->isVisible()) << "the editor opens to add the cue";
   show.editor->editexitClick();
   EXPECT_FALSE(show.form->playback().recordPending());
+}
+
+// Every edit the window makes to its cue file: the tables and the list follow what it wrote, and no
+// record of the file is read back for them (only the records the edit itself takes: the cues a
+// copy copies, the cue an editor's Save writes over or moves away).
+TEST(MainWindowWiring, EditsFollowWhatTheyWroteWithoutReadingTheFileBack) {
+  struct Case {
+    const char* what;
+    std::function<void(OpenShow&)> edit;
+    qint64 recordsRead = 0;  // records the edit itself reads
+  } cases[] = {
+      {"delete the second cue",
+       [](OpenShow& s) {
+         s.select(2);
+         s.dialogs.answer(DialogResult::Yes);
+         s.dialogs.answer(DialogResult::Cancel);  // the loop cue moved up
+         s.editing->btnDeleteClick();
+       }},
+      {"delete a marked range",
+       [](OpenShow& s) {
+         s.select(2);
+         s.editing->markRange(2, 4);
+         s.dialogs.answer(DialogResult::Yes);
+         s.dialogs.answer(DialogResult::Cancel);  // the loop cue moved up
+         s.editing->btnDeleteClick();
+       }},
+      {"paste a copied cue after row 2",
+       [](OpenShow& s) {
+         s.select(5);
+         s.editing->btnCopyClick();
+         s.select(2);
+         s.editing->btnPasteClick();
+       },
+       1},
+      {"paste a copied range after row 1",
+       [](OpenShow& s) {
+         s.select(3);
+         s.editing->markRange(3, 5);
+         s.editing->btnCopyClick();
+         s.select(1);
+         s.editing->markRange(1, 3);
+         s.dialogs.answer(DialogResult::Cancel);  // the loop cue moved down
+         s.editing->btnPasteClick();
+       },
+       3},
+      {"insert before the third cue",
+       [](OpenShow& s) {
+         s.select(3);
+         s.editing->btnInsertBClick();
+         s.editor->cuedesc->setText("inserted");
+         ASSERT_TRUE(s.editor->editsaveClick());
+       },
+       1},
+      {"add a cue at the end",
+       [](OpenShow& s) {
+         s.select(2);
+         s.editing->btnAddClick();
+         s.editor->cuedesc->setText("added");
+         ASSERT_TRUE(s.editor->editsaveClick());
+       }},
+      {"edit the loop cue",
+       [](OpenShow& s) {
+         s.editing->cuelistMouseUp(Qt::RightButton, 5, Qt::NoModifier);
+         s.editor->cuedesc->setText("edited");
+         ASSERT_TRUE(s.editor->editsaveClick());
+       },
+       1},
+      {"move the loop cue down",
+       [](OpenShow& s) {
+         s.editing->cuelistMouseUp(Qt::RightButton, 5, Qt::NoModifier);
+         s.editor->Movecuedown();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<CueRecord> cues = threeCues();
+    cues.push_back(levelCue(400, "osc", 10));
+    cues.back().cueKind = kCueOscCommand;
+    cues.back().setMessageTextString("/go");
+    cues.back().setHostString("127.0.0.1");
+    cues.push_back(levelCue(500, "loop", 20, 300));
+    cues.push_back(levelCue(500, "twin", 30));
+    OpenShow show(cues);
+    const qint64 before = show.form->cueFile().recordsRead();
+    c.edit(show);
+    EXPECT_EQ(show.form->cueFile().recordsRead() - before, c.recordsRead);
+    OpenCueShow::expectTablesAsInFile(show.state.Cues, show.path);
+    EXPECT_EQ(probe(show.form).cuelist()->model()->rowCount(), show.state.Cues.CueCount);
+    show.dialogs.shown.clear();
+  }
 }
 
 }  // namespace
