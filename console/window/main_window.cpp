@@ -419,8 +419,6 @@ void Tform1::FormCreate() {
   }
 
   core_.beginRun();
-  Session.FirstActivation = true;
-  Session.CueChanging = false;
 
   // The grid and the cue list's columns.
   LoadLights();
@@ -437,7 +435,7 @@ void Tform1::FormCreate() {
   currentcue1->setFixedWidth(cuelist->columnWidth(0));
   Cuesize();
 
-  Session.Unrecorded = false;
+  Session.Unrecorded.dropped();
   Session.ScrollerChanged = false;
   Session.CueListByMouse = false;
   Session.ForcedBackup = false;
@@ -445,7 +443,7 @@ void Tform1::FormCreate() {
   SetColor();
 
   // Side files follow the program, or the show when FileSource is off.
-  deriveSideFiles();
+  core_.deriveSideFiles();
   Loadcurve();
   GetMidi();
   Session.MidiReady = false;
@@ -480,7 +478,7 @@ void Tform1::StartupStage2() {
   toolLog(" IP: " + machineOwnAddress() + " - " + QString::number(remote_->followSpotPort()));
   remote_->startServers();
   openInterfaceAtStartup();
-  OpenCueFile();
+  OpenCueFile(S.CueFileName);
   paintHold_.reset();
   inStage2_ = false;
   if (closePending_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
@@ -551,7 +549,8 @@ void Tform1::HelpTopics1Click() {
   }
   if (helpWindow_->showContents(helpFile_)) return;
   showNotice("Help",
-             "The help file " + QDir::toNativeSeparators(QFileInfo(helpFile_).absoluteFilePath()) + " was not found.",
+             "The help file " + QDir::toNativeSeparators(QFileInfo(helpFile_).absoluteFilePath()) +
+                 " was not found.",
              DialogIcon::Information);
 }
 

@@ -108,7 +108,7 @@ TEST(Bumps, SceneKeyPlaysTheShowsSceneAndAnotherShowForgetsIt) {
   QFile::copy(w.path("show.lcue"), w.path("other.lcue"));
   S.CueFileName = w.path("other.lcue");
   for (int i = 0; i < 3; ++i) w.dialogs.answer(DialogResult::No);  // the other show's new side files
-  w.form->OpenCueFile();
+  w.form->OpenCueFile(w.S.CueFileName);
   EXPECT_EQ(S.Bumps.sceneOf(4), 0);
   EXPECT_EQ(w.form->scenes().scenelist->rowCount(), 0);
   w.form->bumpKeyDown(4, false);
