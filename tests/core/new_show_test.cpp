@@ -150,6 +150,7 @@ TEST_F(NewShow, ANewFolderIsMadeAndTheNameChosenInIt) {
   dialogs.answer(DialogResult::Ok);   // the notice that explains the chooser
   dialogs.answer(DialogResult::No);   // no existing set: new side files
   dialogs.answer(DialogResult::No);   // nor an existing soft patch to start the new one from
+  dialogs.answer(DialogResult::No);   // nor an existing fixture map
   const QString folder = dir.filePath("Shows/Opening");
   window.chosen = {folder, folder + "/night.lcue"};
   ASSERT_TRUE(core.makeNewShow(window, cueFile, mapFile));
