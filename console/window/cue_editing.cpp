@@ -26,7 +26,7 @@ bool Tform1::recordInto(int row, bool setLock) {
   record.levels = levels;
   core_.storeRecordedCue(cueFile_, row, record, setLock);
   if (recordok) recordok->show();
-  TimerList1->arm("showok");
+  timerList_->arm("showok");
   if (S.LogLevel > 0)
     toolLog("Save[" + QString::number(row - 1) + "] " +
             QString::fromLatin1(HexDump(levels.left(S.MaxChannels))));
@@ -59,7 +59,7 @@ void Tform1::SaveDirty() {
   };
   act.replay = [this] { mreset(); };
   act.saveNew = [this] { playback_->setRecordPending(true); };
-  core_.answerUnrecorded(answer, Form3_ && Form3_->isVisible(), act);
+  core_.answerUnrecorded(answer, submasterWindow_ && submasterWindow_->isVisible(), act);
   if (playback_->recordPending() && addCue_) addCue_();
   if (S.ScrollerChanged && S.Scrollprompt) editing_->SaveScroller();
 }

@@ -63,9 +63,7 @@ TEST_F(LoopStrip, TheDemoShowAsLoopFilePlaysEveryStepSmoothlyOnceAndHoldsItsLast
   const std::vector<std::vector<int>> steps = loopStepLevels(demo.readAll());
   ASSERT_GE(steps.size(), 2u);
   console.writeFile("show.lcue", showCue(100, {}).encode() + showCue(200, {{kFaderChannel, 255}}).encode());
-  console.writeFile(
-      "show.subs",
-      ("[Submasters]\r\nsubtitle1=Loop\r\nSubfile1=" + console.path("demo.lcue") + "\r\n").toUtf8());
+  console.writeFile("show.subs", loopSubmasterFile(1, "Loop", console.path("demo.lcue")));
   console.writeFile("vqlighting.spch", patchFile());
   startOn("show.lcue", kChannels);
   if (HasFatalFailure()) return;
