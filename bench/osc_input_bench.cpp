@@ -36,6 +36,7 @@ class CountingHost : public OscHost {
   void Readosc() override {}
   int LogLevel() const override { return 0; }
   void writeLog(const QString&) override {}
+  void toolLog(const QString&) override {}
 
   CountingHost() {
     for (std::size_t i = 0; i < addresses.size(); ++i) addresses[i] = int16_t(i);

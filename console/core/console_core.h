@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "console/core/new_show.h"
 #include "console/engine/bump_engine.h"
 #include "console/engine/channel_hints.h"
 #include "console/engine/channel_levels.h"
@@ -83,7 +84,9 @@ class ConsoleCore {
   void beginRun();
   bool firstActivation();
   // The show: opened, read again, replaced by a new one, locked or unlocked, a cue recorded.
-  ShowOpening openShow(CueFile& file, CueOpenHost& host);
+  // The show of cue file `path` opened: it becomes the show with its side files, unless it could not
+  // be read over a show that stays open (ShowOpening::keptPrevious).
+  ShowOpening openShow(const QString& path, CueFile& file, CueOpenHost& host);
   CueReadStatus readShow(CueFile& file, const QString& decimalSeparator, const QString& programFolder,
                          CueReadHost& host, const std::optional<CueRowMap>& moved);
   // After the console's own change of the show's cue file: the tables follow what it wrote.
@@ -91,8 +94,29 @@ class ConsoleCore {
                                  const QString& programFolder, CueReadHost& host);
   void newShowRows();
   void newShowCues();
+  // The side files' names from the open cue file and FileSource (the program's, or beside the show).
+  void deriveSideFiles();
+  // New Show, after the operator was offered to record what is unrecorded: the procedure of
+  // core/new_show.h over the show's open files. True when a new show was made.
+  bool makeNewShow(NewShowHost& host, CueFile& cueFile, FixtureMapFile& mapFile);
+  // Another show was opened or made: the commands from outside still waiting for the one before are
+  // refused (each says so), not run on this one.
+  void showReplaced();
   showlock::Stored lockShow(CueFile& file, bool locked);
   void storeRecordedCue(CueFile& file, int row, CueRecord record, bool setLock);
+  // The live changes not yet recorded, before another cue is chosen: false when there is nothing to
+  // ask about (without a cue to go into they are dropped at once). Then the operator's answer: the
+  // submaster faders in view go down for good on a record, `act` carries out what the answer asks
+  // for, and the changes end (recorded or dropped) once it has.
+  struct UnrecordedActions {
+    std::function<void(int row)> record;  // the live levels into the cue of `row`
+    std::function<void()> cueGone;        // "Yes", but the changes' cue is no longer in the list
+    std::function<void()> replay;         // "No": the selected cue again, at once
+    std::function<void()> saveNew;        // "Save New": a new cue is to take them
+  };
+  bool unrecordedNeedsQuestion();
+  UnrecordedAnswer answerUnrecorded(DialogResult answer, bool submasterWindowShown,
+                                    const UnrecordedActions& act);
   // The cue editor's Save: the edit written to the file and the tables read again.
   CueEditOutcome applyCueEdit(const CueEdit& edit, CueFile& file, Operator& op);
   // The soft patch and the fixture map of the show, read or made into the state's tables and the grid.

@@ -32,6 +32,8 @@ void beginRun(ConsoleState& S) {
   S.InterfaceOpen = false;
   S.CueChangesAllowed = true;
   S.LiveMode = true;
+  S.FirstActivation = true;
+  S.CueChanging = false;
 }
 
 bool firstActivation(ConsoleState& S) {

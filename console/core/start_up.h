@@ -16,7 +16,8 @@ namespace startup {
 // count is capped for the interface.
 void takeSettings(ConsoleState& S);
 
-// Every run starts with the interface not yet open, cue changes allowed and live.
+// Every run starts with the interface not yet open, cue changes allowed and live, the first
+// activation's work still to do and no cue changing.
 void beginRun(ConsoleState& S);
 
 // The first activation of the window with a show loaded: auto advance is on. True only once.

@@ -18,8 +18,16 @@ void ConsoleCore::takeSettings() { startup::takeSettings(S); }
 void ConsoleCore::beginRun() { startup::beginRun(S); }
 bool ConsoleCore::firstActivation() { return startup::firstActivation(S); }
 
-ShowOpening ConsoleCore::openShow(CueFile& file, CueOpenHost& host) {
-  return ::openShow(S, file, host, operator_);
+ShowOpening ConsoleCore::openShow(const QString& path, CueFile& file, CueOpenHost& host) {
+  S.CueFileName = path;
+  deriveSideFiles();
+  ShowOpening opening = ::openShow(S, file, host, operator_);
+  if (opening.keptPrevious) {
+    // The show that was open stays the show, with its own side files.
+    S.CueFileName = opening.previous;
+    deriveSideFiles();
+  }
+  return opening;
 }
 
 CueReadStatus ConsoleCore::readShow(CueFile& file, const QString& decimalSeparator,
@@ -59,6 +67,37 @@ void ConsoleCore::closingBackup(CueFile& file, CueBackupHost& host) {
 
 void ConsoleCore::storeRecordedCue(CueFile& file, int row, CueRecord record, bool setLock) {
   ::storeRecordedCue(S, file, row, std::move(record), setLock);
+}
+
+bool ConsoleCore::unrecordedNeedsQuestion() { return S.Unrecorded.needsQuestion(S.Cues, S.Rows); }
+
+UnrecordedAnswer ConsoleCore::answerUnrecorded(DialogResult answer, bool submasterWindowShown,
+                                               const UnrecordedActions& act) {
+  const UnrecordedAnswer a = S.Unrecorded.answered(answer, S.Cues, submasterWindowShown);
+  if (a.fadersDown && submasters_)
+    for (int k = 0; k < kSubmasterCount; ++k) submasters_->setFader(k, 0);
+  using Then = UnrecordedAnswer::Then;
+  const auto run = [](const std::function<void()>& f) {
+    if (f) f();
+  };
+  switch (a.then) {
+    case Then::Record:
+      if (act.record) act.record(a.row);
+      break;
+    case Then::CueGone:
+      run(act.cueGone);
+      break;
+    case Then::Replay:
+      run(act.replay);
+      break;
+    case Then::SaveNew:
+      run(act.saveNew);
+      break;
+    case Then::Nothing:
+      break;
+  }
+  S.Unrecorded.settled(a);
+  return a;
 }
 
 PatchFileResult ConsoleCore::loadPatch(PatchContext& ctx) { return Loadgrid(ctx, S.Patch, patchGrid_); }

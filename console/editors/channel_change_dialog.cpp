@@ -147,7 +147,7 @@ void Taddchannel::spSkinButton1Click() {
   }
   if (host_.showRecorded) host_.showRecorded();
   if (host_.cuesWritten) host_.cuesWritten(out.change);
-  host_.session().Unrecorded = false;
+  host_.session().Unrecorded.dropped();
 }
 
 void Taddchannel::btnExitClick() {

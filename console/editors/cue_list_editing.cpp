@@ -141,7 +141,7 @@ void CueListEditing::btnRecordClick() {
   }
   const bool recorded = host_.recordInto(row, true);
   // What was typed is now in the cue: nothing is left to offer at the next GO or at Exit.
-  if (recorded) host_.session().Unrecorded = false;
+  if (recorded) host_.session().Unrecorded.recorded();
   if (recorded && S.ScrollerChanged && S.Scrollprompt) {
     noteRecorded(row);
     SaveScroller();
@@ -167,13 +167,13 @@ void CueListEditing::AddNew() {
           .rich()
           .over(host_.window()));
   if (answer == DialogResult::Ok) {
-    host_.session().Unrecorded = false;
+    host_.session().Unrecorded.dropped();
     btnAddClick();
   } else if (answer == DialogResult::Yes) {
     btnRecordClick();
-    host_.session().Unrecorded = false;
+    host_.session().Unrecorded.dropped();
   } else {
-    host_.session().Unrecorded = false;
+    host_.session().Unrecorded.dropped();
   }
 }
 
@@ -208,7 +208,7 @@ void CueListEditing::SaveScroller() {
     if (number <= before || number >= after) return;  // no cue number fits between the two
     const QByteArray previousLevels = t.CueTexts[CueTextColumn::Levels][size_t(c - 1)];
     const QByteArray recordedLevels = t.CueTexts[CueTextColumn::Levels][size_t(c)];
-    host_.session().Unrecorded = false;
+    host_.session().Unrecorded.dropped();
     BusyCursor busy;
     const CueRecord previous = file.readRecord(c - 2);
     const CueRestructureResult inserted = insertCueRecords(
@@ -240,7 +240,7 @@ void CueListEditing::btnAddClick() {
     return;
   }
   SavedTopRow = topRow();
-  host_.session().Unrecorded = false;
+  host_.session().Unrecorded.dropped();
   const int count = S.Cues.CueCount;
   const int whole = count == 0 ? S.Increment : cueNumberOfRow(count) / 100 + S.Increment;
   editor_().openAs(CueEditorMode::Add, QString::number(whole));
@@ -287,7 +287,7 @@ void CueListEditing::CueInsert() {
 void CueListEditing::btnSaveAsClick() {
   const ConsoleState& S = host_.state();
   SavedTopRow = topRow();
-  host_.session().Unrecorded = false;
+  host_.session().Unrecorded.dropped();
   editor_().openAs(CueEditorMode::SaveAs, cueNumberText(cueNumberOfRow(S.Cues.CueCount) + S.Increment * 100));
 }
 

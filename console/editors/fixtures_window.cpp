@@ -779,7 +779,7 @@ void Tfixtures::btnexitClick() {
     if (yes) {
       btnSaveClick();
     } else {
-      host_.session().Unrecorded = false;
+      host_.session().Unrecorded.dropped();
       restoreEdits = true;
     }
     CueColourChanged = false;

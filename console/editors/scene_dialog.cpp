@@ -233,7 +233,7 @@ void TForm7::btnclick() {
         if (!SceneAddMode || v == 0) host_.setLevelEditText(c, QString::number(s));
       }
     }
-    host_.session().Unrecorded = true;
+    host_.session().Unrecorded.changed(S.Cues, S.Rows);
     accept();
     return;
   }

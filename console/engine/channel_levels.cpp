@@ -95,7 +95,7 @@ void ChannelLevels::changed(int index, const QString& before) {
   changedIndex_ = index;
   if (S.LogLevel > 0 && h_.writeLog) h_.writeLog("DMX " + QString::number(changedIndex_) + " False");
   typedIndex_ = changedIndex_;
-  if (!fadeDisplay_.isActive()) S.Unrecorded = true;
+  if (!fadeDisplay_.isActive()) S.Unrecorded.changed(S.Cues, S.Rows);
   if (!typing_) {
     applyChanged();
     return;

@@ -1,5 +1,7 @@
 #include "console/engine/closing.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 
 #include "console/engine/bump_engine.h"
@@ -30,6 +32,15 @@ QString unrecordedWithoutCue(const EngineState& S, bool unrecorded) {
   const qsizetype n = std::max<qsizetype>(1, changed);
   return QString::number(n) + (n == 1 ? " unrecorded change was" : " unrecorded changes were") +
          " not recorded because no cue was selected";
+}
+
+bool removeEmptyShow(ConsoleSettings& settings) {
+  const QString& show = settings.CueFileName;
+  if (show.isEmpty()) return false;
+  const QFileInfo file(show);
+  if (!file.exists() || file.size() != 0 || !QFile::remove(show)) return false;
+  settings.MostRecentFiles1.RemoveFile(show);
+  return true;
 }
 
 }  // namespace closing

@@ -25,4 +25,9 @@ void sendLive(EngineState& S, const std::function<void()>& send);
 // channels changed live; empty when nothing is unrecorded or a cue is selected to record into.
 QString unrecordedWithoutCue(const EngineState& S, bool unrecorded);
 
+// A show that holds nothing (a new show with no cue recorded) is not kept: its empty cue file is
+// removed and leaves the recent shows. A file that holds bytes but no whole cue is damaged and is
+// kept for whoever can mend it. The cue file must be closed. True when the show was removed.
+bool removeEmptyShow(ConsoleSettings& settings);
+
 }  // namespace closing

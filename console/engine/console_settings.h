@@ -64,6 +64,8 @@ class RecentShows {
   void write(IniFile& ini) const;
   // Puts the path at the top, moving it when it is listed already.
   void AddFile(const QString& path);
+  // Takes the path off the list (a show that no longer exists because the console removed it).
+  void RemoveFile(const QString& path) { files_.removeAll(path); }
   const QStringList& files() const { return files_; }
 
  private:

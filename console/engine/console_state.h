@@ -14,6 +14,7 @@
 #include "console/engine/channel_groups.h"
 #include "console/engine/console_settings.h"
 #include "console/engine/cue_tables.h"
+#include "console/engine/live_changes.h"
 #include "console/engine/stage_layers.h"
 #include "console/engine/submaster_faders.h"
 #include "console/patch/fixture_map.h"
@@ -173,7 +174,8 @@ struct SessionState {
   // Start-up, busy and connection flags of this run.
   bool StartingUp = true;
   bool FirstActivation = true;
-  bool Unrecorded = false;
+  // The live changes not yet recorded (the flag `Unrecorded`), changed only through its operations.
+  LiveChanges Unrecorded;
   bool ScrollerChanged = false;
   bool CueListByMouse = false;
   bool PeerConnected = false;

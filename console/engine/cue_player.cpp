@@ -1,5 +1,8 @@
 #include "console/engine/cue_player.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "console/engine/cue_record.h"
 #include "console/engine/fade_engine.h"
 #include "console/engine/loops.h"
@@ -25,6 +28,11 @@ CuePlayer::CuePlayer(ConsoleState& state, Clock& clock, Playback& playback, Even
       playback_(playback),
       ev_(std::move(events)),
       timer_(std::make_unique<ClockTimer>(clock)) {
+  // An event the rules cannot do without fails here, when the player is made, and not later by
+  // quietly skipping what it stands for (a cue chosen over unrecorded changes with no question).
+  const std::pair<const char*, bool> required[] = {{"unrecorded", bool(ev_.unrecorded)}};
+  for (const auto& [name, wired] : required)
+    if (!wired) throw std::logic_error(std::string("cue player: the event ") + name + " was not wired");
   timer_->setObjectName("FadeTimer");
   timer_->setInterval(S.FadeInterval);
   QObject::connect(timer_.get(), &ClockTimer::timeout, [this] { timerFired(); });
@@ -234,7 +242,7 @@ bool CuePlayer::selectionShown(int row, bool followSpot) {
 
 void CuePlayer::choose(int row, bool presets) {
   if (S.Cues.CueCount == 0) return;
-  if (S.Unrecorded && ev_.unrecorded) {
+  if (S.Unrecorded) {
     const std::optional<int> answered = ev_.unrecorded(row);
     if (!answered) return;
     row = *answered;
@@ -277,7 +285,7 @@ int CuePlayer::back() {
 
 int CuePlayer::reset() {
   if (!validRow(S.Rows.LastSelectedRow()) || !validRow(S.Rows.CurrentCue())) return 0;
-  S.Unrecorded = false;
+  S.Unrecorded.dropped();
   return S.Rows.LastSelectedRow();
 }
 

@@ -51,7 +51,8 @@ class CuePlayer {
   // and is marked fading; `started`: what its start did (the window sends the messages named and
   // paints the rest; a loop may have started other rows in between); `armed`: a fade was armed (the progress
   // display starts); `ticked`: after every tick of the fade timer; `log`: a line for the tool log
-  // (LogLevel > 0). Unset ones do nothing.
+  // (LogLevel > 0). Unset ones do nothing, except `unrecorded`, which the player cannot be made
+  // without (a std::logic_error).
   struct Events {
     std::function<void()> send;
     std::function<void(int row)> starting;

@@ -15,7 +15,7 @@ void stepSelectedLevels(ConsoleState& S, ChannelLevels& levels, int delta) {
     const int v = std::clamp(old.isEmpty() ? delta : StrToIntSafe(old) + delta, 0, raw ? 255 : 100);
     const QString text = QString::number(v);
     levels.show(i, text);
-    S.Unrecorded = true;
+    S.Unrecorded.changed(S.Cues, S.Rows);
     int t = i;
     if (S.Patch.ChannelFixture[size_t(i + 1)] > 0) {
       t = S.Patch.IntensityChannel[size_t(i + 1)];
@@ -47,7 +47,7 @@ void wheelSelectedLevels(ConsoleState& S, ChannelLevels& levels, bool up) {
     const QString text = QString::number(v);
     const float level = raw ? float(v) : float(v) * 2.55f;
     if (!up) levels.set(i, text);
-    S.Unrecorded = true;
+    S.Unrecorded.changed(S.Cues, S.Rows);
     S.CurrentLevels.set(ch, level);
     if (up) levels.set(i, text);
     if (fixture > 0) {

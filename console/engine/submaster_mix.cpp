@@ -92,7 +92,7 @@ void SubmasterMixer::SlideSet(int v, int j) {
       }
       if (h_.send) h_.send();
       strip.lastValue = 0;
-      session_.Unrecorded = false;
+      session_.Unrecorded.dropped();
       S.SubLoopActive = false;
       if (h_.loopStopped) h_.loopStopped();
     } else if (v > 0 && !S.SubLoopActive) {
@@ -100,11 +100,11 @@ void SubmasterMixer::SlideSet(int v, int j) {
       session_.CueChanging = false;
       if (h_.startLoop) h_.startLoop(j, v / 100.0);
       strip.lastValue = v;
-      session_.Unrecorded = false;
+      session_.Unrecorded.dropped();
     } else {
       if (h_.setLoopScale) h_.setLoopScale(v / 100.0);
       strip.lastValue = v;
-      session_.Unrecorded = false;
+      session_.Unrecorded.dropped();
     }
     return;
   }
@@ -112,7 +112,7 @@ void SubmasterMixer::SlideSet(int v, int j) {
   if (!strip.additive) {
     applyInhibit(j, v);
     strip.lastValue = v;
-    session_.Unrecorded = false;
+    session_.Unrecorded.dropped();
     return;
   }
 
@@ -141,10 +141,10 @@ void SubmasterMixer::SlideSet(int v, int j) {
     }
     if (h_.showMark) h_.showMark(ch, v > 0);
     S.ChannelSelected[size_t(ch - 1)] = true;
-    session_.Unrecorded = false;
+    session_.Unrecorded.dropped();
   }
   if (wrote && h_.send) h_.send();
-  session_.Unrecorded = false;
+  session_.Unrecorded.dropped();
   strip.lastValue = v;
   // A fader at 0 holds nothing, whether it was dragged, typed or keyed there.
   if (v == 0) dropContributions();
@@ -232,7 +232,7 @@ QString SubmasterMixer::recordLevels(int j, const std::function<QString(int ch)>
     text += QString::number(value) + ",";
   }
   strip.levels = text;
-  session_.Unrecorded = false;
+  session_.Unrecorded.dropped();
   return text;
 }
 

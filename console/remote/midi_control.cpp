@@ -1,5 +1,6 @@
 #include "console/remote/midi_control.h"
 
+#include <QPointer>
 #include <algorithm>
 #include <exception>
 
@@ -42,7 +43,7 @@ bool MidiControlMap::controlChange(int controller, int value) {
   } else if (controller == kBlackOutController) {
     host_.btnBlackClick();
   }
-  S.Unrecorded = false;
+  S.Unrecorded.dropped();
   return true;
 }
 
@@ -82,9 +83,24 @@ bool MidiControlMap::apply(const MidiShortMessage& message) {
 void MidiControlMap::MidiInput1MidiInput(TMidiInput& input) {
   // Messages before a show is read are dropped at once; the others wait their turn.
   if (!dispatcher_ || !S.MidiReady) return takeMessages(input);
-  dispatcher_->post(&input, [this](QObject* device) {
-    if (auto* in = qobject_cast<TMidiInput*>(device)) takeMessages(*in);
-  });
+  // What was played for the show open now is not played into another one opened or made before
+  // its turn came: those messages are refused and logged.
+  dispatcher_->post(
+      &input,
+      [this](QObject* device) {
+        if (auto* in = qobject_cast<TMidiInput*>(device)) takeMessages(*in);
+      },
+      [this, in = QPointer<TMidiInput>(&input)] {
+        if (in) refuseWaiting(*in);
+      });
+}
+
+void MidiControlMap::refuseWaiting(TMidiInput& input) {
+  while (const std::optional<MidiShortMessage> message = input.GetMidiEvent())
+    host_.toolLog(QString("Not run, the show changed, from MIDI: %1.%2.%3")
+                      .arg(message->status & 0xF0)
+                      .arg(message->data1)
+                      .arg(message->data2));
 }
 
 void MidiControlMap::takeMessages(TMidiInput& input) {

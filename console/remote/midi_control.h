@@ -10,6 +10,9 @@
 //                          n - 1 equals the selected row's index
 //   program change p       select cue p - 1
 //
+// Messages still waiting their turn when another show is opened or made are not applied to it: each
+// is logged in the inspection tool's log instead.
+//
 // Any control change also clears the unrecorded-changes flag. Cues are found by their number
 // (CueTable column 0), so the cue list's order or gaps do not matter.
 
@@ -69,6 +72,8 @@ class MidiControlMap {
 
  private:
   void takeMessages(TMidiInput& input);
+  // Another show was opened or made while messages waited their turn: they are logged, not applied.
+  void refuseWaiting(TMidiInput& input);
   bool controlChange(int controller, int value);
   void selectCue(int number, bool play);
   int findCue(int number) const;

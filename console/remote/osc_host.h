@@ -48,6 +48,7 @@ class OscHost {
   // Logging.
   virtual int LogLevel() const = 0;
   virtual void writeLog(const QString& line) = 0;  // a line for the log file (WriteLog)
+  virtual void toolLog(const QString& line) = 0;   // a line for the inspection tool's log
 };
 
 // Dialogs raised by network input, asked through the operator: at most one of a kind (title) is

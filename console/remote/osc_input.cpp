@@ -192,11 +192,19 @@ void OscInput::ParseOSCmsg(const QString& command) {
 void OscInput::runCommand(const QString& description, std::function<void()> command) {
   if (dispatcher_) {
     const quint64 arrival = dialogs_.arrived();
-    post([this, arrival, command = std::move(command)] {
-      arrival_ = arrival;
-      command();
-      reportUnrecognised();
-    });
+    // A command is meant for the show open when it arrived: once another show is opened or made
+    // it does not run there. OSC has no way back to its sender, so the logs say so.
+    const QString refused = "Not run, the show changed, from OSC: \"" + description.left(80) + "\"";
+    post(
+        [this, arrival, command = std::move(command)] {
+          arrival_ = arrival;
+          command();
+          reportUnrecognised();
+        },
+        [this, refused] {
+          host_.toolLog(refused);
+          if (host_.LogLevel() > 0) host_.writeLog(refused);
+        });
     return;
   }
   const quint64 arrival = dialogs_.arrived();
@@ -228,7 +236,7 @@ void OscInput::runCommand(const QString& description, std::function<void()> comm
   reportUnrecognised();
 }
 
-bool OscInput::post(std::function<void()> work) {
+bool OscInput::post(std::function<void()> work, std::function<void()> refusal) {
   // A datagram without a sender address (handed in directly) counts towards the total only.
   const bool known = !sender_.isNull();
   if (waitingInAll_ >= kMaxWaitingInAll || (known && waitingFrom_[sender_] >= kMaxWaitingPerSender)) {
@@ -241,15 +249,28 @@ bool OscInput::post(std::function<void()> work) {
   }
   ++waitingInAll_;
   if (known) ++waitingFrom_[sender_];
-  dispatcher_->post([this, sender = sender_, known, work = std::move(work)](QObject*) {
+  // Run or refused, the work no longer waits.
+  const auto taken = [this, sender = sender_, known] {
     --waitingInAll_;
     if (known) {
       const auto it = waitingFrom_.find(sender);
       if (it != waitingFrom_.end() && --it.value() <= 0) waitingFrom_.erase(it);
     }
     if (waitingInAll_ == 0) dropLogged_ = false;
-    work();
-  });
+  };
+  RemoteDispatcher::Refusal refuse;
+  if (refusal)
+    refuse = [taken, refusal = std::move(refusal)] {
+      taken();
+      refusal();
+    };
+  dispatcher_->post(
+      nullptr,
+      [taken, work = std::move(work)](QObject*) {
+        taken();
+        work();
+      },
+      std::move(refuse));
   return true;
 }
 

@@ -24,7 +24,9 @@
 // arrives while another runs is queued behind it. A command
 // that is not recognised is reported in the "OSC message error" dialog after it has run, quoting at
 // most 80 characters of it; errors of commands that arrived while that dialog was open are logged
-// instead of shown.
+// instead of shown. Commands and the time-code GO still waiting when another show is opened or
+// made do not run on it: each is refused with a line in the inspection tool's log (and the log
+// file while logging is on).
 
 #include <QHash>
 #include <QHostAddress>
@@ -86,8 +88,9 @@ class OscInput {
 
  private:
   void runCommand(const QString& description, std::function<void()> command);
-  // Posts to the dispatcher within the limits; false when dropped.
-  bool post(std::function<void()> work);
+  // Posts to the dispatcher within the limits; false when dropped. Work with a refusal is meant for
+  // the show open now: when another is opened or made before it runs, the refusal runs instead.
+  bool post(std::function<void()> work, std::function<void()> refusal = {});
   void handle(std::span<const uint8_t> datagram);
   void reportUnrecognised();
   void interpret(const QString& command);

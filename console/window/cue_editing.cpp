@@ -34,10 +34,7 @@ bool Tform1::recordInto(int row, bool setLock) {
 }
 
 void Tform1::SaveDirty() {
-  if (S.Cues.CueCount == 0 || S.Rows.CurrentCue() == 0) {
-    Session.Unrecorded = false;
-    return;
-  }
+  if (!core_.unrecordedNeedsQuestion()) return;
   // Commands from outside that arrive while the question is open also wait for what the answer
   // does (the replay of "No", the record of "Yes"): the pumped waits in those would otherwise run
   // them halfway through, and the replay would then take the cue a command had just chosen.
@@ -50,23 +47,19 @@ void Tform1::SaveDirty() {
   } else {
     answer = operator_.ask(Playback::unrecordedChangesQuestion().over(this));
   }
-  if (answer == DialogResult::Yes && !validRow(S.Rows.LastSelectedRow())) {
-    // The cue the changes were made in was deleted meanwhile: they go into no other cue.
+  ConsoleCore::UnrecordedActions act;
+  act.record = [this](int row) {
+    recordInto(row, false);
+    if (S.ScrollerChanged) editing_->noteRecorded(row);
+  };
+  act.cueGone = [this] {
     operator_.tell("Unrecorded Changes",
                    "The cue the changes were made in is no longer in the cue list. Nothing was recorded.",
                    DialogIcon::Warning);
-  } else if (answer == DialogResult::Yes) {
-    // The submasters' levels are no part of the cue: their faders go down for good.
-    if (submasterWindow_ && submasterWindow_->isVisible())
-      for (int k = 0; k < kSubmasterCount; ++k) submasterWindow_->setFader(k, 0);
-    recordInto(S.Rows.LastSelectedRow(), false);
-    if (S.ScrollerChanged) editing_->noteRecorded(S.Rows.LastSelectedRow());
-  } else if (answer == DialogResult::No) {
-    mreset();
-  } else if (answer == DialogResult::Ok) {
-    playback_->setRecordPending(true);
-  }
-  Session.Unrecorded = false;
+  };
+  act.replay = [this] { mreset(); };
+  act.saveNew = [this] { playback_->setRecordPending(true); };
+  core_.answerUnrecorded(answer, submasterWindow_ && submasterWindow_->isVisible(), act);
   if (playback_->recordPending() && addCue_) addCue_();
   if (S.ScrollerChanged && S.Scrollprompt) editing_->SaveScroller();
 }

@@ -215,7 +215,7 @@ KeyContext Tform1::keyContext(QWidget* target) const {
   c.focusedTag = c.focusIsLevelEdit ? grid_->editorCell() : 0;
   c.userLetter = S.UserLetter.isEmpty() ? 0 : S.UserLetter.at(0).toUpper().unicode();
   c.dimCheckManual = DimCheckManual;
-  c.unrecorded = S.Unrecorded;
+  c.unrecorded = S.Unrecorded.pending();
   c.addPgDn = S.AddPgDn;
   c.mouseInCueList = editing_ && editing_->MouseInCueList;
   c.ctimeValue = StrToIntSafe(fadeSecondsLabel->text());
@@ -304,7 +304,7 @@ void Tform1::runKeyAction(const KeyAction& a) {
       GoBack();
       break;
     case K::AddCue:
-      Session.Unrecorded = false;
+      Session.Unrecorded.dropped();
       editing_->btnAddClick();
       break;
     case K::Record:

@@ -120,7 +120,7 @@ void Tform1::btnBlackClick() {
   }
   core_.restSubmasterFaders();
   syncSubmasterFaders();
-  Session.Unrecorded = false;
+  Session.Unrecorded.dropped();
   // The black-out is on its way: the window may paint now.
   if (paintHold_) paintHold_->release();
 }

@@ -420,8 +420,6 @@ void Tform1::FormCreate() {
   }
 
   core_.beginRun();
-  Session.FirstActivation = true;
-  Session.CueChanging = false;
 
   // The grid and the cue list's columns.
   LoadLights();
@@ -438,7 +436,7 @@ void Tform1::FormCreate() {
   cueNumberLabel->setFixedWidth(cuelist->columnWidth(0));
   Cuesize();
 
-  Session.Unrecorded = false;
+  Session.Unrecorded.dropped();
   Session.ScrollerChanged = false;
   Session.CueListByMouse = false;
   Session.ForcedBackup = false;
@@ -446,7 +444,7 @@ void Tform1::FormCreate() {
   SetColor();
 
   // Side files follow the program, or the show when FileSource is off.
-  deriveSideFiles();
+  core_.deriveSideFiles();
   Loadcurve();
   GetMidi();
   Session.MidiReady = false;
@@ -481,7 +479,7 @@ void Tform1::StartupStage2() {
   toolLog(" IP: " + machineOwnAddress() + " - " + QString::number(remote_->followSpotPort()));
   remote_->startServers();
   openInterfaceAtStartup();
-  OpenCueFile();
+  OpenCueFile(S.CueFileName);
   paintHold_.reset();
   inStage2_ = false;
   if (closePending_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);

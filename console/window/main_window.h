@@ -207,10 +207,8 @@ class Tform1 : public QMainWindow {
   void reloadFixtureMap();
 
   // The show: opening it, reading its cues, the cue list on screen.
-  // Opens the show named in the settings; false when the show that was open stays open.
-  bool OpenCueFile();
-  // The commands from outside that waited while another show was opened or made are not run.
-  void showReplaced();
+  // Opens the show of cue file `path`; false when the show that was open stays open.
+  bool OpenCueFile(const QString& path);
   // `moved`: where the console's own change of the show's file put each cue (none: the file may
   // have changed outside the console, its cues are found again by their numbers).
   bool ReadCues(const std::optional<CueRowMap>& moved = std::nullopt);
@@ -372,7 +370,6 @@ class Tform1 : public QMainWindow {
   void PortClick(const QString& port);
   void freeArtNetDecoder();
   void fillCueList();
-  void deriveSideFiles();
   // What the cue player reports, painted: a cue started, a fade armed, a tick, a cue done.
   void showStarting(int row);
   void showStart(const CuePlayer::Start& started, int row);
@@ -454,6 +451,7 @@ class Tform1 : public QMainWindow {
   ClockTimer* clockTimer_ = nullptr;
   void layoutCells(bool onScreen);
   class ShowHost;
+  class NewShowWindow;
   class OutputHostAdapter;
   class RemoteHostAdapter;
   class OscHostAdapter;

@@ -24,14 +24,13 @@ class Tform1::OscHostAdapter : public OscHost {
   std::span<const int16_t> patchAddresses(int channel) const override {
     return f.S.Patch.table(f.S.UseRepPlot).addresses(channel).span();
   }
-  void setOutputLevel(int address, uint8_t level) override {
-    f.core_.writeNetworkLevel(address, level);
-  }
+  void setOutputLevel(int address, uint8_t level) override { f.core_.writeNetworkLevel(address, level); }
   void sendDMX() override { f.sendDMX(); }
   void setEosenabled(bool enabled) override { f.Settings.Eosenabled = enabled; }
   void Readosc() override { f.osc_->bands().readMinimums(findFileNoCase(programFolder(), kS2LBandFileName)); }
   int LogLevel() const override { return f.S.LogLevel; }
   void writeLog(const QString& line) override { WriteLog(line); }
+  void toolLog(const QString& line) override { f.toolLog(line); }
 
  private:
   Tform1& f;

@@ -1,7 +1,6 @@
 // Show files on the main window: new show, load show, the recent shows and the show-set backup.
 
 #include <QAction>
-#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -12,7 +11,6 @@
 #include "console/engine/show_files.h"
 #include "console/engine/show_opening.h"
 #include "console/engine/tavro_utils.h"
-#include "console/remote/remote_control.h"
 #include "console/window/cue_list_model.h"
 #include "console/window/main_window.h"
 #include "platform/file_dialog.h"
@@ -64,8 +62,7 @@ void Tform1::MostRecentFiles1MenuClick(const QString& path) {
                NoticeButton::Cancel);
     return;
   }
-  Settings.CueFileName = path;
-  if (OpenCueFile()) showReplaced();
+  if (OpenCueFile(path)) core_.showReplaced();
 }
 
 void Tform1::btnLoadClick() {
@@ -79,110 +76,61 @@ void Tform1::btnLoadClick() {
   spec.parent = this;
   const QString chosen = chooseFile(spec);
   if (chosen.isEmpty()) return;
-  Settings.CueFileName = chosen;
   addRecentShow(chosen);
-  if (OpenCueFile()) showReplaced();
+  if (OpenCueFile(chosen)) core_.showReplaced();
 }
 
-void Tform1::showReplaced() {
-  if (remote_) remote_->showChanged();
-}
+// The window's side of New Show: the choosers shown over it and what it paints as the core makes
+// the show.
+class Tform1::NewShowWindow : public NewShowHost {
+ public:
+  explicit NewShowWindow(Tform1& form) : f(form) {}
 
-void Tform1::btnNewClick() {
-  if (S.Unrecorded) SaveDirty();
-  const QString previous = S.CueFileName;
-  FileDialogSpec save;
-  save.kind = FileDialogSpec::Kind::Save;
-  save.filter = kCueFilter;
-  save.defaultSuffix = "lcue";
-  save.parent = this;
-  if (showMessage("Create a new Directory?", "To start, do you want a new directory\rfor this cue file?",
-                  DialogIcon::Confirmation, Answers::YesNo) == DialogResult::Yes) {
-    showNotice("Create a new Directory",
-               "In the next window, go to the parent\rdirectory, then add \"/\" and the new name.",
-               DialogIcon::Information);
+  QString chooseFolder(const QString& start) override {
     FileDialogSpec folder;
     folder.kind = FileDialogSpec::Kind::Folder;
-    folder.directory = programFolder() + "/Shows";
+    folder.directory = start;
     folder.createFolder = true;
-    folder.parent = this;
-    const QString chosenFolder = chooseFile(folder);
-    if (chosenFolder.isEmpty()) return;
-    QDir().mkpath(chosenFolder);
-    save.directory = chosenFolder;
-    save.title = "Enter new File Name";
-  } else {
-    save.title = "Select Directory and Enter the new File name";
+    folder.parent = &f;
+    return chooseFile(folder);
   }
-  QString name = chooseFile(save);
-  if (name.isEmpty()) return;
-  name = withCueExtension(name);
-  if (QFileInfo::exists(name)) {
-    showNotice("Cue file exists", "You can't pick an existing file as a \"new\" file.", DialogIcon::Warning);
-    return;
+  QString chooseNewCueFile(const QString& title, const QString& folder) override {
+    FileDialogSpec save;
+    save.kind = FileDialogSpec::Kind::Save;
+    save.title = title;
+    save.filter = kCueFilter;
+    save.defaultSuffix = "lcue";
+    save.directory = folder;
+    save.parent = &f;
+    return chooseFile(save);
   }
-  cueFile_.close();
-  mapFile_.close();
-  QFile created(name);
-  if (!created.open(QIODevice::WriteOnly)) {
-    MyExceptionHandler("Cannot create the cue file " + name + ": " + created.errorString());
-    if (!previous.isEmpty()) cueFile_.open(previous);
-    return;
-  }
-  created.close();
-  cueListModel->clearRows();
-  Settings.CueFileName = name;
-  core_.newShowRows();
-  deriveSideFiles();
-  if (!S.FileSource &&
-      showMessage("Softpatches, Scenes, and Fixtures",
-                  "Would you like to use the existing files\n\ras your base for this show? (Recommended)",
-                  DialogIcon::Confirmation, Answers::YesNo) == DialogResult::Yes) {
+  QString chooseBaseSoftPatch(const QString& folder) override {
     FileDialogSpec base;
     base.kind = FileDialogSpec::Kind::Open;
     base.title = "Select the Softpatch file of the existing set";
     base.filter = "Softpatch Files (*.spch *.SPCH)";
     base.defaultSuffix = "spch";
-    base.directory = QFileInfo(previous).absolutePath();
-    base.parent = this;
-    const QString chosen = chooseFile(base);
-    if (!chosen.isEmpty()) {
-      patch::copyOver(chosen, S.SoftPatchFile);
-      const std::pair<const char*, QString*> sides[] = {
-          {".fmap", &Session.FixtureMapFile}, {".scne", &Session.SceneFile}, {".lgrp", &Session.GroupFile}};
-      for (const auto& [ext, target] : sides) {
-        const QString source = patch::changeFileExt(chosen, ext);
-        if (QFileInfo::exists(source)) patch::copyOver(source, *target);
-      }
-      waitPumped(100);
-    }
+    base.directory = folder;
+    base.parent = &f;
+    return chooseFile(base);
   }
-  core_.newShowCues();
-  PatchContext ctx = patchContext();
-  if (QFileInfo::exists(S.SoftPatchFile)) {
-    const PatchFileResult loaded = core_.loadPatch(ctx);
-    if (!loaded.ok()) MyExceptionHandler(loaded.error);
-  }
-  showOpenedScenes();  // the new show's scene list, not the previous show's
-  if (!QFileInfo::exists(Session.SoftPatchFile)) core_.newPatch(ctx);
-  if (!QFileInfo::exists(S.FixtureMapFile)) Newmapfile(ctx);
-  if (!S.FileSource) {
-    const QString scrollers = SettingsFile(S.MainIniFile).readString("Scrollers", "Last", QString());
-    if (!scrollers.trimmed().isEmpty() &&
-        showMessage("Color scroller channels",
-                    "Would you like to use the existing\n\rscroller channels for this show?",
-                    DialogIcon::Confirmation, Answers::YesNo) == DialogResult::Yes) {
-      PatchFileResult taken;
-      takeOverScrollers(S.FixtureMapFile, scrollers, S.MaxChannels, taken);
-      if (!taken.ok()) MyExceptionHandler(taken.error);
-    }
-  }
-  cueFile_.open(S.CueFileName);
-  ReadCues();
-  LoadGroups(S.GroupFile);
-  addRecentShow(S.CueFileName);
-  editing_->btnAddClick();
-  showReplaced();
+  void failed(const QString& error) override { f.MyExceptionHandler(error); }
+  void cueListCleared() override { f.cueListModel->clearRows(); }
+  PatchContext patchContext() override { return f.patchContext(); }
+  void scenesOpened() override { f.showOpenedScenes(); }
+  void readCues() override { f.ReadCues(); }
+  void loadGroups(const QString& path) override { f.LoadGroups(path); }
+  void addRecentShow(const QString& path) override { f.addRecentShow(path); }
+  void addFirstCue() override { f.editing_->btnAddClick(); }
+
+ private:
+  Tform1& f;
+};
+
+void Tform1::btnNewClick() {
+  if (S.Unrecorded) SaveDirty();
+  NewShowWindow host(*this);
+  core_.makeNewShow(host, cueFile_, mapFile_);
 }
 
 void Tform1::btnSaveClick() {

@@ -1,7 +1,6 @@
 // Opening the show at start-up and after every change of the cue file: the cue file, its soft patch
 // and fixture map, the cue list on screen, and the first-activation work.
 
-#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
@@ -90,20 +89,6 @@ PatchContext Tform1::patchContext() {
   return ctx;
 }
 
-void Tform1::deriveSideFiles() {
-  const QString base = QFileInfo(programPath()).completeBaseName();
-  auto side = [this, &base](const QString& ext) {
-    if (S.FileSource) return sideFilePath(base + ext);
-    const QFileInfo cue(S.CueFileName);
-    return cue.absolutePath() + "/" + cue.completeBaseName() + ext;
-  };
-  Session.FixtureLibraryFile = sideFilePath(base + ".lfix");
-  Session.FixtureMapFile = side(".fmap");
-  Session.SoftPatchFile = side(".spch");
-  Session.SceneFile = side(".scne");
-  Session.GroupFile = side(".lgrp");
-}
-
 void Tform1::fillCueList() {
   playback_->clearMarks();
   cueListModel->showCues();
@@ -128,16 +113,10 @@ bool Tform1::cuesWritten(const CueFileChange& change) {
   return status == CueReadStatus::Loaded;
 }
 
-bool Tform1::OpenCueFile() {
-  deriveSideFiles();
+bool Tform1::OpenCueFile(const QString& path) {
   ShowHost host(*this);
-  const ShowOpening opening = core_.openShow(cueFile_, host);
-  if (opening.keptPrevious) {
-    // The show that was open stays the show, with its own side files.
-    Settings.CueFileName = opening.previous;
-    deriveSideFiles();
-    return false;
-  }
+  const ShowOpening opening = core_.openShow(path, cueFile_, host);
+  if (opening.keptPrevious) return false;
   const CueOpenResult& result = opening.result;
   if (result.Status != CueOpenStatus::Opened) {
     // An empty or unreadable show leaves nothing of a previous one playable.

@@ -3,8 +3,6 @@
 
 #include <QCloseEvent>
 #include <QDeadlineTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QTableView>
 #include <QTimer>
 #include <cstdio>
@@ -83,7 +81,7 @@ void Tform1::FormClose() {
   Session.ForcedBackup = true;
   // Changes with no cue to go into are dropped, as ever, but not silently: the log and whoever
   // started the console (a terminal, run.sh) are told.
-  if (const QString note = closing::unrecordedWithoutCue(S, S.Unrecorded); !note.isEmpty()) {
+  if (const QString note = closing::unrecordedWithoutCue(S, S.Unrecorded.pending()); !note.isEmpty()) {
     WriteLog(note);
     std::fprintf(stderr, "vqlighting: %s.\n", qPrintable(note));
   }
@@ -146,12 +144,8 @@ void Tform1::FormClose() {
                 Answers::OkCancel);
   closeLog("finished Network");
 
-  if (!S.CueFileName.isEmpty() && QFileInfo::exists(S.CueFileName)) {
-    cueFile_.close();
-    // Only an empty show file is removed, whatever the tables say: a file that holds bytes but no
-    // whole cue is damaged, and is kept for whoever can mend it.
-    if (QFileInfo(S.CueFileName).size() == 0) QFile::remove(S.CueFileName);
-  }
+  cueFile_.close();
+  closing::removeEmptyShow(Settings);
   mapFile_.close();
   closeMidi();
 

@@ -12,6 +12,7 @@
 #include "tests/output/output_fakes.h"
 #include "tests/support/bump_tables_setup.h"
 #include "tests/support/dialog_recorder.h"
+#include "tests/support/player_events.h"
 #include "tests/support/recorded_levels.h"
 #include "tests/support/test_clock.h"
 
@@ -43,7 +44,7 @@ struct CoreWithoutWindow : ::testing::Test {
     ChannelLevels::Hooks window;
     window.traceLevel = [](const QString&) {};
     core.createLevels(grid, std::move(window)).reset(S.MaxChannels);
-    core.createLoops({}, {});
+    core.createLoops(playerEvents(), {});
     auto fake = std::make_unique<FakePort>();
     port = fake.get();
     port->open("/dev/ttyUSB0");
@@ -121,7 +122,7 @@ TEST(ConsoleCore, MakesItsPartsWhenAskedAndOwnsAStateOfItsOwn) {
   EXPECT_EQ(core.remote(), nullptr);
   EXPECT_EQ(core.dispatcher(), nullptr);
   core.send();  // nothing to send through yet
-  core.session().Unrecorded = true;
+  core.session().Unrecorded.changed(core.state().Cues, core.state().Rows);
   EXPECT_TRUE(core.state().Unrecorded);
 }
 
@@ -205,4 +206,64 @@ TEST_F(CoreWithoutWindow, StripsKeepTheCoresOutputAndLevelsWhenTheirWindowAttach
   ASSERT_GT(port->writes.size(), before);
   EXPECT_EQ(onWire(3), 255);
   EXPECT_FALSE(grid.edits[3].isEmpty());
+}
+
+// "Yes" to the unrecorded-changes question records into the cue the changes were made in, after
+// the submaster faders in view have gone down for good; with the window hidden they stay. Every
+// answer ends the changes once what it asks for is done.
+TEST_F(CoreWithoutWindow, TheUnrecordedAnswerRecordsIntoTheChangesCueAndTakesShownFadersDown) {
+  using Then = UnrecordedAnswer::Then;
+  struct Case {
+    DialogResult answer;
+    bool shown;
+    QString done;
+    int fader;
+  } cases[] = {
+      {DialogResult::Yes, true, "record 3 with fader 0", 0},
+      {DialogResult::Yes, false, "record 3 with fader 60", 60},
+      {DialogResult::No, true, "replay", 60},
+      {DialogResult::Ok, true, "save new", 60},
+      {DialogResult::Cancel, true, "", 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.done.toStdString());
+    S.Cues.resize(4);
+    S.Cues.CueFileRecords = S.Cues.CueCount = 4;
+    S.Rows = CuePlaybackRows(3, 0, 3);
+    core.session().Unrecorded.changed(S.Cues, S.Rows);
+    core.submasters()->setFader(0, 60);
+    // Another cue is chosen meanwhile: the changes still go into theirs.
+    S.Rows = CuePlaybackRows(1, 0, 1);
+    ASSERT_TRUE(core.unrecordedNeedsQuestion());
+    QString done;
+    ConsoleCore::UnrecordedActions act;
+    act.record = [&](int row) {
+      EXPECT_TRUE(S.Unrecorded) << "still pending while it is recorded";
+      done = QString("record %1 with fader %2").arg(row).arg(core.submasters()->state().faders[0]);
+    };
+    act.cueGone = [&] { done = "gone"; };
+    act.replay = [&] { done = "replay"; };
+    act.saveNew = [&] { done = "save new"; };
+    const UnrecordedAnswer a = core.answerUnrecorded(c.answer, c.shown, act);
+    EXPECT_EQ(done, c.done);
+    EXPECT_EQ(core.submasters()->state().faders[0], c.fader);
+    EXPECT_FALSE(S.Unrecorded);
+    EXPECT_EQ(a.then == Then::Record, c.answer == DialogResult::Yes);
+  }
+}
+
+TEST_F(CoreWithoutWindow, UnrecordedChangesWhoseCueIsGoneAreNotRecordedAnywhere) {
+  S.Cues.resize(4);
+  S.Cues.CueFileRecords = S.Cues.CueCount = 4;
+  S.Rows = CuePlaybackRows(2, 0, 2);
+  core.session().Unrecorded.changed(S.Cues, S.Rows);
+  S.Cues.resize(4);  // another reading in which that cue is not found
+  S.Cues.CueCount = 4;
+  QStringList done;
+  ConsoleCore::UnrecordedActions act;
+  act.record = [&](int row) { done << "record " + QString::number(row); };
+  act.cueGone = [&] { done << "gone"; };
+  EXPECT_EQ(core.answerUnrecorded(DialogResult::Yes, true, act).then, UnrecordedAnswer::Then::CueGone);
+  EXPECT_EQ(done, QStringList{"gone"});
+  EXPECT_FALSE(S.Unrecorded);
 }

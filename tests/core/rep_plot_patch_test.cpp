@@ -11,6 +11,7 @@
 #include "console/core/console_core.h"
 #include "console/patch/fixture_map.h"
 #include "tests/support/dialog_recorder.h"
+#include "tests/support/player_events.h"
 #include "tests/support/recorded_levels.h"
 #include "tests/support/test_clock.h"
 
@@ -35,7 +36,7 @@ struct RepPlotPatch : ::testing::Test {
     write(dir.filePath("show.spch"), "-1\nA,5,,\nB,6,,\nC,7,,\nD,8,,\n");
     write(dir.filePath("rep_plot.spch"), "-1\nR1,9,,\nR2,10,,\nR3,11,,\nR4,12,,\n");
     core.createLevels(grid, {}).reset(S.MaxChannels);
-    core.createLoops({}, {});
+    core.createLoops(playerEvents(), {});
     // The rep plot's files are in the program folder; no window is attached.
     core.createSubmasters(dir.path());
   }
@@ -100,7 +101,7 @@ TEST_F(RepPlotPatch, TheWindowsErrorHandlerGetsTheSameText) {
   ConsoleCore core2{other, clock};
   RecordedLevels cells{other, 0};
   core2.createLevels(cells, {}).reset(other.MaxChannels);
-  core2.createLoops({}, {});
+  core2.createLoops(playerEvents(), {});
   QStringList handled;
   ConsoleCore::PatchReading reading;
   reading.failed = [&handled](const QString& message) { handled << message; };

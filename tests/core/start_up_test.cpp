@@ -104,10 +104,14 @@ TEST(StartUp, ARunStartsClosedUnlockedAndLive) {
   S.InterfaceOpen = true;
   S.CueChangesAllowed = false;
   S.LiveMode = false;
+  S.FirstActivation = false;
+  S.CueChanging = true;
   startup::beginRun(S);
   EXPECT_FALSE(S.InterfaceOpen);
   EXPECT_TRUE(S.CueChangesAllowed);
   EXPECT_TRUE(S.LiveMode);
+  EXPECT_TRUE(S.FirstActivation);
+  EXPECT_FALSE(S.CueChanging);
 }
 
 TEST(StartUp, TheFirstActivationWithAShowTurnsAutoAdvanceOnOnce) {

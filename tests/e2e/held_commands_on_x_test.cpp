@@ -84,6 +84,62 @@ TEST_F(HeldCommandsOnX, ACommandHeldBehindTheChooserWhileAnotherShowOpensIsRefus
   EXPECT_TRUE(d.waitForLevel(11, 255)) << "GO did not play the new show's cue";
 }
 
+// New Show's first question is open when a GO for the show that is open arrives: it waits behind the
+// question, the save chooser and the making of the new show, and is then refused with a reply; it
+// never plays a cue of either show. The new show, left without a cue, is removed at the close and
+// leaves the recent shows with it.
+TEST_F(HeldCommandsOnX, AGoArrivingAsNewShowAsksIsRefusedOnceTheNewShowIsMade) {
+  if (HasFatalFailure()) return;
+  d.console.writeFile("show.lcue", showCue(100, {{1, 255}}).encode() + showCue(200, {{2, 255}}).encode() +
+                                       showCue(300, {{3, 255}}).encode());
+  x.host(d.console);
+  // "Create a new Directory?" answers No, late; the save chooser then waits as long for the test's
+  // keys before it cancels itself.
+  d.console.setDialogAnswers("No");
+  d.console.setDialogDelay(8000);
+  d.startOn("show.lcue", 64);
+  if (HasFatalFailure()) return;
+  main = x.mainWindow(d.console);
+  ASSERT_FALSE(main.isEmpty());
+  ConsoleProcess::settle(500);
+  d.send("goto 1\r\nread 1\r\n");
+  ASSERT_TRUE(d.waitForReply("read")) << d.received.toStdString();
+
+  // File > New Show from the keyboard; as its first question opens, "play 3" arrives.
+  x.xdotool({"windowactivate", "--sync", main});
+  x.xdotool({"key", "--delay", "150", "alt+f", "Return"});
+  ASSERT_TRUE(d.console.waitForDialog("Create a new Directory?", 10000))
+      << d.console.dialogs().join('\n').toStdString();
+  d.received.clear();
+  d.send("play 3\r\n");
+  const QString chooser = waitForWindow("Select Directory and Enter the new File name", 15000);
+  ASSERT_FALSE(chooser.isEmpty()) << "the save chooser did not open";
+  d.received += d.client.readAll();
+  EXPECT_TRUE(d.received.isEmpty()) << d.received.toStdString();
+  EXPECT_EQ(d.wireLevel(3), 0) << "cue 3 played while New Show asked";
+
+  const QString made = d.console.path("NEW1.lcue");
+  x.xdotool({"windowactivate", "--sync", chooser});
+  x.xdotool({"type", "--delay", "30", made});
+  x.press("Return");
+  ASSERT_TRUE(replyWithin("errorShow changed, not run: play 3\r\n", 15000))
+      << "no reply to the held command: " << d.received.toStdString();
+  EXPECT_FALSE(d.received.contains("done")) << d.received.toStdString();
+  ConsoleProcess::settle(1500);
+  EXPECT_EQ(d.wireLevel(3), 0) << "the held GO played a cue";
+  EXPECT_TRUE(QFile::exists(made));
+
+  ASSERT_TRUE(d.console.stop());
+  EXPECT_FALSE(QFile::exists(made)) << "an empty new show is removed at the close";
+  QFile ini(d.console.path("vqlighting.ini"));
+  ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+  const QByteArray settings = ini.readAll();
+  const qsizetype mru = settings.indexOf("[MRU List]");
+  ASSERT_GE(mru, 0) << settings.toStdString();
+  const QByteArray recent = settings.mid(mru, settings.indexOf("\n[", mru) - mru);
+  EXPECT_FALSE(recent.contains("NEW1.lcue")) << recent.toStdString();
+}
+
 TEST_F(HeldCommandsOnX, CommandsThatArriveDuringADeleteRunAfterItOnTheCueTheyName) {
   if (HasFatalFailure()) return;
   QByteArray show;

@@ -291,7 +291,7 @@ TEST(CueListEditing, AddNeedsACueFile) {
 TEST(CueListEditing, AddToAnEmptyShowStartsAtTheIncrement) {
   CueListFixture f(0);
   f.main.S.Increment = 5;
-  f.main.S.Unrecorded = true;
+  f.main.S.Unrecorded.changed(f.main.S.Cues, f.main.S.Rows);
   f.editing.btnAddClick();
   EXPECT_EQ(f.editor.cuenum->text(), "5");
   EXPECT_EQ(f.main.saveDirtyCalls, 1);
@@ -461,7 +461,7 @@ TEST(CueListEditing, RecordOrSaveQuestion) {
   for (const Case& c : cases) {
     CueListFixture f(2);
     f.main.select(1);
-    f.main.S.Unrecorded = true;
+    f.main.S.Unrecorded.changed(f.main.S.Cues, f.main.S.Rows);
     f.dialogs.answer(c.answer);
     f.editing.AddNew();
     ASSERT_EQ(f.dialogs.shown.size(), 1u);

@@ -149,6 +149,8 @@ class FakeMainWindow : public CueEditorHost, public CueListHost {
   CuePlayer::Events playerEvents() {
     CuePlayer::Events events;
     events.moved = [this](int row) { selectRow(row); };
+    // The editors' tests leave no unrecorded changes to ask about before a cue is chosen.
+    events.unrecorded = [](int row) { return std::optional<int>(row); };
     return events;
   }
   CuePlayer cuePlayer{S, clock, playbackRules, playerEvents()};

@@ -230,7 +230,7 @@ TEST(ChannelLevels, TheProgramsOwnWritesAreNotTheOperatorsChangesUntilTheLastSpa
 // record. Before the display starts and once it stops, a level set is the operator's change.
 TEST(ChannelLevels, AChangeWhileTheFadeDisplayRunsIsNotLeftToRecord) {
   Levels t;
-  t.S.Unrecorded = false;
+  t.S.Unrecorded.dropped();
   t.fadeDisplay.start(250);
   t.levels->set(3, "40");
   t.click(4);
@@ -332,7 +332,7 @@ TEST(ChannelLevels, EveryWriterKeepsTheLevelOfTheChannelNotOfItsAddresses) {
 TEST(ChannelLevels, ALockedShowRefusesALevelAndShowsTheOneOnStage) {
   Levels t;
   t.levels->set(7, "20");
-  t.S.Unrecorded = false;
+  t.S.Unrecorded.dropped();
   t.S.CueChangesAllowed = false;
   const int sends = t.sends;
   t.levels->set(7, "50");

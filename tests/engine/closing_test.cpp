@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "console/engine/console_colours.h"
 #include "console/engine/cue_player.h"
+#include "tests/support/player_events.h"
 #include "tests/support/scripted_operator.h"
 #include "tests/support/test_clock.h"
 
@@ -21,7 +26,7 @@ TEST(Closing, StoppedLevelsNeverMoveAgain) {
   ScriptedOperator op;
   Playback playback{S, op};
   int sends = 0;
-  CuePlayer::Events ev;
+  CuePlayer::Events ev = playerEvents();
   ev.send = [&] { ++sends; };
   CuePlayer player(S, clock, playback, std::move(ev));
   player.arm(10, 10);
@@ -86,6 +91,40 @@ TEST(Closing, UnrecordedChangesWithoutACueAreCounted) {
     S.ChannelColors[20] = kChangedColour;  // beyond the channel count: not counted
     EXPECT_EQ(closing::unrecordedWithoutCue(S, c.unrecorded), c.said) << c.said.toStdString();
   }
+}
+
+// A show that holds nothing is removed at the close, and with it its place in the recent shows; a
+// show with bytes in it (a cue, or a damaged part of one) stays, listed where it was.
+TEST(Closing, AnEmptyShowLeavesTheDiskAndTheRecentShows) {
+  struct Case {
+    QByteArray content;
+    bool removed;
+  };
+  const Case cases[] = {{{}, true}, {QByteArray(1240, 'x'), false}, {QByteArray(7, 'x'), false}};
+  for (const Case& c : cases) {
+    QTemporaryDir dir;
+    const QString show = dir.filePath("NEW1.lcue");
+    const QString other = dir.filePath("demo.lcue");
+    QFile file(show);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(c.content);
+    file.close();
+    ConsoleSettings settings;
+    settings.CueFileName = show;
+    settings.MostRecentFiles1.AddFile(other);
+    settings.MostRecentFiles1.AddFile(show);
+    EXPECT_EQ(closing::removeEmptyShow(settings), c.removed) << c.content.size();
+    EXPECT_EQ(QFile::exists(show), !c.removed);
+    const QStringList listed = c.removed ? QStringList{other} : QStringList{show, other};
+    EXPECT_EQ(settings.MostRecentFiles1.files(), listed);
+  }
+  // No show, or one already gone: nothing is removed and the list stays as it is.
+  ConsoleSettings none;
+  none.MostRecentFiles1.AddFile("/gone/show.lcue");
+  EXPECT_FALSE(closing::removeEmptyShow(none));
+  none.CueFileName = "/gone/show.lcue";
+  EXPECT_FALSE(closing::removeEmptyShow(none));
+  EXPECT_EQ(none.MostRecentFiles1.files(), QStringList{"/gone/show.lcue"});
 }
 
 }  // namespace

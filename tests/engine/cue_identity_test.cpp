@@ -110,8 +110,11 @@ TEST(CueIdentity, EveryEditKeepsEveryHolderOnItsCue) {
     // Every holder names "b1": selected, run, selected before (the unrecorded changes' cue), the
     // editor opened on it, a range from it.
     S.Rows = CuePlaybackRows(2, 2, 2);
+    S.Unrecorded.changed(S.Cues, S.Rows);  // a level changed live in it
     const CueEditTarget editing = captureCueEditTarget(S, CueEditorMode::EditSelected, 2);
-    const CueId rangeEnd = S.Cues.idOf(2);
+    // A Shift range from "b1" to the last cue, "e".
+    const CueId rangeFirst = S.Cues.idOf(2);
+    const CueId rangeEnd = S.Cues.idOf(5);
 
     const CueFileChange change = c.edit(show);
     if (c.reread)
@@ -128,17 +131,20 @@ TEST(CueIdentity, EveryEditKeepsEveryHolderOnItsCue) {
         {"RunningCue", S.Rows.RunningCue()},
         {"LastSelectedRow (the unrecorded changes' cue)", S.Rows.LastSelectedRow()},
         {"the cue editor's target", editorRow},
-        {"the marked range's end", S.Cues.rowOf(rangeEnd)},
+        {"the unrecorded changes' cue", S.Unrecorded.row(S.Cues)},
+        {"the marked range's start", S.Cues.rowOf(rangeFirst)},
     };
     for (const auto& h : held) {
       SCOPED_TRACE(h.holder);
       if (c.b1Gone) continue;
       EXPECT_EQ(S.Cues.description(h.row).toStdString(), "b1") << "row " << h.row;
     }
+    EXPECT_EQ(S.Cues.description(S.Cues.rowOf(rangeEnd)).toStdString(), "e") << "the marked range's end";
     if (c.b1Gone) {
       EXPECT_EQ(S.Rows.LastSelectedRow(), 0) << "no other cue takes the unrecorded changes";
+      EXPECT_EQ(S.Unrecorded.row(S.Cues), 0) << "no other cue takes the unrecorded changes";
       EXPECT_EQ(editorRow, 0) << "no other cue takes the editor's Save";
-      EXPECT_EQ(S.Cues.rowOf(rangeEnd), 0);
+      EXPECT_EQ(S.Cues.rowOf(rangeFirst), 0);
     }
   }
 }

@@ -302,7 +302,7 @@ TEST_F(CuePlayerTest, GoingBackStopsTheFadeAndStartsThePreviousCueWithoutAdvanci
 }
 
 TEST_F(CuePlayerTest, ResetReplaysTheSelectedCueAtOnceDroppingTheLiveChanges) {
-  S.Unrecorded = true;
+  S.Unrecorded.changed(S.Cues, S.Rows);
   S.Rows = CuePlaybackRows(S.Rows.CurrentCue(), S.Rows.RunningCue(), 0);
   S.Rows.setCurrent(2);
   EXPECT_EQ(player->reset(), 0);
@@ -662,7 +662,7 @@ TEST_F(CuePlayerTest, NothingIsSelectedPastTheLastCue) {
 TEST_F(CuePlayerTest, SelectingAsksAboutUnrecordedChangesFirstAndAPendingRecordHoldsItBack) {
   player->selectRow(1);
   EXPECT_EQ(unrecordedAsked, 0) << "nothing to ask without unrecorded changes";
-  S.Unrecorded = true;
+  S.Unrecorded.changed(S.Cues, S.Rows);
   recordPending = true;
   player->selectRow(3);
   EXPECT_EQ(unrecordedAsked, 1);
@@ -686,4 +686,24 @@ TEST_F(CuePlayerTest, AFollowSpotAlertShownUnderAutoAdvanceTellsTheFollowSpotDis
   player->selectRow(3);
   EXPECT_EQ(followSpotAlerts, std::vector<int>{3});
   EXPECT_TRUE(player->running()) << "its own short fade";
+}
+
+// A player without the unrecorded-changes question would choose cues over live changes without
+// asking anyone: it cannot be made.
+TEST(CuePlayerEvents, APlayerWithoutTheUnrecordedQuestionIsRefusedWhenMade) {
+  ConsoleState S;
+  TestClock clock;
+  ScriptedOperator op;
+  Playback playback{S, op};
+  CuePlayer::Events ev;
+  ev.moved = [](int) {};
+  try {
+    CuePlayer player(S, clock, playback, std::move(ev));
+    FAIL() << "made without the unrecorded event";
+  } catch (const std::logic_error& e) {
+    EXPECT_STREQ(e.what(), "cue player: the event unrecorded was not wired");
+  }
+  CuePlayer::Events wired;
+  wired.unrecorded = [](int row) { return std::optional<int>(row); };
+  EXPECT_NO_THROW(CuePlayer(S, clock, playback, std::move(wired)));
 }

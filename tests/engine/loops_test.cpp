@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/engine/cue_test_util.h"
+#include "tests/support/player_events.h"
 #include "tests/support/scripted_operator.h"
 #include "tests/support/test_clock.h"
 
@@ -47,7 +48,7 @@ struct Harness {
     S.LogLevel = 1;
     S.AutoAdvanceChosen = false;
     S.CueFileName = dir.filePath("show.lcue");
-    CuePlayer::Events ev;
+    CuePlayer::Events ev = playerEvents();
     ev.started = [this](const CuePlayer::Start& started, int row) {
       if (started.kind == CuePlayer::Start::Kind::Levels) trace << "play " + QString::number(row);
     };

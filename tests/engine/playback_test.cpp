@@ -41,9 +41,9 @@ TEST_F(PlaybackTest, GoIsRefusedWithoutInterfaceOrCueAndAsksAboutUnrecordedChang
   S.Rows.setCurrent(0);
   EXPECT_EQ(playback.go(), Playback::Go::Refused);
   S.Rows.setCurrent(2);
-  S.Unrecorded = true;
+  S.Unrecorded.changed(S.Cues, S.Rows);
   EXPECT_EQ(playback.go(), Playback::Go::AskFirst);
-  S.Unrecorded = false;
+  S.Unrecorded.dropped();
   S.AutoAdvance = false;
   EXPECT_EQ(playback.go(), Playback::Go::Start);
   EXPECT_EQ(op.asked.size(), 1u);

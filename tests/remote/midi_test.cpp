@@ -15,6 +15,8 @@
 #include "console/engine/console_state.h"
 #include "console/remote/midi_control.h"
 #include "console/remote/midi_input.h"
+#include "console/remote/remote_dispatcher.h"
+#include "tests/support/dialog_recorder.h"
 
 namespace {
 
@@ -160,7 +162,7 @@ TEST(MidiControlMap, ControllersAsATable) {
     const int strip = c.data1 >= 23 ? c.data1 - 23 : c.data1 - 3;
     const bool strips = (c.data1 >= 3 && c.data1 <= 10) || (c.data1 >= 23 && c.data1 <= 30);
     if (strips) rig.S.MidiControls[size_t(strip)] = c.controlBefore;
-    rig.S.Unrecorded = true;
+    rig.S.Unrecorded.changed(rig.S.Cues, rig.S.Rows);
     EXPECT_TRUE(rig.apply(c.status, c.data1, c.data2)) << c.what;
     EXPECT_EQ(rig.subs.calls, c.subCalls) << c.what;
     EXPECT_EQ(rig.host.calls, c.hostCalls) << c.what;
@@ -168,7 +170,7 @@ TEST(MidiControlMap, ControllersAsATable) {
       EXPECT_EQ(rig.S.MidiControls[size_t(strip)], c.controlAfter) << c.what;
     }
     // Every control change clears the unrecorded flag; other messages leave it.
-    EXPECT_EQ(rig.S.Unrecorded, (c.status & 0xF0) != 0xB0) << c.what;
+    EXPECT_EQ(rig.S.Unrecorded.pending(), (c.status & 0xF0) != 0xB0) << c.what;
   }
 }
 
@@ -200,7 +202,7 @@ TEST(MidiControlMap, NotesAndProgramChangesAsATable) {
   for (const Case& c : cases) {
     MapRig rig;
     rig.S.Rows.setCurrent(c.currentRow);
-    rig.S.Unrecorded = true;
+    rig.S.Unrecorded.changed(rig.S.Cues, rig.S.Rows);
     EXPECT_TRUE(rig.apply(c.status, c.data1, c.data2)) << c.what;
     EXPECT_EQ(rig.host.calls, c.calls) << c.what;
     EXPECT_TRUE(rig.S.Unrecorded) << c.what;
@@ -234,7 +236,7 @@ TEST(MidiControlMap, TraceLinesOnlyWithLogging) {
 TEST(MidiControlMap, WithoutSubmastersFaderControllersMoveNothing) {
   MapRig rig;
   rig.map.setSubmasters(nullptr);
-  rig.S.Unrecorded = true;
+  rig.S.Unrecorded.changed(rig.S.Cues, rig.S.Rows);
   EXPECT_TRUE(rig.apply(0xB0, 3, 127));
   EXPECT_TRUE(rig.apply(0xB0, 23, 127));
   EXPECT_EQ(rig.S.MidiControls[0], 0);
@@ -248,7 +250,7 @@ TEST(MidiInputEvent, AnUnusedStripEndsTheEventAndTheRestWaits) {
   FakeMidiPort* fake = port.get();
   TMidiInput input(std::move(port));
   ASSERT_TRUE(input.OpenAndStart(0));
-  rig.S.Unrecorded = true;
+  rig.S.Unrecorded.changed(rig.S.Cues, rig.S.Rows);
   fake->send({0xB0, 3, 127});  // strip 1
   fake->send({0xB0, 4, 127});  // strip 2: "Unused"
   fake->send({0xB0, 5, 127});  // strip 3: waits
@@ -258,7 +260,7 @@ TEST(MidiInputEvent, AnUnusedStripEndsTheEventAndTheRestWaits) {
   EXPECT_TRUE(rig.host.calls.isEmpty());
   EXPECT_EQ(input.MessageCount(), 2);
   EXPECT_FALSE(rig.S.Unrecorded) << "cleared by the first controller";
-  rig.S.Unrecorded = true;
+  rig.S.Unrecorded.changed(rig.S.Cues, rig.S.Rows);
   rig.map.MidiInput1MidiInput(input);  // the next event
   EXPECT_EQ(rig.subs.calls.mid(2), QStringList({"markMidiMembers 2", "fader 2 = 100"}));
   EXPECT_EQ(rig.host.calls, QStringList{"black"});
@@ -282,6 +284,35 @@ TEST(MidiInputEvent, MessagesBeforeMidiReadyAreDroppedNotReplayed) {
   EXPECT_TRUE(rig.host.calls.isEmpty());
   fake->send({0xC0, 2, 0});
   rig.map.MidiInput1MidiInput(input);
+  EXPECT_EQ(rig.host.calls, QStringList({"choose 1 0"}));
+}
+
+// MIDI played while the operator works in a window waits for the dispatcher's turn; when another show is
+// opened or made meanwhile, those messages are not applied to it: each is logged instead. What is
+// played after the change is applied.
+TEST(MidiInputEvent, MessagesWaitingThroughAShowChangeAreRefusedAndLogged) {
+  MapRig rig;
+  RemoteDispatcher dispatcher(testOperator());
+  dispatcher.hold();
+  rig.map.setDispatcher(&dispatcher);
+  auto port = std::make_unique<FakeMidiPort>();
+  FakeMidiPort* fake = port.get();
+  TMidiInput input(std::move(port));
+  ASSERT_TRUE(input.OpenAndStart(0));
+  fake->send({0x90, 6, 100});  // note: select cue 5 and GO
+  fake->send({0xB0, 123, 0});  // black-out
+  rig.map.MidiInput1MidiInput(input);
+  EXPECT_EQ(dispatcher.waiting(), 1);
+  EXPECT_EQ(input.MessageCount(), 2);
+  EXPECT_EQ(dispatcher.showChanged(), 1);
+  EXPECT_EQ(input.MessageCount(), 0);
+  EXPECT_EQ(rig.host.tool, QStringList({"Not run, the show changed, from MIDI: 144.6.100",
+                                        "Not run, the show changed, from MIDI: 176.123.0"}));
+  fake->send({0xC0, 2, 0});  // after the change: select cue 1
+  rig.map.MidiInput1MidiInput(input);
+  dispatcher.release();
+  for (int i = 0; i < 50 && dispatcher.waiting() > 0; ++i) processEvents();
+  processEvents();
   EXPECT_EQ(rig.host.calls, QStringList({"choose 1 0"}));
 }
 

@@ -73,6 +73,8 @@ class FakeOscHost : public OscHost {
   }
   int LogLevel() const override { return logLevel; }
   void writeLog(const QString& line) override { logLines << line; }
+  void toolLog(const QString& line) override { toolLines << line; }
+  QStringList toolLines;
 
  private:
   void call(const QString& what) {

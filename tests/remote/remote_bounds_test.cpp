@@ -173,6 +173,40 @@ TEST(RemoteBounds, SoundToLightLevelsWaitBehindAnOpenQuestionAndRunInOrder) {
   EXPECT_EQ(op.asked.first(), "S2L channel error");
 }
 
+// OSC commands and the time-code GO waiting behind a question when another show is opened are meant
+// for the show that has gone: none runs on the new one, each is logged, and the sound-to-light
+// levels (which belong to no show) still run. Commands that arrive after the change run.
+TEST(RemoteBounds, OscCommandsWaitingThroughAShowChangeAreRefusedAndLogged) {
+  FakeOscHost host;
+  host.logLevel = 1;
+  ScriptedOperator op;
+  op.open = true;
+  RemoteDispatcher dispatcher(op);
+  OscInput input(host, op);
+  input.setDispatcher(&dispatcher);
+  input.bands().setBand(1, "|4|");
+  const QHostAddress sender("127.0.0.2");
+  input.handleDatagram(bytesOf(oscString("/vqlight", "play 3")), sender);
+  input.handleDatagram(bytesOf(oscFloat("/eos/user/0/chan/1", 90.0f)), sender);
+  input.handleDatagram(bytesOf(oscString("/vqlight/play", "goto 2")), sender);
+  input.timecode().arm(10);  // an armed trigger: the GO waits too
+  input.TimeCodecheck(20);
+  EXPECT_EQ(dispatcher.showChanged(), 3);
+  EXPECT_EQ(input.waitingInDispatcher(), 1) << "the level still waits";
+  input.handleDatagram(bytesOf(oscString("/vqlight", "goto 5")), sender);  // for the new show
+
+  op.answer();
+  ASSERT_TRUE(pumpUntil([&] { return dispatcher.waiting() == 0 && !dispatcher.running(); }));
+  EXPECT_EQ(host.calls, QStringList{"chooseCue 5 0"});
+  EXPECT_EQ(host.output[4], 90);
+  const QStringList refused{"Not run, the show changed, from OSC: \"play 3\"",
+                            "Not run, the show changed, from OSC: \"goto 2\"",
+                            "Not run, the show changed, from OSC: \"time code GO\""};
+  EXPECT_EQ(host.toolLines, refused);
+  for (const QString& line : refused) EXPECT_TRUE(host.logLines.contains(line)) << line.toStdString();
+  EXPECT_EQ(input.waitingInDispatcher(), 0);
+}
+
 TEST(RemoteBounds, PeersThatAlreadyLeftMakeRoomBeforeAnyLiveClientLeaves) {
   TestClock clock;  // no silence is timed
   RemoteTcpServer server([] { return std::make_unique<AnsiLineFramer>(); }, -1, clock, {});

@@ -108,7 +108,7 @@ TEST(Bumps, SceneKeyPlaysTheShowsSceneAndAnotherShowForgetsIt) {
   QFile::copy(w.path("show.lcue"), w.path("other.lcue"));
   S.CueFileName = w.path("other.lcue");
   for (int i = 0; i < 3; ++i) w.dialogs.answer(DialogResult::No);  // the other show's new side files
-  w.form->OpenCueFile();
+  w.form->OpenCueFile(w.S.CueFileName);
   EXPECT_EQ(S.Bumps.sceneOf(4), 0);
   EXPECT_EQ(w.form->scenes().scenelist->rowCount(), 0);
   w.form->bumpKeyDown(4, false);
@@ -299,8 +299,10 @@ TEST(Submasters, RecordingLeavesTheSubmastersOutAndPutsTheirFadersBack) {
   EXPECT_EQ(subs.fader(2), 100) << "the fader is put back";
   EXPECT_EQ(wire(w, 10), 207);
 
-  // The unrecorded-changes question answered Yes: the faders go down for the recording and stay down.
+  // Changes made live in cue 2, and the unrecorded-changes question answered Yes: the faders go down
+  // for the recording and stay down.
   w.S.Rows = CuePlaybackRows(w.S.Rows.CurrentCue(), w.S.Rows.RunningCue(), 2);
+  w.S.Unrecorded.changed(w.S.Cues, w.S.Rows);
   w.dialogs.answer(DialogResult::Yes);
   w.form->SaveDirty();
   EXPECT_EQ(uint8_t(w.S.Cues.CueTexts[CueTextColumn::Levels][2][9]), 0);

@@ -170,7 +170,7 @@ TEST(Groups, WindowRefillsCopiesAndSaves) {
   g.btnCopyClick();
   EXPECT_EQ(w.S.ChannelGroups[5], "9,10");
   // The show's group file is read when the show opens.
-  w.form->OpenCueFile();
+  w.form->OpenCueFile(w.S.CueFileName);
   EXPECT_EQ(w.S.ChannelGroups[5], "9,10");
 }
 

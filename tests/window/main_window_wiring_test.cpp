@@ -49,7 +49,7 @@ struct OpenShow {
             path + "\n");
     state.ArtNetPort = 0;  // the fixed Art-Net port belongs to the whole-program tests
     form = std::make_unique<Tform1>(core, QStringList{"vqlighting"}, nullptr);
-    form->OpenCueFile();
+    form->OpenCueFile(state.CueFileName);
     form->FormActivate();  // the first activation creates the show's missing side files
     editor = &form->cueEditor();
     editing = &form->cueListEditing();
@@ -103,7 +103,7 @@ TEST(MainWindowWiring, RecordKeepsTheLevelsAboveTheChannelCountAndClearsUnrecord
   ASSERT_EQ(S.MaxChannels, 16);
   show.select(2);
   show.form->levels().show(0, "50");
-  S.Unrecorded = true;  // as a typed level leaves it
+  S.Unrecorded.changed(S.Cues, S.Rows);  // as a typed level leaves it
   show.editing->btnRecordClick();
 
   const CueRecord r = recordIn(show.path, 1);
@@ -173,7 +173,7 @@ TEST(MainWindowWiring, TheSelectedCuesFollowSpotKindIsKeptByThePlayback) {
 TEST(MainWindowWiring, SaveNewLeavesARecordPendingUntilTheEditorIsLeft) {
   OpenShow show(threeCues());
   show.select(2);
-  show.state.Unrecorded = true;
+  show.state.Unrecorded.changed(show.state.Cues, show.state.Rows);
   show.dialogs.answer(DialogResult::Ok);  // "Save New"
   show.form->SaveDirty();
   EXPECT_TRUE(show.form->playback().recordPending());

@@ -37,7 +37,7 @@ TEST(ShutDown, StepsRunInOrderOnceAndTheRigIsLeftAtWarmUp) {
   probe(w.form).ChannelEdits()[0]->setText("100");
   probe(w.form).ChannelEdits()[1]->setText("100");
   probe(w.form).ChannelEdits()[3]->setText("200");
-  w.S.Unrecorded = false;
+  w.S.Unrecorded.dropped();
   w.form->close();
   w.form->close();  // a second close runs none of the work again
 
