@@ -168,17 +168,19 @@ inline int flooredLevel(const EngineState& S, const Rules& r, int ch, int d, int
   return clampDmx(level);
 }
 
+// The rules of r the composition applies to a channel's floored level on each address.
+constexpr uint8_t pathRules(const Rules& r) {
+  using E = ChannelPathEntry;
+  return uint8_t((r.submasterFloor ? E::SubmasterFloor : 0) | (r.proportional ? E::Share : 0) |
+                 (r.warmUp == WarmUpFloor::ChannelAfterShare ? E::WarmUpAfterShare : 0) |
+                 (r.submasterInhibit ? E::Inhibit : 0) | (r.ledCurve ? E::LedCurve : 0));
+}
+
 // The byte address d of channel ch receives for a floored level under rules r: the submaster floor
 // first (the highest of the channel's level and its submaster level is the channel's level), then
 // the address's share of it, then the inhibitive submasters, then the LED curve.
 inline uint8_t wireByte(const EngineState& S, const Rules& r, int ch, int d, int level) {
-  if (r.submasterFloor) level = std::max(S.SubChannelLevels[size_t(ch)], level);
-  if (r.proportional) level = addressShare(S, d, level);
-  if (r.warmUp == WarmUpFloor::ChannelAfterShare)
-    level = std::max<int>(level, S.Fixtures.WarmUpLevels[size_t(ch)]);
-  if (r.submasterInhibit && S.SubInhibit[size_t(ch)] > 0)
-    level = roundEven(level * ((100 - S.SubInhibit[size_t(ch)]) / 100.0));
-  return r.ledCurve ? outputByte(S, ch, level) : uint8_t(clampDmx(level));
+  return stage::renderLevel(S, pathRules(r), ch, d, level);
 }
 
 // What writeChannel did at one address: `byte` is what was written, or -1 when the address is a
@@ -233,9 +235,8 @@ void writeChannel(EngineState& S, Writer w, int ch, int level, Done&& done) {
     }
     if (r.skipScrollers && S.Fixtures.FixtureStart[d] == kMoverScrollerChannel) continue;
     const int v = flooredLevel(S, r, ch, d, level);
-    const uint8_t byte = wireByte(S, r, ch, d, v);
-    writeAddress(S, w, d, byte);
-    done(Written{d, v, byte});
+    stage::putChannelLevel(S, d, ch, v, pathRules(r));
+    done(Written{d, v, stage::channelPath(S, d)});
   }
 }
 

@@ -100,9 +100,21 @@ void recompose(EngineState& S, int d);
 void composeFrame(EngineState& S);
 
 // ---- The channel path ----
-// The byte the channel path puts on address d (ignored outside 1 .. kChannelSlots - 1).
+// The byte channel ch at `level` gives address d under the channel path's `rules`
+// (ChannelPathEntry::Rule), with what the submasters hold on the channel now.
+uint8_t renderLevel(const EngineState& S, uint8_t rules, int ch, int d, int level);
+// The byte the channel path gives address d.
+uint8_t channelPath(const EngineState& S, int d);
+// Address d carries channel ch at `level` under `rules` (ignored outside 1 .. kChannelSlots - 1).
+void putChannelLevel(EngineState& S, int d, int ch, int level, uint8_t rules);
+// Address d carries `byte` as it is (ignored outside 1 .. kChannelSlots - 1).
 void putChannelPath(EngineState& S, int d, uint8_t byte);
-inline uint8_t channelPath(const EngineState& S, int d) { return S.Stage.channelPath[size_t(d)]; }
+// Composes again every address of `addresses` channel ch drives (what its submasters hold changed).
+template <class Addresses>
+void recomposeChannel(EngineState& S, int ch, const Addresses& addresses) {
+  for (int d : addresses)
+    if (d >= 1 && d < kChannelSlots && S.Stage.channelPath[size_t(d)].channel == ch) recompose(S, d);
+}
 
 // ---- The bump keys ----
 // A key holds address d at `level` (onlyRaises: never below the channel path). The first
