@@ -235,8 +235,7 @@ void writeChannel(EngineState& S, Writer w, int ch, int level, Done&& done) {
     }
     if (r.skipScrollers && S.Fixtures.FixtureStart[d] == kMoverScrollerChannel) continue;
     const int v = flooredLevel(S, r, ch, d, level);
-    stage::putChannelLevel(S, d, ch, v, pathRules(r));
-    done(Written{d, v, stage::channelPath(S, d)});
+    done(Written{d, v, stage::putChannelLevel(S, d, ch, v, pathRules(r))});
   }
 }
 

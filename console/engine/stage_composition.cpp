@@ -24,14 +24,18 @@ uint8_t channelPath(const EngineState& S, int d) {
   return e.channel > 0 ? renderLevel(S, e.rules, e.channel, d, e.level) : e.level;
 }
 
-uint8_t composeAddress(const EngineState& S, int d) {
+namespace {
+// The bump keys over the channel path's byte v on address d.
+uint8_t overChannelPath(const EngineState& S, int d, int v) {
   const BumpContribution& b = S.Stage.bumps[size_t(d)];
-  int v = channelPath(S, d);
   // FadesBack: the fall follows the channel path as it moves, and lands on it when it ends.
   if (b.fading) v = clampDmx(roundEven(b.fadeLevel + float(v - b.fadeUnder)));
   if (b.held >= 0) v = b.onlyRaises ? std::max<int>(v, b.held) : b.held;  // HoldsHighest, Holds
   return uint8_t(v);
 }
+}  // namespace
+
+uint8_t composeAddress(const EngineState& S, int d) { return overChannelPath(S, d, channelPath(S, d)); }
 
 void recompose(EngineState& S, int d) {
   if (onFrame(d)) S.DmxOutBuffer[size_t(d - 1)] = composeAddress(S, d);
@@ -41,10 +45,13 @@ void composeFrame(EngineState& S) {
   for (int d = 1; d < kChannelSlots; ++d) S.DmxOutBuffer[size_t(d - 1)] = composeAddress(S, d);
 }
 
-void putChannelLevel(EngineState& S, int d, int ch, int level, uint8_t rules) {
-  if (!onFrame(d)) return;
-  S.Stage.channelPath[size_t(d)] = {int16_t(ch), uint8_t(clampDmx(level)), rules};
-  recompose(S, d);
+uint8_t putChannelLevel(EngineState& S, int d, int ch, int level, uint8_t rules) {
+  if (!onFrame(d)) return 0;
+  const uint8_t v = uint8_t(clampDmx(level));
+  S.Stage.channelPath[size_t(d)] = {int16_t(ch), v, rules};
+  const uint8_t byte = renderLevel(S, rules, ch, d, v);
+  S.DmxOutBuffer[size_t(d - 1)] = overChannelPath(S, d, byte);
+  return byte;
 }
 
 void putChannelPath(EngineState& S, int d, uint8_t byte) {

@@ -105,8 +105,9 @@ void composeFrame(EngineState& S);
 uint8_t renderLevel(const EngineState& S, uint8_t rules, int ch, int d, int level);
 // The byte the channel path gives address d.
 uint8_t channelPath(const EngineState& S, int d);
-// Address d carries channel ch at `level` under `rules` (ignored outside 1 .. kChannelSlots - 1).
-void putChannelLevel(EngineState& S, int d, int ch, int level, uint8_t rules);
+// Address d carries channel ch at `level` under `rules` (ignored outside 1 .. kChannelSlots - 1);
+// returns the byte the channel path gives the address.
+uint8_t putChannelLevel(EngineState& S, int d, int ch, int level, uint8_t rules);
 // Address d carries `byte` as it is (ignored outside 1 .. kChannelSlots - 1).
 void putChannelPath(EngineState& S, int d, uint8_t byte);
 // Composes again every address of `addresses` channel ch drives (what its submasters hold changed).
