@@ -141,6 +141,14 @@ constexpr Rules rulesOf(Writer w) {
   return {};
 }
 
+// The writer rows keep what the stage's table declares of their sources.
+static_assert(rulesOf(Writer::LampHunt).submasterFloor == stage::ruleOf(stage::Source::LampHunt).submasters &&
+              rulesOf(Writer::LampHunt).submasterInhibit ==
+                  stage::ruleOf(stage::Source::LampHunt).submasters);
+static_assert(rulesOf(Writer::FadeStep).submasterFloor && rulesOf(Writer::FadeStep).submasterInhibit &&
+              stage::ruleOf(stage::Source::CueFade).submasters &&
+              stage::ruleOf(stage::Source::LoopStep).submasters);
+
 // The addresses channel ch drives under rules r (empty for Raw).
 inline const AddressList& channelAddresses(const EngineState& S, const Rules& r, int ch) {
   static const AddressList none;

@@ -66,6 +66,9 @@ struct SourceRule {
   bool ledCurve;        // LED channels go through the curve, never below their warm-up level
   bool warmUpFloor;     // never below the warm-up level
   bool endsAtBlackOut;  // black-out ends it
+  // A submaster still up lifts it and an inhibitive one holds it down (a level the operator sets
+  // on the channel); the lamp hunt shows the lamp at the level asked for, whatever the submasters.
+  bool submasters = true;
 };
 
 // The rule table: one row per source, in `Source` order.
@@ -84,7 +87,7 @@ inline constexpr std::array<SourceRule, kSourceCount> kStageRules{{
     {Source::BlackOut, "black-out", Combine::Ends, false, false, true, false},
     {Source::LoopStep, "loop step", Combine::ChannelLevel, true, true, false, true},
     {Source::DimmerCheck, "dimmer check", Combine::AddressByte, false, false, false, true},
-    {Source::LampHunt, "lamp hunt", Combine::ChannelLevel, true, false, true, false},
+    {Source::LampHunt, "lamp hunt", Combine::ChannelLevel, true, false, true, false, false},
     {Source::NetworkLevels, "network levels", Combine::AddressByte, false, false, false, false},
     {Source::FixturePreview, "fixture preview", Combine::AddressByte, false, false, false, false},
 }};
