@@ -33,7 +33,6 @@ enum class Writer : uint8_t {
   Network,       // OSC and sound-to-light levels (already patched by the sender)
   Clear,         // a new channel grid starts dark
   LampHunt,      // the magic sheet lights a channel's lamp while its button is held
-  Bump,          // not a channel-path operation: the bump keys contribute on their own layer
   Submaster,     // a submaster's level on a channel's addresses (the submasters apply their own rules)
   DimmerCheck,   // the dimmer check's test ramp, straight onto each address
 };
@@ -131,8 +130,6 @@ constexpr Rules rulesOf(Writer w) {
       return {.keepsCurrentLevel = true};
     case Writer::Clear:
       return {.withinChannelCount = true, .keepsCurrentLevel = true};
-    case Writer::Bump:
-      return {.withinChannelCount = true};
     case Writer::Submaster:  // the submasters apply their own rules and keep their own levels
       return {.withinChannelCount = true};
     case Writer::DimmerCheck:
