@@ -40,7 +40,10 @@ struct Remote {
     s.port = 0;
     s.sessions.pipeName = console.name();
     s.sessions.replyFolder = replies.path();
+    // Every visit comes from 127.0.0.1 within a second of the last: the bounds on sessions would
+    // turn the measured loads away, and they are not what is measured here.
     s.sessions.maxSessions = 1 << 20;
+    s.sessions.maxSessionsPerAddress = 1 << 20;
     server = std::make_unique<RemoteHttpServer>(s, systemClock());
     port = server->listen();
   }
