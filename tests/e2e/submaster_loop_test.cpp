@@ -42,6 +42,16 @@ std::vector<std::vector<int>> loopStepLevels(const QByteArray& file) {
 }
 
 struct LoopStrip : ::testing::Test, DrivenConsole {
+  // The console started on a show whose second strip plays `loopFile` (of its program folder): cue 1
+  // dark, cue 2 raises the strip's fader to 100 at once.
+  void startWithLoopStrip(const QString& loopFile) {
+    console.writeFile("show.lcue", showCue(100, {}).encode() + showCue(200, {{kFaderChannel, 255}}).encode());
+    console.writeFile(
+        "show.subs",
+        ("[Submasters]\r\nsubtitle1=Loop\r\nSubfile1=" + console.path(loopFile) + "\r\n").toUtf8());
+    console.writeFile("vqlighting.spch", patchFile());
+    startOn("show.lcue", kChannels);
+  }
   // The levels of channels 1-24 in every frame sent once the loop started.
   std::vector<std::vector<int>> framesFrom(std::size_t first) {
     std::vector<std::vector<int>> out;
@@ -63,13 +73,7 @@ TEST_F(LoopStrip, TheDemoShowAsLoopFilePlaysEveryStepSmoothlyOnceAndHoldsItsLast
   ASSERT_TRUE(demo.open(QIODevice::ReadOnly)) << "the demo show is built into the program folder";
   const std::vector<std::vector<int>> steps = loopStepLevels(demo.readAll());
   ASSERT_GE(steps.size(), 2u);
-  console.writeFile("show.lcue", showCue(100, {}).encode() + showCue(200, {{kFaderChannel, 255}}).encode());
-  console.writeFile(
-      "show.subs",
-      ("[Submasters]\r\nsubtitle1=Loop\r\nSubfile1=" + console.path("demo.lcue") + "\r\n").toUtf8());
-  console.writeFile("vqlighting.spch", patchFile());
-  startOn("show.lcue", kChannels);
-  if (HasFatalFailure()) return;
+  ASSERT_NO_FATAL_FAILURE(startWithLoopStrip("demo.lcue"));
 
   const std::size_t first = widget.frames().size();
   // Cue 2 raises the fader to 100 at once: the loop starts.
@@ -136,13 +140,7 @@ struct EndlessLoopStrip : LoopStrip {
   // Cue 2 raises the loop strip's fader: the loop plays until channel 1 is half way up a step.
   void playLoop() {
     console.writeFile("loop.lcue", endlessLoopFile());
-    console.writeFile("show.lcue", showCue(100, {}).encode() + showCue(200, {{kFaderChannel, 255}}).encode());
-    console.writeFile(
-        "show.subs",
-        ("[Submasters]\r\nsubtitle1=Loop\r\nSubfile1=" + console.path("loop.lcue") + "\r\n").toUtf8());
-    console.writeFile("vqlighting.spch", patchFile());
-    startOn("show.lcue", kChannels);
-    if (HasFatalFailure()) return;
+    ASSERT_NO_FATAL_FAILURE(startWithLoopStrip("loop.lcue"));
     send("goto 2\r\n");
     send("play 2\r\n");
     ASSERT_TRUE(ConsoleProcess::waitFor([&] { return wireLevel(1) > 100 && wireLevel(1) < 200; }, 10000))
