@@ -113,12 +113,6 @@ uint8_t channelPath(const EngineState& S, int d);
 uint8_t putChannelLevel(EngineState& S, int d, int ch, int level, uint8_t rules);
 // Address d carries `byte` as it is (ignored outside 1 .. kChannelSlots - 1).
 void putChannelPath(EngineState& S, int d, uint8_t byte);
-// Composes again every address of `addresses` channel ch drives (what its submasters hold changed).
-template <class Addresses>
-void recomposeChannel(EngineState& S, int ch, const Addresses& addresses) {
-  for (int d : addresses)
-    if (d >= 1 && d < kChannelSlots && S.Stage.channelPath[size_t(d)].channel == ch) recompose(S, d);
-}
 
 // ---- The bump keys ----
 // A key holds address d at `level` (onlyRaises: never below the channel path). The first
