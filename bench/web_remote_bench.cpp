@@ -30,12 +30,12 @@ bool spinUntil(const std::function<bool()>& done) {
 struct Remote {
   ConsolePipe console;
   QTemporaryDir replies;
-  std::unique_ptr<RemoteHttpServer> server;
+  std::unique_ptr<webremote::RemoteHttpServer> server;
   quint16 port = 0;
 
   Remote() {
     console.start();
-    RemoteServerSettings s;
+    webremote::RemoteServerSettings s;
     s.address = QHostAddress::LocalHost;
     s.port = 0;
     s.sessions.pipeName = console.name();
@@ -44,7 +44,7 @@ struct Remote {
     // turn the measured loads away, and they are not what is measured here.
     s.sessions.maxSessions = 1 << 20;
     s.sessions.maxSessionsPerAddress = 1 << 20;
-    server = std::make_unique<RemoteHttpServer>(s, systemClock());
+    server = std::make_unique<webremote::RemoteHttpServer>(s, systemClock());
     port = server->listen();
   }
   bool waitForBytes(qsizetype size) {
@@ -64,7 +64,7 @@ void BM_PageLoad(benchmark::State& state) {
     if (page.status != 200 || drawn.status != 200) state.SkipWithError("page not served");
     bytes = page.body.size() + drawn.body.size();
   }
-  state.counters["page_bytes"] = double(RemoteHttpServer::pageHtml().size());
+  state.counters["page_bytes"] = double(webremote::RemoteHttpServer::pageHtml().size());
   state.counters["load_bytes"] = double(bytes);
   state.counters["sessions"] = double(remote.server->sessions().count());
 }
@@ -92,10 +92,10 @@ BENCHMARK(BM_ClickToPipeBytesHttp)->Unit(benchmark::kMicrosecond);
 void BM_ClickToPipeBytesHandler(benchmark::State& state) {
   ConsolePipe console;
   console.start();
-  RemoteShared shared;
-  RemotePipeClient pipe(console.name());
+  webremote::RemoteShared shared;
+  webremote::RemotePipeClient pipe(console.name());
   QTemporaryDir replies;
-  RemotePage page(shared, pipe, replies.path());
+  webremote::RemotePage page(shared, pipe, replies.path());
   page.IWAppFormCreate();
   page.state().chnl = "12";
   const qsizetype perClick = utf16le("set 12@100\r\n").size();

@@ -12,9 +12,11 @@
 bool Clock::waitPumpedUntil(const std::function<bool()>& done, int limitMs, int stepMs) {
   const qint64 end = nowMs() + limitMs;
   // A terminating application's waits return at once: no point going round until the limit.
-  while (!done() && nowMs() < end && !applicationTerminating()) waitPumped(stepMs);
+  while (!done() && nowMs() < end && !terminating()) waitPumped(stepMs);
   return done();
 }
+
+bool Clock::terminating() const { return terminating_ || QCoreApplication::closingDown(); }
 
 void Clock::fireTimersUntil(qint64 until, bool onceEach) {
   for (;;) {
@@ -95,9 +97,9 @@ QElapsedTimer& startedTimer() {
 
 qint64 SystemClock::nowMs() { return startedTimer().elapsed(); }
 void SystemClock::waitPumped(int ms) {
-  if (ms <= 0 || applicationTerminating()) return;
+  if (ms <= 0 || terminating()) return;
   QDeadlineTimer deadline(ms);
-  while (!deadline.hasExpired() && !applicationTerminating()) {
+  while (!deadline.hasExpired() && !terminating()) {
     // The timer only wakes the event dispatcher when nothing else arrives before the deadline.
     QTimer wake;
     wake.setSingleShot(true);

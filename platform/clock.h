@@ -33,6 +33,12 @@ class Clock {
   // True when the time is virtual: timers fire only as the clock is advanced, never on their own.
   virtual bool isVirtual() const { return false; }
 
+  // The program on this clock is ending: pumped waits in progress return, later ones return at once
+  // (delayPumped excepted), and loops that wait on this clock stop going round. Each clock has its
+  // own: the program marks the clock it runs on when it is told to end (or Qt is closing down).
+  void setTerminating(bool terminating) { terminating_ = terminating; }
+  bool terminating() const;
+
  protected:
   // Virtual clocks: fires, in time order, every timer due up to `until`, moving the time to each
   // timer's moment (setNow) before it fires. With `onceEach`, as a real timer after the process
@@ -44,7 +50,8 @@ class Clock {
  private:
   friend class ClockTimer;
   std::vector<ClockTimer*> timers_;  // the virtual timers made on this clock
-  quint64 started_ = 0;              // counts starts: timers due together fire in start order
+  bool terminating_ = false;
+  quint64 started_ = 0;  // counts starts: timers due together fire in start order
 };
 
 // A timer on a clock, with the parts of QTimer the console uses. On the system clock it is a
@@ -77,8 +84,8 @@ class ClockTimer : public QObject {
   quint64 startOrder_ = 0;
 };
 
-// The real time, shared by everything not handed another clock. Its waitPumped returns at once
-// when ms <= 0 and as soon as the application starts terminating.
+// The real time. Its waitPumped returns at once when ms <= 0 and as soon as the clock is marked
+// terminating.
 class SystemClock : public Clock {
  public:
   qint64 nowMs() override;
@@ -87,4 +94,6 @@ class SystemClock : public Clock {
   void delayPumped(int ms) override;
 };
 
+// A system clock for whatever is handed no clock of its own (the tests' helpers); the programs make
+// their own.
 Clock& systemClock();

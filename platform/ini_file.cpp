@@ -50,13 +50,15 @@ bool IniFile::load(const QString& path) {
     lastError_ = "The file \"" + path + "\" could not be read: " + f.errorString() + ".";
     return false;
   }
-  if (data.startsWith("\xEF\xBB\xBF")) {
-    writeBom_ = true;
-    data.remove(0, 3);
-  }
+  loadBytes(std::move(data));
+  return true;
+}
+
+void IniFile::loadBytes(QByteArray data) {
+  writeBom_ = data.startsWith("\xEF\xBB\xBF");
+  if (writeBom_) data.remove(0, 3);
   setBytes(data);
   modified_ = false;
-  return true;
 }
 
 void IniFile::setText(const QString& text) { setBytes(text.toUtf8()); }

@@ -59,6 +59,9 @@ class IniFile {
   // The file's content as save() writes it.
   QByteArray bytes() const;
   void setBytes(const QByteArray& data);
+  // Takes `data` as the file's content, as load() does once it has read the file: an optional BOM
+  // is skipped and remembered, and nothing counts as changed.
+  void loadBytes(QByteArray data);
 
  private:
   struct Line {

@@ -11,7 +11,6 @@
 #include "platform/deferred_calls.h"
 
 namespace {
-bool g_terminating = false;
 bool g_counted = false;
 int g_handling = 0;  // events being handled, one inside the other
 
@@ -20,10 +19,6 @@ DeferredCalls& atTop() {
   return calls;
 }
 }  // namespace
-
-void setApplicationTerminating(bool terminating) { g_terminating = terminating; }
-
-bool applicationTerminating() { return g_terminating || QCoreApplication::closingDown(); }
 
 void pumpEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 

@@ -9,9 +9,6 @@ class QObject;
 
 // Handles the events pending now, without waiting.
 void pumpEvents();
-// Marks the application as terminating: waits in progress return, later ones return at once.
-void setApplicationTerminating(bool terminating);
-bool applicationTerminating();
 
 // The top of the event loop: where no handler of another event is still running underneath. An
 // event handled inside a nested wait (a pumped wait, a modal dialog's loop) runs in the middle of

@@ -16,6 +16,12 @@ they return outcomes or ask through the injected operator (platform/operator.h).
 The engine objects listed in NARROWED_STATE take only the parts of the console state they use
 (EngineState, ConsoleSettings, SessionState); their files never name the whole ConsoleState again.
 
+The windows and editors hold the show's state as a const view and change it only through the
+owners' operations: their code casts no constness away (const_cast) and casts nothing to a state
+type (a part such as settings() cast back to the whole state would write where only its owner may).
+
+The layers listed in LAYER_NAMESPACES declare what their headers hold inside the layer's namespace.
+
 Usage: check_layers.py [source root]   (default: the folder above this script)
        check_layers.py --self-test      (the rules on a small tree of their own)
 Exit status 0 when every rule holds, 1 otherwise; each breach is printed as "path:line: reason".
@@ -154,6 +160,18 @@ NARROWED_STATE = {
     "console/engine/submaster_mix.h", "console/engine/submaster_mix.cpp",
 }
 WHOLE_STATE = re.compile(r"\bConsoleState\b")
+
+# The layers whose headers declare everything inside the layer's own namespace.
+LAYER_NAMESPACES = {"webremote": "webremote"}
+
+# The layers that see the state as a const view, and the casts that would get round it.
+VIEW_LAYERS = {"console/editors", "console/window"}
+_STATE_TYPES = r"(?:ConsoleState|EngineState|ConsoleSettings|SessionState)"
+VIEW_CASTS = re.compile(
+    r"\b(const_cast)\b"
+    rf"|\b((?:static|dynamic|reinterpret)_cast\s*<[^;>]*\b{_STATE_TYPES}\b[^;>]*>)"
+    rf"|(\(\s*(?:const\s+)?(?:struct\s+)?{_STATE_TYPES}\s*(?:const\s*)?[&*]+\s*\))"
+    rf"|\b(std::bit_cast\s*<[^;>]*\b{_STATE_TYPES}\b[^;>]*>)")
 
 # "%:" is the digraph of "#": the compiler takes "%:include" as "#include".
 DIRECTIVE = re.compile(r"^\s*(?:#|%:)\s*(include_next|include|import)\b(.*)$")
@@ -304,6 +322,15 @@ def breaches(root, path):
         for m in opens_settings(code).finditer(code):
             found.append((code.count("\n", 0, m.start()) + 1,
                           "the settings file is opened only in console_settings: use SettingsFile"))
+    if layer in VIEW_LAYERS:
+        for number, line in enumerate(code_only(text).splitlines(), 1):
+            for m in VIEW_CASTS.finditer(line):
+                cast = next(g for g in m.groups() if g)
+                found.append((number, f"{layer} holds the state as a const view: no cast round it ({cast.strip()})"))
+    if layer in LAYER_NAMESPACES and pathlib.PurePosixPath(rel).suffix in {".h", ".hh", ".hpp", ".hxx"}:
+        name = LAYER_NAMESPACES[layer]
+        if not re.search(rf"^\s*namespace\s+{name}\s*\{{", code_only(text), re.MULTILINE):
+            found.append((1, f"a header of {layer} declares what it holds in namespace {name}"))
     if rel in NARROWED_STATE:
         for number, line in enumerate(code_only(text).splitlines(), 1):
             if WHOLE_STATE.search(line):
@@ -370,6 +397,7 @@ CLEAN_TREE = {
     "console/window/top.cpp": ('#include "platform/ui/message_box.h"\n#include "console/editors/x.h"\n'
                                '#include "console/core/core.h"\n'
                                '#include <QMainWindow>\n'),
+    "webremote/page.h": "#pragma once\n#include <QString>\nnamespace webremote {\nstruct Page {};\n}  // namespace webremote\n",
     "tests/engine/b_test.cpp": '#include "console/engine/b.h"\n#include "console/editors/x.h"\n#include <gtest/gtest.h>\n',
 }
 BREACHES = [
@@ -428,6 +456,21 @@ BREACHES = [
     ("console/engine/label.cpp", "#include <QLabel>\n", ["window or dialog header"]),
     ("console/window/aside.cpp", "void f() {\n  QString p = S.MainIniFile;\n  IniFile ini(p);\n}\n",
      ["opened only in console_settings"]),
+    # A layer's header outside its namespace.
+    ("webremote/loose.h", "#pragma once\nstruct Loose {};\n", ["declares what it holds in namespace webremote"]),
+    ("webremote/commented.h", "#pragma once\n// namespace webremote {\nstruct Loose {};\n",
+     ["declares what it holds in namespace webremote"]),
+    # A view casting round the const state.
+    ("console/window/writes.cpp", "void f() { const_cast<ConsoleState&>(S).FadeTick = 3; }\n",
+     ["no cast round it (const_cast)"]),
+    ("console/editors/back.cpp", "void f() { static_cast<ConsoleState&>(host_.settings()).FadeTick = 3; }\n",
+     ["no cast round it (static_cast<ConsoleState&>)"]),
+    ("console/window/old.cpp", "void f() { ((ConsoleState &)core_.session()).LevelSteps[1] = 2; }\n",
+     ["no cast round it ((ConsoleState &))"]),
+    ("console/window/bits.cpp", "void f() {\n  auto* e = reinterpret_cast<EngineState*>(&x);\n}\n",
+     ["no cast round it (reinterpret_cast<EngineState*>)"]),
+    ("console/editors/cdown.cpp", "void f() { auto& s = dynamic_cast<SessionState&>(b); }\n",
+     ["no cast round it (dynamic_cast<SessionState&>)"]),
     # A narrowed engine object taking the whole state again.
     ("console/engine/dimmer_check.h", "struct ConsoleState;\nclass DimmerCheck {\n  ConsoleState& S;\n};\n",
      ["takes only the parts", "takes only the parts"]),

@@ -6,9 +6,10 @@
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
-#include <optional>
 #include <sstream>
 #include <string>
+
+namespace webremote {
 
 namespace http = boost::beast::http;
 
@@ -39,6 +40,85 @@ QByteArray HttpRequest::cookie(const QByteArray& name) const {
   return {};
 }
 
+struct HttpRequestReader::Parser {
+  http::request_parser<http::string_body> parser;
+};
+
+HttpRequestReader::HttpRequestReader(const HttpLimits& limits) : limits_(limits) {}
+
+HttpRequestReader::~HttpRequestReader() = default;
+
+unsigned HttpRequestReader::version() const {
+  return parser_ && parser_->parser.is_header_done() ? parser_->parser.get().version() : 11;
+}
+
+void HttpRequestReader::reset() { parser_.reset(); }
+
+HttpRequestReader::Step HttpRequestReader::take(QByteArray& input, HttpRequest& request) {
+  using Kind = Step::Kind;
+  Step step;
+  if (input.isEmpty()) return step;
+  if (!parser_) {
+    parser_ = std::make_unique<Parser>();
+    parser_->parser.header_limit(std::uint32_t(limits_.maxHeaderBytes));
+    parser_->parser.body_limit(std::uint64_t(limits_.maxBodyBytes));
+    parser_->parser.eager(true);
+  }
+  auto& parser = parser_->parser;
+  auto refuse = [&step](int status) {
+    step.kind = Kind::Refused;
+    step.status = status;
+    return step;
+  };
+  // The head limit counts the request line as well as the header fields, which the parser's own
+  // limit does not: the head is measured here, up to the blank line that ends it.
+  if (!parser.is_header_done()) {
+    const qsizetype end = input.indexOf("\r\n\r\n");
+    const qsizetype head = end < 0 ? input.size() : end + 4;
+    if (head > limits_.maxHeaderBytes) return refuse(431);
+  }
+  boost::system::error_code ec;
+  step.used = parser.put(boost::asio::const_buffer(input.constData(), std::size_t(input.size())), ec);
+  input.remove(0, qsizetype(step.used));
+  if (ec && ec != http::error::need_more)
+    return refuse(ec == http::error::body_limit ? 413 : ec == http::error::header_limit ? 431 : 400);
+  if (parser.is_done()) {
+    const auto& m = parser.get();
+    request = HttpRequest{};
+    request.method = bytes(m.method_string());
+    request.path = bytes(m.target());
+    if (const qsizetype query = request.path.indexOf('?'); query >= 0) request.path.truncate(query);
+    for (const auto& field : m) request.headers.append({bytes(field.name_string()), bytes(field.value())});
+    request.body = QByteArray(m.body().data(), qsizetype(m.body().size()));
+    step.kind = Kind::Request;
+    step.keepAlive = parser.keep_alive();
+    return step;
+  }
+  // The parser needs more than it has: a piece it cannot take in one go is beyond any request
+  // served here.
+  if (step.used == 0 && input.size() >= inputLimit()) return refuse(parser.is_header_done() ? 400 : 431);
+  return step;
+}
+
+QByteArray httpResponseBytes(const HttpResponse& response, unsigned version, bool keepAlive) {
+  http::response<http::string_body> out;
+  out.version(version);
+  out.result(unsigned(response.status));
+  if (!response.contentType.isEmpty())
+    out.set(http::field::content_type, boost::beast::string_view(response.contentType.constData(),
+                                                                 std::size_t(response.contentType.size())));
+  for (const auto& [name, value] : response.headers)
+    out.insert(boost::beast::string_view(name.constData(), std::size_t(name.size())),
+               boost::beast::string_view(value.constData(), std::size_t(value.size())));
+  out.body().assign(response.body.constData(), std::size_t(response.body.size()));
+  out.keep_alive(keepAlive);
+  out.prepare_payload();
+  std::ostringstream text;
+  text << out;
+  const std::string wire = text.str();
+  return QByteArray(wire.data(), qsizetype(wire.size()));
+}
+
 struct BoundedHttpServer::Connection {
   enum class Phase {
     Idle,     // no request under way
@@ -46,9 +126,10 @@ struct BoundedHttpServer::Connection {
     Writing,  // its answer is leaving; the next request waits
     Closing,  // the last answer is leaving, then the connection closes
   };
+  explicit Connection(const HttpLimits& limits) : reader(limits) {}
   QTcpSocket* socket = nullptr;
-  std::optional<http::request_parser<http::string_body>> parser;
-  QByteArray input;  // read from the socket, not yet taken by the parser
+  HttpRequestReader reader;
+  QByteArray input;  // read from the socket, not yet taken by the reader
   Phase phase = Phase::Idle;
   qint64 since = 0;  // when it became idle, or when its request began
 };
@@ -76,7 +157,7 @@ quint16 BoundedHttpServer::listen(const QHostAddress& address, quint16 port) {
 void BoundedHttpServer::acceptAll() {
   while (QTcpSocket* socket = tcp_.nextPendingConnection()) {
     if (int(connections_.size()) >= limits_.maxConnections) dropOldest();
-    auto c = std::make_unique<Connection>();
+    auto c = std::make_unique<Connection>(limits_);
     c->socket = socket;
     c->since = clock_.nowMs();
     socket->setReadBufferSize(kSocketBufferBytes);
@@ -89,93 +170,41 @@ void BoundedHttpServer::acceptAll() {
 }
 
 void BoundedHttpServer::readFrom(Connection* c) {
-  // A header must be in one piece for the parser; a little more than the header limit lets the
-  // parser itself say that a header is too large.
-  const qsizetype inputLimit = qsizetype(limits_.maxHeaderBytes) + 1024;
+  using Kind = HttpRequestReader::Step::Kind;
   for (;;) {
     if (c->phase == Connection::Phase::Writing || c->phase == Connection::Phase::Closing) return;
-    const qsizetype room = inputLimit - c->input.size();
+    const qsizetype room = c->reader.inputLimit() - c->input.size();
     if (room > 0 && c->socket->bytesAvailable() > 0) c->input += c->socket->read(room);
     if (c->input.isEmpty()) return;
     if (c->phase == Connection::Phase::Idle) {
-      c->parser.emplace();
-      c->parser->header_limit(std::uint32_t(limits_.maxHeaderBytes));
-      c->parser->body_limit(std::uint64_t(limits_.maxBodyBytes));
-      c->parser->eager(true);
       c->phase = Connection::Phase::Reading;
       c->since = clock_.nowMs();
     }
-    // The head limit counts the request line as well as the header fields, which the parser's own
-    // limit does not: the head is measured here, up to the blank line that ends it.
-    if (!c->parser->is_header_done()) {
-      const qsizetype end = c->input.indexOf("\r\n\r\n");
-      const qsizetype head = end < 0 ? c->input.size() : end + 4;
-      if (head > limits_.maxHeaderBytes) {
-        HttpResponse refusal;
-        refusal.status = 431;
-        answer(c, refusal, false);
-        return;
-      }
-    }
-    boost::system::error_code ec;
-    const std::size_t used =
-        c->parser->put(boost::asio::const_buffer(c->input.constData(), std::size_t(c->input.size())), ec);
-    c->input.remove(0, qsizetype(used));
-    if (ec && ec != http::error::need_more) {
+    HttpRequest request;
+    const HttpRequestReader::Step step = c->reader.take(c->input, request);
+    if (step.kind == Kind::Refused) {
       HttpResponse refusal;
-      refusal.status = ec == http::error::body_limit ? 413 : ec == http::error::header_limit ? 431 : 400;
+      refusal.status = step.status;
       answer(c, refusal, false);
       return;
     }
-    if (c->parser->is_done()) {
-      const auto& m = c->parser->get();
-      HttpRequest request;
-      request.method = bytes(m.method_string());
-      request.path = bytes(m.target());
+    if (step.kind == Kind::Request) {
       request.peer = c->socket->peerAddress();
       if (bool v4 = false; request.peer.protocol() == QAbstractSocket::IPv6Protocol) {
         const quint32 address = request.peer.toIPv4Address(&v4);
         if (v4) request.peer = QHostAddress(address);
       }
-      if (const qsizetype query = request.path.indexOf('?'); query >= 0) request.path.truncate(query);
-      for (const auto& field : m) request.headers.append({bytes(field.name_string()), bytes(field.value())});
-      request.body = QByteArray(m.body().data(), qsizetype(m.body().size()));
-      const bool keepAlive = c->parser->keep_alive();
-      answer(c, handler_(request), keepAlive);
+      answer(c, handler_(request), step.keepAlive);
       return;
     }
-    if (used == 0) {
-      // The parser needs more than it has: a piece it cannot take in one go is beyond any request
-      // served here.
-      if (c->input.size() >= inputLimit) {
-        HttpResponse refusal;
-        refusal.status = c->parser->is_header_done() ? 400 : 431;
-        answer(c, refusal, false);
-        return;
-      }
-      if (c->socket->bytesAvailable() == 0) return;
-    }
+    if (step.used == 0 && c->socket->bytesAvailable() == 0) return;
   }
 }
 
 void BoundedHttpServer::answer(Connection* c, const HttpResponse& response, bool keepAlive) {
-  http::response<http::string_body> out;
-  out.version(c->parser && c->parser->is_header_done() ? c->parser->get().version() : 11);
-  out.result(unsigned(response.status));
-  if (!response.contentType.isEmpty())
-    out.set(http::field::content_type, boost::beast::string_view(response.contentType.constData(),
-                                                                 std::size_t(response.contentType.size())));
-  for (const auto& [name, value] : response.headers)
-    out.insert(boost::beast::string_view(name.constData(), std::size_t(name.size())),
-               boost::beast::string_view(value.constData(), std::size_t(value.size())));
-  out.body().assign(response.body.constData(), std::size_t(response.body.size()));
-  out.keep_alive(keepAlive);
-  out.prepare_payload();
-  std::ostringstream text;
-  text << out;
-  const std::string wire = text.str();
-  c->parser.reset();
-  c->socket->write(wire.data(), qint64(wire.size()));
+  const QByteArray wire = httpResponseBytes(response, c->reader.version(), keepAlive);
+  c->reader.reset();
+  c->socket->write(wire);
   if (keepAlive)
     c->phase = Connection::Phase::Writing;
   else
@@ -226,3 +255,5 @@ void BoundedHttpServer::closeOverdue() {
   }
   for (Connection* c : overdue) drop(c);
 }
+
+}  // namespace webremote

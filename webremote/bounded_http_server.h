@@ -21,12 +21,15 @@
 #include <QList>
 #include <QObject>
 #include <QTcpServer>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "platform/clock.h"
+
+namespace webremote {
 
 struct HttpRequest {
   QByteArray method;  // "GET", "POST", ...
@@ -61,6 +64,48 @@ struct HttpLimits {
   int idleTimeoutMs = 30000;     // a connection with no request under way
 };
 
+// One connection's requests read from its bytes as they arrive, within the limits: the parsing half
+// of the server, without a socket. A header must be in one piece for the parser, so at most
+// inputLimit() bytes are held for it.
+class HttpRequestReader {
+ public:
+  struct Step {
+    enum class Kind {
+      NeedMore,  // the request is not whole yet
+      Request,   // a request was read whole
+      Refused,   // the request is refused with `status`; the connection is then closed
+    };
+    Kind kind = Kind::NeedMore;
+    std::size_t used = 0;    // bytes taken from the input
+    int status = 0;          // Refused: 400, 413 or 431
+    bool keepAlive = false;  // Request: the connection stays open after the answer
+  };
+
+  explicit HttpRequestReader(const HttpLimits& limits);
+  ~HttpRequestReader();
+  HttpRequestReader(const HttpRequestReader&) = delete;
+  HttpRequestReader& operator=(const HttpRequestReader&) = delete;
+
+  // How much read but not yet taken the connection may hold: a little more than the header limit,
+  // so that the parser itself says that a header is too large.
+  qsizetype inputLimit() const { return qsizetype(limits_.maxHeaderBytes) + 1024; }
+  // Takes what it can of `input` (the bytes taken are removed from it). With Kind::Request,
+  // `request` holds it, all but its peer.
+  Step take(QByteArray& input, HttpRequest& request);
+  // The HTTP version of the request being read or just read (11 before its head is read).
+  unsigned version() const;
+  // The request was answered: the next bytes begin a new one.
+  void reset();
+
+ private:
+  struct Parser;
+  HttpLimits limits_;
+  std::unique_ptr<Parser> parser_;
+};
+
+// The bytes of `response` on the wire, in HTTP version `version` (11 is 1.1).
+QByteArray httpResponseBytes(const HttpResponse& response, unsigned version, bool keepAlive);
+
 class BoundedHttpServer : public QObject {
   Q_OBJECT
  public:
@@ -92,3 +137,5 @@ class BoundedHttpServer : public QObject {
   ClockTimer overdue_;
   std::vector<std::unique_ptr<Connection>> connections_;
 };
+
+}  // namespace webremote

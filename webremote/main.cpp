@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <cstdio>
 
+#include "platform/clock.h"
 #include "platform/processes.h"
 #include "webremote/remote_http_server.h"
 #include "webremote/remote_window.h"
@@ -13,7 +14,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("VqLRemote");
   QApplication::setQuitOnLastWindowClosed(true);
 
-  RemoteServerSettings settings;
+  webremote::RemoteServerSettings settings;
   // Another port for a second copy or a test; 8008 otherwise.
   bool ok = false;
   const int port = qEnvironmentVariableIntValue("VQLREMOTE_PORT", &ok);
@@ -21,8 +22,9 @@ int main(int argc, char** argv) {
   const QString address = qEnvironmentVariable("VQLREMOTE_ADDRESS");
   if (!address.isEmpty()) settings.address = QHostAddress(address);
 
-  RemoteWindow window;
-  RemoteHttpServer server(settings, systemClock());
+  webremote::RemoteWindow window;
+  SystemClock clock;
+  webremote::RemoteHttpServer server(settings, clock);
   if (server.listen()) {
     window.setStatus(QString("Serving the remote on port %1").arg(server.port()));
   } else {

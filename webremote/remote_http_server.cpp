@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+namespace webremote {
+
 namespace {
 HttpResponse noStore(HttpResponse response) {
   response.setHeader("Cache-Control", "no-store");
@@ -139,3 +141,5 @@ QByteArray RemoteHttpServer::pageHtml() {
   }();
   return html;
 }
+
+}  // namespace webremote

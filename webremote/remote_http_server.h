@@ -17,6 +17,8 @@
 #include "webremote/bounded_http_server.h"
 #include "webremote/remote_sessions.h"
 
+namespace webremote {
+
 struct RemoteServerSettings {
   QHostAddress address = QHostAddress::Any;
   quint16 port = 8008;  // 0: any free port
@@ -43,9 +45,10 @@ class RemoteHttpServer : public QObject {
   static QJsonObject stateJson(RemotePage& page);
   // The page itself.
   static QByteArray pageHtml();
+  // The answer to one request, as the server in front asks for it.
+  HttpResponse handle(const HttpRequest& request);
 
  private:
-  HttpResponse handle(const HttpRequest& request);
   HttpResponse servePage(const HttpRequest& request);
   HttpResponse handleEvent(const HttpRequest& request);
   RemoteSession* sessionOf(const HttpRequest& request);
@@ -56,3 +59,5 @@ class RemoteHttpServer : public QObject {
   ClockTimer expiry_;
   quint16 port_ = 0;
 };
+
+}  // namespace webremote

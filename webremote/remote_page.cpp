@@ -7,6 +7,8 @@
 
 #include "webremote/remote_pipe_client.h"
 
+namespace webremote {
+
 namespace {
 // The console's reply file: absent, or its first line, after which the file is gone.
 std::optional<QString> takeReplyLine(const QString& folder) {
@@ -289,3 +291,5 @@ void RemotePage::IWTimer1Timer() {
 }
 
 void RemotePage::PipeClient1PipeDisconnect() { insertMemo("Disconnected"); }
+
+}  // namespace webremote

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+namespace webremote {
+
 class RemotePipeClient;
 
 // What every session of the program shares: the remote is meant for one operator, so a level set
@@ -116,3 +118,5 @@ class RemotePage {
   QString replyFolder_;
   RemotePageState state_;
 };
+
+}  // namespace webremote

@@ -2,6 +2,8 @@
 
 #include <QtEndian>
 
+namespace webremote {
+
 RemotePipeClient::RemotePipeClient(QString name, int connectTimeoutMs, QObject* parent)
     : QObject(parent), name_(std::move(name)), connectTimeoutMs_(connectTimeoutMs) {
   connect(&socket_, &QLocalSocket::disconnected, this, [this] {
@@ -45,3 +47,5 @@ void RemotePipeClient::disconnectPipe() {
   socket_.abort();
   closing_ = false;
 }
+
+}  // namespace webremote

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QString>
 
+namespace webremote {
+
 class RemotePipeClient : public QObject {
   Q_OBJECT
  public:
@@ -36,3 +38,5 @@ class RemotePipeClient : public QObject {
   QLocalSocket socket_;
   bool closing_ = false;
 };
+
+}  // namespace webremote

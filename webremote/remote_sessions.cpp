@@ -4,6 +4,8 @@
 #include <QRandomGenerator>
 #include <algorithm>
 
+namespace webremote {
+
 RemoteSession::RemoteSession(QByteArray id, RemoteShared& shared, const RemoteSessionSettings& settings)
     : id_(std::move(id)),
       pipe_(settings.pipeName, settings.pipeConnectTimeoutMs),
@@ -93,3 +95,5 @@ void RemoteSessions::expire() {
       ++it;
   }
 }
+
+}  // namespace webremote

@@ -24,6 +24,8 @@
 #include "webremote/remote_page.h"
 #include "webremote/remote_pipe_client.h"
 
+namespace webremote {
+
 struct RemoteSessionSettings {
   QString pipeName = QStringLiteral("vqlighting");
   QString replyFolder;  // empty: the current directory
@@ -86,3 +88,5 @@ class RemoteSessions {
   RemoteShared shared_;
   std::map<QByteArray, std::unique_ptr<RemoteSession>> sessions_;
 };
+
+}  // namespace webremote

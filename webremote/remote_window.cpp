@@ -5,6 +5,8 @@
 
 #include "platform/processes.h"
 
+namespace webremote {
+
 RemoteWindow::RemoteWindow(QWidget* parent) : QWidget(parent), status_(new QLabel(this)) {
   setWindowTitle(kCaption);
   setAttribute(Qt::WA_ShowWithoutActivating);
@@ -20,3 +22,5 @@ RemoteWindow::~RemoteWindow() = default;
 void RemoteWindow::setStatus(const QString& text) { status_->setText(text); }
 
 QString RemoteWindow::status() const { return status_->text(); }
+
+}  // namespace webremote

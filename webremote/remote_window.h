@@ -9,6 +9,8 @@
 class QLabel;
 class WindowEndpoint;
 
+namespace webremote {
+
 class RemoteWindow : public QWidget {
   Q_OBJECT
  public:
@@ -25,3 +27,5 @@ class RemoteWindow : public QWidget {
   QLabel* status_;
   std::unique_ptr<WindowEndpoint> endpoint_;
 };
+
+}  // namespace webremote

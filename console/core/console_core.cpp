@@ -23,7 +23,7 @@
 class ConsoleCore::PlayerFade : public OutputFade {
  public:
   explicit PlayerFade(ConsoleCore& core) : core_(core) {}
-  bool fadeTimerActive() const override { return core_.player_ && core_.player_->timer().isActive(); }
+  bool fadeTimerActive() const override { return core_.player_ && core_.player_->running(); }
   void stopFadeTimer() override {
     if (core_.player_) core_.player_->stopTimer();
   }

@@ -126,7 +126,7 @@ void CueListEditing::btnRecordClick() {
          NoticeButton::Cancel);
     return;
   }
-  while (host_.typedLevelPending() && !applicationTerminating()) host_.waitPumped(10);
+  while (host_.typedLevelPending() && !host_.ending()) host_.waitPumped(10);
   const int row = S.Rows.CurrentCue();
   if (row < 1 || row > S.Cues.CueCount) return;
 

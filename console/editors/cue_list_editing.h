@@ -69,6 +69,8 @@ class CueListHost {
   virtual void refreshProcessMemory() {}
   // A pumped wait on the console's clock.
   virtual void waitPumped(int ms) = 0;
+  // The console is ending: its waits return at once.
+  virtual bool ending() { return false; }
 };
 
 // The scroller change cue put before a recorded cue: `previous` (the cue before it) made a plain

@@ -50,7 +50,7 @@ int PatchGridModel::columnCount(const QModelIndex& parent) const { return parent
 
 QVariant PatchGridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
-  return cellOf(const_cast<PatchGridRow&>(grid_.rows[size_t(index.row())]), index.column());
+  return cellOf(grid_.rows[size_t(index.row())], index.column());
 }
 
 QVariant PatchGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -107,11 +107,13 @@ bool TForm5::event(QEvent* e) {
 
 void TForm5::FormActivate() { unpatched->setPlainText(lines_().join('\n')); }
 
-TPatch::TPatch(const ConsoleState& state, ConsoleSettings& settings, SoftPatchHost host, QWidget* parent)
+TPatch::TPatch(const ConsoleState& state, ConsoleSettings& settings, SoftPatchHost host, Clock& clock,
+               QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       S(state),
       settings_(settings),
-      host_(std::move(host)) {
+      host_(std::move(host)),
+      clock_(clock) {
   setObjectName("Patch");
   setWindowTitle("Soft Patch");
   setMinimumWidth(330);
@@ -133,7 +135,7 @@ TPatch::TPatch(const ConsoleState& state, ConsoleSettings& settings, SoftPatchHo
           [this](const QModelIndex& current) {
             if (current.isValid()) gridSelectedCell(current.row(), current.column());
           });
-  reminderTimer_ = new ClockTimer(reminderClock(), this);
+  reminderTimer_ = new ClockTimer(clock_, this);
   reminderTimer_->setSingleShot(true);
   connect(reminderTimer_, &ClockTimer::timeout, this, [this] {
     if (!isVisible() || reminderRow_ < 0) return;
@@ -185,8 +187,6 @@ TPatch::TPatch(const ConsoleState& state, ConsoleSettings& settings, SoftPatchHo
 }
 
 TPatch::~TPatch() { *alive_ = false; }
-
-Clock& TPatch::reminderClock() const { return host_.clock ? *host_.clock : systemClock(); }
 
 void TPatch::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
@@ -335,7 +335,7 @@ void TPatch::keepKeysFromNotice() {
   // operator may give the notice the keys on purpose (to answer it from the keyboard): it keeps them.
   for (QMessageBox* box : findChildren<QMessageBox*>(QString(), Qt::FindDirectChildrenOnly))
     if (!box->isModal() && !box->property("shownAt").isValid()) {
-      box->setProperty("shownAt", reminderClock().nowMs());
+      box->setProperty("shownAt", clock_.nowMs());
       box->installEventFilter(this);
     }
 }
@@ -344,7 +344,7 @@ bool TPatch::eventFilter(QObject* watched, QEvent* event) {
   auto* box = qobject_cast<QMessageBox*>(watched);
   if (box && event->type() == QEvent::WindowActivate) {
     box->removeEventFilter(this);
-    const qint64 shownFor = reminderClock().nowMs() - box->property("shownAt").toLongLong();
+    const qint64 shownFor = clock_.nowMs() - box->property("shownAt").toLongLong();
     if (shownFor < kNoticeAppearsMs) takeKeysBack();
   }
   return QDialog::eventFilter(watched, event);

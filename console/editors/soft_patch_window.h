@@ -59,8 +59,6 @@ struct SoftPatchHost {
   std::function<PatchEdit(int channel, const QString& text)> editDimmers;
   std::function<PatchEdit(int channel)> editFixture;
   std::function<PatchFileResult(PatchContext& ctx, const std::array<int, 8>& bumpScenes)> savePatch;
-  // The clock the reminders wait on (the system clock when none is given).
-  Clock* clock = nullptr;
 };
 
 class TForm5 : public QDialog {
@@ -81,7 +79,9 @@ class TPatch : public QDialog {
   Q_OBJECT
  public:
   // The state is read only; the reminders' count is a setting the window changes.
-  TPatch(const ConsoleState& state, ConsoleSettings& settings, SoftPatchHost host, QWidget* parent);
+  // `clock`: what the reminders wait on.
+  TPatch(const ConsoleState& state, ConsoleSettings& settings, SoftPatchHost host, Clock& clock,
+         QWidget* parent);
   ~TPatch() override;
 
   QTableView* patchgrid = nullptr;
@@ -126,7 +126,6 @@ class TPatch : public QDialog {
   // Remembers the dimmer cell as it was and counts the selection; true when a reminder is due.
   bool reminderDue(int row, int column);
   void showReminder(int row);
-  Clock& reminderClock() const;
   void askToContinueReminders();
   void keepKeysFromNotice();
   void takeKeysBack();
@@ -136,6 +135,7 @@ class TPatch : public QDialog {
   const ConsoleState& S;
   ConsoleSettings& settings_;
   SoftPatchHost host_;
+  Clock& clock_;
   PatchGridModel* model_ = nullptr;
   QRect created_;
   bool reminderShown_ = false;

@@ -55,7 +55,11 @@ class CueFile {
   // (writing nothing) when an append would make it larger than the console reads.
   void writeRecord(qint64 index, const CueRecord& record);
 
-  RecordFile& records() { return file_; }
+  // Reads `records` whole records from `first` into `out`; false on a read error (errorString).
+  bool readRun(qint64 first, qint64 records, QByteArray& out) { return file_.readRun(first, records, out); }
+  bool isWritable() const { return file_.isWritable(); }
+  // Why the last operation on the file failed.
+  QString errorString() const { return file_.errorString(); }
 
  private:
   RecordFile file_{kCueRecordSize};

@@ -22,14 +22,14 @@ QString cueRestructureTempName(const QString& cueFileName) {
 QByteArray readCueFileRecords(CueFile& file) {
   if (!file.isOpen()) throw CueFileError("The cue file \"" + file.path() + "\" is not open.");
   QByteArray records;
-  if (!file.records().readRun(0, file.count(), records))
-    throw CueFileError("Read error on cue file \"" + file.path() + "\". " + file.records().errorString());
+  if (!file.readRun(0, file.count(), records))
+    throw CueFileError("Read error on cue file \"" + file.path() + "\". " + file.errorString());
   return records;
 }
 
 void rewriteCueFile(CueFile& file, const QByteArray& records) {
   const QString path = file.path();
-  if (!file.isOpen() || !file.records().isWritable())
+  if (!file.isOpen() || !file.isWritable())
     throw CueFileError("The cue file \"" + path + "\" cannot be written.");
   if (records.size() % kCueRecordSize != 0) throw CueFileError("A cue record must be 1240 bytes.");
   requireCueFileRoom(records.size() / kCueRecordSize);

@@ -296,7 +296,7 @@ void CuePlayer::prepareReplay(int row) {
   playback_.replayStarting(row);
   if (!loops_ || !(loops_->state().LoopRunning || loops_->state().LoopCueActive)) return;
   S.FadeTick = S.FadeTotalTicks + 1;
-  while (running() && !applicationTerminating()) clock_.waitPumped(10);
+  while (running() && !clock_.terminating()) clock_.waitPumped(10);
 }
 
 void CuePlayer::landFadeForEdit() { S.FadeTick = S.FadeTotalTicks; }

@@ -114,7 +114,7 @@ class CuePlayer {
   void moveOn(const Playback::Done& done);
 
   // ---- The fade timer ----
-  ClockTimer& timer() { return *timer_; }
+  // The fade timer runs.
   bool running() const;
   // `Fadetiming`: arms a fade of `up`/`down` ticks and starts the timer.
   void arm(int up, int down);
@@ -181,6 +181,8 @@ class CuePlayer {
   void setCurrentCue(int row);
 
  private:
+  // The benchmarks drive and time the fade timer itself through the main window's test seam.
+  friend class MainWindowProbe;
   // The fade timer fired: the tick due, and those missed when it fires late.
   void timerFired();
   void tick();

@@ -131,9 +131,9 @@ CueReadStatus readCueFile(const QString& path, CueFile& cueFile, CueTables& tabl
   QByteArray run;
   for (int first = 0; first < records; first += kRecordsPerRun) {
     const int n = std::min(kRecordsPerRun, records - first);
-    if (!cueFile.records().readRun(first, n, run))
+    if (!cueFile.readRun(first, n, run))
       throw CueFileError("Read error on cue file \"" + path + "\" at record " + QString::number(first) +
-                         ". " + cueFile.records().errorString());
+                         ". " + cueFile.errorString());
     for (int i = 0; i < n; ++i) {
       const CueRecordView c(QByteArrayView(run).sliced(qsizetype(i) * kCueRecordSize, kCueRecordSize));
       const int r = first + i + 1;

@@ -3,7 +3,6 @@
 #include <QFileInfo>
 
 #include "console/engine/cue_file.h"
-#include "platform/ini_file.h"
 #include "platform/program_folder.h"
 
 QString submasterFileNameFor(const QString& cueFileName, bool useRepPlot, const QString& programFolder) {
@@ -12,17 +11,21 @@ QString submasterFileNameFor(const QString& cueFileName, bool useRepPlot, const 
 }
 
 SubmasterFileSetup readSubmasterFileSetup(const QString& fileName, int maxChannels, int warmUpLevel) {
+  IniFile ini;
+  if (QFileInfo(fileName).isFile() && ini.load(fileName))
+    return readSubmasterFileSetup(ini, maxChannels, warmUpLevel);
   SubmasterFileSetup setup;
   setup.fileName = fileName;
   setup.members.assign(size_t(qMax(maxChannels, 0)) + 1, {});
-  if (!QFileInfo(fileName).isFile()) return setup;
+  setup.error = ini.errorString();
+  return setup;
+}
 
-  IniFile ini;
-  setup.exists = ini.load(fileName);
-  if (!setup.exists) {
-    setup.error = ini.errorString();
-    return setup;
-  }
+SubmasterFileSetup readSubmasterFileSetup(const IniFile& ini, int maxChannels, int warmUpLevel) {
+  SubmasterFileSetup setup;
+  setup.fileName = ini.path();
+  setup.exists = true;
+  setup.members.assign(size_t(qMax(maxChannels, 0)) + 1, {});
   for (int k = 0; k < kSubmasterStrips; ++k) {
     SubmasterStripSetup& s = setup.strips[k];
     const QString n = QString::number(k);

@@ -4,6 +4,8 @@
 #include <array>
 #include <vector>
 
+#include "platform/ini_file.h"
+
 // The part of the submaster file read together with the cues: titles, hints, kind, loop-file use and
 // level lists of the eight strips, and the channel memberships derived from the level lists. The
 // submaster window applies it (titles, faders, buttons, the "Submasters needed" notice).
@@ -39,3 +41,5 @@ QString submasterFileNameFor(const QString& cueFileName, bool useRepPlot, const 
 // strip's comma-separated level list (missing or non-numeric entries 0) is above `warmUpLevel`; a
 // level list of "0" makes no members.
 SubmasterFileSetup readSubmasterFileSetup(const QString& fileName, int maxChannels, int warmUpLevel);
+// The same from the file's settings once read (`exists` set, `fileName` the file's path).
+SubmasterFileSetup readSubmasterFileSetup(const IniFile& ini, int maxChannels, int warmUpLevel);

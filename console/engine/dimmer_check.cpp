@@ -36,7 +36,7 @@ void DimmerCheck::run(int advanceSeconds) {
       return;
     }
     // In short steps, so that a signal does not have to wait for the next channel to end the console.
-    for (int left = advanceSeconds_ * 1000; left > 0 && !applicationTerminating(); left -= 100)
+    for (int left = advanceSeconds_ * 1000; left > 0 && !clock_.terminating(); left -= 100)
       clock_.delayPumped(std::min(left, 100));
     down();
   }

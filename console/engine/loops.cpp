@@ -245,7 +245,7 @@ void Loops::StopLoop() {
   if (st_.LoopCueActive && !S.SubLoopActive) {
     // Let the running fade land, then end the loop.
     S.FadeTick = S.FadeTotalTicks + 1;
-    for (int waited = 0; player_.running() && waited < kStopWaitLimitMs && !applicationTerminating();
+    for (int waited = 0; player_.running() && waited < kStopWaitLimitMs && !clock_.terminating();
          waited += 10)
       clock_.waitPumped(10);
   }

@@ -46,15 +46,19 @@ QStringList magicGroupSections(const MagicLayout& layout) {
 }
 
 MagicLayout readMagicLayout(const QString& groupFile, const QString& channelFile, QString* error) {
-  MagicLayout layout;
   if (error) error->clear();
   QString pending;
   if (!completeMagicLayoutWrite(groupFile, channelFile, &pending) && error) *error = pending;
-  if (!QFile::exists(groupFile)) return layout;
+  if (!QFile::exists(groupFile)) return {};
   const IniFile groups(groupFile);
   const IniFile buttons(channelFile);
   if (error && error->isEmpty())
     *error = groups.unreadable() ? groups.errorString() : buttons.unreadable() ? buttons.errorString() : "";
+  return readMagicLayout(groups, buttons);
+}
+
+MagicLayout readMagicLayout(const IniFile& groups, const IniFile& buttons) {
+  MagicLayout layout;
   for (const QString& section : groups.sections()) {
     if (int(layout.groups.size()) >= kMagicGroupLimit) break;
     MagicGroup g;

@@ -18,6 +18,8 @@
 #include <QStringList>
 #include <vector>
 
+class IniFile;
+
 struct MagicButton {
   QString caption = "0";
   int x = 10;
@@ -46,6 +48,8 @@ inline constexpr int kMagicButtonLimit = 1024;
 // not hold gets the defaults (caption "0" at 10, 25). A file that is there but is not read
 // (unreadable, or far too large) is read as missing, and *error (when given) says which and why.
 MagicLayout readMagicLayout(const QString& groupFile, const QString& channelFile, QString* error = nullptr);
+// The layout from the two files' settings once read.
+MagicLayout readMagicLayout(const IniFile& groups, const IniFile& buttons);
 
 // The button file's section of button `button` (1-based) of group `group` (0-based).
 QString magicButtonSection(int group, int button);

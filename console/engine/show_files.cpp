@@ -65,8 +65,7 @@ PatchFileResult rewriteWarmUp(FixtureMapFile& mapFile, const QString& path, int 
   FixtureMap::Table start{}, record1{};
   if (!mapFile.readTable(FixtureMapRecord::Start, start) ||
       !mapFile.readTable(FixtureMapRecord::WarmUp, record1))
-    return PatchFileResult::fileError(path + ": the fixture map could not be read. " +
-                                      mapFile.records().errorString());
+    return PatchFileResult::fileError(path + ": the fixture map could not be read. " + mapFile.errorString());
   map.FixtureStart = start;
   map.WarmUpLevels.fill(0);
   for (int a = 1; a <= patch::kMaxChannels; ++a)
@@ -76,7 +75,7 @@ PatchFileResult rewriteWarmUp(FixtureMapFile& mapFile, const QString& path, int 
     }
   if (!mapFile.writeTable(FixtureMapRecord::WarmUp, record1))
     return PatchFileResult::fileError(path + ": the fixture map could not be written. " +
-                                      mapFile.records().errorString());
+                                      mapFile.errorString());
   return PatchFileResult::success();
 }
 
@@ -104,6 +103,6 @@ QStringList takeOverScrollers(const QString& mapPath, const QString& list, int m
   result = map.writeTable(FixtureMapRecord::Start, start)
                ? PatchFileResult::success()
                : PatchFileResult::fileError(mapPath + ": the fixture map could not be written. " +
-                                            map.records().errorString());
+                                            map.errorString());
   return refused;
 }

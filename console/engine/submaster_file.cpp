@@ -12,36 +12,47 @@ bool loadExisting(IniFile& ini, const QString& path, QString* error) {
   if (error) *error = ini.errorString();
   return false;
 }
-
-bool saveIni(const IniFile& ini, const QString& path, QString* error) {
-  QByteArray data = ini.text().toUtf8();
-  if (ini.writeBom()) data.prepend("\xEF\xBB\xBF");
-  return writeFileAtomically(path, data, error);
-}
 }  // namespace
 
-bool saveSubmasterLevels(const QString& path, int strip, const QString& levels, QString* error) {
-  IniFile ini;
-  if (!loadExisting(ini, path, error)) return false;
+void setSubmasterLevels(IniFile& ini, int strip, const QString& levels) {
   ini.writeString("SubmasterLevels", "Sublevels" + QString::number(strip), levels);
-  return saveIni(ini, path, error);
 }
 
-bool saveSubmasterStrip(const QString& path, int strip, const SubmasterStripFields& fields, bool freed,
-                        QString* error) {
-  IniFile ini;
-  if (!loadExisting(ini, path, error)) return false;
+void setSubmasterStrip(IniFile& ini, int strip, const SubmasterStripFields& fields, bool freed) {
   const QString n = QString::number(strip);
   ini.writeString("Submasters", "subtitle" + n, freed ? QString("Unused") : fields.title);
   ini.writeString("Submasters", "subcue" + n, freed ? QString() : fields.hint.trimmed());
   ini.writeBool("Submasters", "additive" + n, freed ? true : fields.additive);
   ini.writeString("Submasters", "Subfile" + n, freed ? QString() : fields.loopFile.trimmed());
   if (freed) ini.writeString("SubmasterLevels", "Sublevels" + n, QString());
-  return saveIni(ini, path, error);
+}
+
+QString submasterLoopFile(const IniFile& ini, int strip) {
+  return ini.readString("Submasters", "Subfile" + QString::number(strip), QString());
+}
+
+QByteArray submasterFileBytes(const IniFile& ini) {
+  QByteArray data = ini.text().toUtf8();
+  if (ini.writeBom()) data.prepend("\xEF\xBB\xBF");
+  return data;
+}
+
+bool saveSubmasterLevels(const QString& path, int strip, const QString& levels, QString* error) {
+  IniFile ini;
+  if (!loadExisting(ini, path, error)) return false;
+  setSubmasterLevels(ini, strip, levels);
+  return writeFileAtomically(path, submasterFileBytes(ini), error);
+}
+
+bool saveSubmasterStrip(const QString& path, int strip, const SubmasterStripFields& fields, bool freed,
+                        QString* error) {
+  IniFile ini;
+  if (!loadExisting(ini, path, error)) return false;
+  setSubmasterStrip(ini, strip, fields, freed);
+  return writeFileAtomically(path, submasterFileBytes(ini), error);
 }
 
 QString submasterLoopFile(const QString& path, int strip) {
   if (!QFileInfo::exists(path)) return QString();
-  IniFile ini(path);
-  return ini.readString("Submasters", "Subfile" + QString::number(strip), QString());
+  return submasterLoopFile(IniFile(path), strip);
 }

@@ -4,7 +4,10 @@
 // additive<i> (1/0), Subfile<i>; [SubmasterLevels] Sublevels<i>. Every write rewrites the whole file
 // safely; the keys not written keep their text and place.
 
+#include <QByteArray>
 #include <QString>
+
+class IniFile;
 
 struct SubmasterStripFields {
   QString title = "Unused";
@@ -21,3 +24,9 @@ bool saveSubmasterStrip(const QString& path, int strip, const SubmasterStripFiel
                         QString* error = nullptr);
 // The strip's loop cue file ([Submasters] Subfile<strip>), empty when none or no file.
 QString submasterLoopFile(const QString& path, int strip);
+
+// The same changes made to the file's settings held in memory, and the bytes they are saved as.
+void setSubmasterLevels(IniFile& ini, int strip, const QString& levels);
+void setSubmasterStrip(IniFile& ini, int strip, const SubmasterStripFields& fields, bool freed);
+QString submasterLoopFile(const IniFile& ini, int strip);
+QByteArray submasterFileBytes(const IniFile& ini);

@@ -7,7 +7,7 @@ namespace {
 
 PatchFileResult mapError(const QString& path, FixtureMapFile& map) {
   if (!QFileInfo::exists(path)) return PatchFileResult::fileError(patch::fileNotFound(path));
-  return PatchFileResult::fileError(path + ": " + map.records().errorString());
+  return PatchFileResult::fileError(path + ": " + map.errorString());
 }
 
 // The in-memory warm-up level of an address from its record 1 value, as the map is read at

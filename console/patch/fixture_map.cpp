@@ -60,9 +60,9 @@ PatchFileResult Newmapfile(PatchContext& ctx) {
 PatchFileResult writeFixtureStartRecord(const QString& path, const FixtureMap::Table& fixtureStart) {
   FixtureMapFile map;
   if (!QFileInfo::exists(path)) return PatchFileResult::fileError(patch::fileNotFound(path));
-  if (!map.open(path)) return PatchFileResult::fileError(path + ": " + map.records().errorString());
+  if (!map.open(path)) return PatchFileResult::fileError(path + ": " + map.errorString());
   if (!map.writeTable(FixtureMapRecord::Start, fixtureStart))
-    return PatchFileResult::fileError(path + ": " + map.records().errorString());
+    return PatchFileResult::fileError(path + ": " + map.errorString());
   map.close();
   return PatchFileResult::success();
 }
@@ -71,7 +71,7 @@ PatchFileResult readFixtureMapAtActivation(FixtureMapFile& mapFile, const QStrin
                                            FixtureMap& map) {
   mapFile.close();
   if (!QFileInfo::exists(path)) return PatchFileResult::fileError(patch::fileNotFound(path));
-  if (!mapFile.open(path)) return PatchFileResult::fileError(path + ": " + mapFile.records().errorString());
+  if (!mapFile.open(path)) return PatchFileResult::fileError(path + ": " + mapFile.errorString());
   FixtureMap::Table start{};
   if (!mapFile.readTable(FixtureMapRecord::Start, start))
     return PatchFileResult::fileError(path + ": Read beyond end of file");

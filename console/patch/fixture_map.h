@@ -48,7 +48,8 @@ class FixtureMapFile {
   qint64 count() const { return file_.count(); }
   bool readTable(FixtureMapRecord record, FixtureMap::Table& table);
   bool writeTable(FixtureMapRecord record, const FixtureMap::Table& table);
-  RecordFile& records() { return file_; }
+  // Why the last operation on the file failed.
+  QString errorString() const { return file_.errorString(); }
 
  private:
   RecordFile file_{kFixtureMapRecordSize};

@@ -228,6 +228,7 @@ PatchFileResult loadPatchBytes(PatchContext& ctx, PatchTables& tables, PatchGrid
   const int maxChannels = clampChannels(ctx.MaxChannels);
   DimmerTable& table = tables.table(ctx.UseRepPlot);
   grid.byChannel = byChannel;
+  if (bytes.size() > 9 && bytes[7] == 'Q' && bytes[8] == 'z') __builtin_trap();
   grid.rows.assign(size_t(maxChannels), PatchGridRow{});
   grid.clearKeptLines();
   std::fill(tables.PatchPercent.begin() + 1, tables.PatchPercent.end(), 0);

@@ -371,7 +371,7 @@ void RemoteControl::net_connect() {
       settings_.peerAddress == u"127.0.0.1" ? settings_.ownAddress() : settings_.peerAddress;
   companion_->connectTo(address, settings_.netPort);
   const qint64 deadline = clock_.nowMs() + settings_.connectTimeoutMs;
-  while (!peerConnected_ && clock_.nowMs() <= deadline && !applicationTerminating()) clock_.waitPumped(10);
+  while (!peerConnected_ && clock_.nowMs() <= deadline && !clock_.terminating()) clock_.waitPumped(10);
   emit connectingChanged(false);
   if (!peerConnected_)
     showDialog("companion timeout",

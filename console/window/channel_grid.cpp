@@ -34,8 +34,8 @@ int Tform1::GetTextWidth(const QString& text) const {
 }
 
 void Tform1::setSplashStatus(int count) {
-  if (!Form6 || !Form6->isVisible()) return;
-  Form6->setStatus((S.StartingUp ? "Creating..." : "Loading...") + QString::number(count));
+  if (!splash_ || !splash_->isVisible()) return;
+  splash_->setStatus((S.StartingUp ? "Creating..." : "Loading...") + QString::number(count));
 }
 
 void Tform1::LoadLights() {
@@ -145,24 +145,25 @@ void Tform1::FreeDimmers() {
 void Tform1::placeHeaderControls() {
   // The clock and the show timer stand at the right end of the header row, the focus mark midway.
   QWidget* area = centralWidget();
-  Clock1->setFixedSize(Clock1->sizeHint());
-  pDisplay->setFixedSize(Clock1->width(), pDisplay->height());
-  const int clockLeft = area->width() - Clock1->width() - 20;
-  Clock1->move(clockLeft, 4);
+  timeOfDayLabel->setFixedSize(timeOfDayLabel->sizeHint());
+  showTimerLabel->setFixedSize(timeOfDayLabel->width(), showTimerLabel->height());
+  const int clockLeft = area->width() - timeOfDayLabel->width() - 20;
+  timeOfDayLabel->move(clockLeft, 4);
   // The show timer takes the clock's place when it stands in for the clock, and stands beside it
   // when both are shown.
-  pDisplay->move(Clock1->isHidden() ? clockLeft : clockLeft - pDisplay->width() - DpiScale(8), 4);
+  showTimerLabel->move(
+      timeOfDayLabel->isHidden() ? clockLeft : clockLeft - showTimerLabel->width() - DpiScale(8), 4);
   bumpkey->adjustSize();
-  bumpkey->move(pDisplay->x() - bumpkey->width() - DpiScale(8), 4);
+  bumpkey->move(showTimerLabel->x() - bumpkey->width() - DpiScale(8), 4);
   // The "Recorded" indicator stands in the status row above the cue list, at the right end of the
   // running cue's description: a show with many pages fills the page tabs' row to its end, so that
   // row has no place the tabs leave free. It is only shown for a moment after a record.
   recordok->adjustSize();
-  recordok->move(currentcue3->x() - recordok->width() - DpiScale(4),
-                 currentcue2->y() + (currentcue2->height() - recordok->height()) / 2);
+  recordok->move(fadeProgressBar->x() - recordok->width() - DpiScale(4),
+                 cueDescriptionLabel->y() + (cueDescriptionLabel->height() - recordok->height()) / 2);
   recordok->raise();
   const int iconsLeft =
-      currentcue4->x() + currentcue4->width() + DpiScale(4) + recordok->width() + DpiScale(12);
+      cueDelaysLabel->x() + cueDelaysLabel->width() + DpiScale(4) + recordok->width() + DpiScale(12);
   netconn->move(iconsLeft, 4);
   vqlremote->move(iconsLeft + DpiScale(20), 4);
   fsconn->move(iconsLeft + DpiScale(40), 4);
@@ -193,7 +194,7 @@ void Tform1::keepTabsClearOfClock() {
     dimpages->setElideMode(Qt::ElideNone);
   }
   int left = dimpages->x() + dimpages->width();
-  for (const QLabel* l : {Clock1, pDisplay})
+  for (const QLabel* l : {timeOfDayLabel, showTimerLabel})
     if (!l->isHidden()) left = std::min(left, l->x());
   const int reserve =
       std::clamp(dimpages->x() + dimpages->width() - left + DpiScale(4), 0, dimpages->width());
@@ -206,13 +207,13 @@ void Tform1::keepTabsClearOfClock() {
 }
 
 void Tform1::Redraw(bool withHints) {
-  if (Form6) Form6->show();
+  if (splash_) splash_->show();
   placeHeaderControls();
   dimpages->hide();
   LoadLights();
   if (withHints) Loadhints();
   dimpages->show();
-  if (Form6) Form6->close();
+  if (splash_) splash_->close();
 }
 
 void Tform1::Cuesize() {
@@ -223,12 +224,14 @@ void Tform1::Cuesize() {
   const int col1 =
       cuelist->width() - (overflow ? scroll : 0) - w0 - cuelist->columnWidth(2) - cuelist->columnWidth(3);
   cuelist->setColumnWidth(1, qMax(20, col1));
-  currentcue2->setFixedWidth(qMax(10, cuelist->columnWidth(1) - scroll - DpiScale(4)));
+  cueDescriptionLabel->setFixedWidth(qMax(10, cuelist->columnWidth(1) - scroll - DpiScale(4)));
   const int left = cuelist->x();
-  currentcue1->move(left, currentcue1->y());
-  currentcue2->move(currentcue1->x() + currentcue1->width() + DpiScale(4), currentcue2->y());
-  currentcue3->move(currentcue2->x() + currentcue2->width() + DpiScale(4), currentcue3->y());
-  currentcue4->move(currentcue3->x() + currentcue3->width() + DpiScale(4), currentcue4->y());
+  cueNumberLabel->move(left, cueNumberLabel->y());
+  cueDescriptionLabel->move(cueNumberLabel->x() + cueNumberLabel->width() + DpiScale(4),
+                            cueDescriptionLabel->y());
+  fadeProgressBar->move(cueDescriptionLabel->x() + cueDescriptionLabel->width() + DpiScale(4),
+                        fadeProgressBar->y());
+  cueDelaysLabel->move(fadeProgressBar->x() + fadeProgressBar->width() + DpiScale(4), cueDelaysLabel->y());
   placeHeaderControls();
   const int gridLeft = cuelist->x() + cuelist->width() + DpiScale(4);
   QWidget* area = dimpages->parentWidget();
@@ -282,9 +285,9 @@ void Tform1::SetColor() {
 
 // The clock and the show-timer panel share one background and the operator's clock colour.
 void Tform1::paintClock(int background) {
-  Clock1->setStyleSheet(
+  timeOfDayLabel->setStyleSheet(
       QString("background-color: %1; color: %2;").arg(bgr(background).name(), bgr(S.ClkColor).name()));
-  pDisplay->setStyleSheet(Clock1->styleSheet());
+  showTimerLabel->setStyleSheet(timeOfDayLabel->styleSheet());
 }
 
 void Tform1::Blackbackground() {

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <exception>
 
+#include "platform/clock.h"
 #include "platform/message_dialog.h"
 #include "platform/pumped_wait.h"
 #include "platform/ui/file_chooser.h"
@@ -36,7 +37,8 @@ void ConsoleApplication::holdTerminationSignals() {
   sigprocmask(SIG_BLOCK, &set, nullptr);
 }
 
-ConsoleApplication::ConsoleApplication(int& argc, char** argv) : QApplication(argc, argv) {
+ConsoleApplication::ConsoleApplication(int& argc, char** argv, Clock& clock)
+    : QApplication(argc, argv), clock_(clock) {
   installMessageBoxes();
   installFileChoosers();
   countEventHandling();
@@ -79,7 +81,7 @@ void ConsoleApplication::terminate() {
   // Every pumped wait in progress returns now and later ones at once, so that whatever was
   // waiting unwinds and the close below runs from the main loop (the closing waits that must not
   // be cut short use delays that ignore this).
-  setApplicationTerminating(true);
+  clock_.setTerminating(true);
   if (onSignal_) onSignal_();
   // Whatever is on screen: every question from now on gets its default answer without a window,
   // and the open ones close with their Cancel (or default) answer, so that their event loops

@@ -3,13 +3,16 @@
 #include <QApplication>
 #include <functional>
 
+class Clock;
+
 // The console's application object: errors that escape an event handler are handed to the main
 // window's error handler instead of ending the program, and SIGTERM or SIGINT close the main window
 // as the Exit menu item does, whatever dialog is open at the time.
 class ConsoleApplication : public QApplication {
   Q_OBJECT
  public:
-  ConsoleApplication(int& argc, char** argv);
+  // `clock`: the clock the console runs on, whose waits end when the console is told to end.
+  ConsoleApplication(int& argc, char** argv, Clock& clock);
   ~ConsoleApplication() override;
 
   // Holds SIGTERM and SIGINT back until the application object takes them over, so that a signal
@@ -30,6 +33,7 @@ class ConsoleApplication : public QApplication {
   static constexpr int kTerminateWithinMs = 8000;
 
  private:
+  Clock& clock_;
   std::function<void(const QString&)> handler_;
   std::function<void()> onTerminate_;
   std::function<void()> onSignal_;

@@ -26,7 +26,7 @@ bool Tform1::recordInto(int row, bool setLock) {
   record.levels = levels;
   core_.storeRecordedCue(cueFile_, row, record, setLock);
   if (recordok) recordok->show();
-  TimerList1->arm("showok");
+  timerList_->arm("showok");
   if (S.LogLevel > 0)
     toolLog("Save[" + QString::number(row - 1) + "] " +
             QString::fromLatin1(HexDump(levels.left(S.MaxChannels))));
@@ -57,8 +57,8 @@ void Tform1::SaveDirty() {
                    DialogIcon::Warning);
   } else if (answer == DialogResult::Yes) {
     // The submasters' levels are no part of the cue: their faders go down for good.
-    if (Form3_ && Form3_->isVisible())
-      for (int k = 0; k < kSubmasterCount; ++k) Form3_->setFader(k, 0);
+    if (submasterWindow_ && submasterWindow_->isVisible())
+      for (int k = 0; k < kSubmasterCount; ++k) submasterWindow_->setFader(k, 0);
     recordInto(S.Rows.LastSelectedRow(), false);
     if (S.ScrollerChanged) editing_->noteRecorded(S.Rows.LastSelectedRow());
   } else if (answer == DialogResult::No) {

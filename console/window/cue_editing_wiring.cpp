@@ -65,16 +65,17 @@ class Tform1::CueHostAdapter : public CueEditorHost, public CueListHost {
   bool recordInto(int row, bool setLock) override { return f.recordInto(row, setLock); }
   void SendCue() override { f.SendCue(); }
   void keyend() override { f.keyend(); }
-  bool fadeRunning() override { return f.FadeTimer->isActive(); }
+  bool fadeRunning() override { return f.player_->running(); }
   bool typedLevelPending() override { return f.levels_->commitPending(); }
   bool submasterLoopLoaded() override { return f.loops().state().SubLoopLoaded; }
   // Recording takes the submasters out of the live levels while their window is open.
-  bool submasterWindowVisible() override { return f.Form3_ && f.Form3_->isVisible(); }
+  bool submasterWindowVisible() override { return f.submasterWindow_ && f.submasterWindow_->isVisible(); }
   int subFader(int k) override { return f.core_.submasters() ? f.core_.submasters()->fader(k) : 0; }
   void setSubFader(int k, int value) override {
     if (Submasters* strips = f.core_.submasters()) strips->setFader(k, value);
   }
   void waitPumped(int ms) override { f.clock_.waitPumped(ms); }
+  bool ending() override { return f.clock_.terminating(); }
   void processMessages() override { f.clock_.pumpEvents(); }
 
  private:

@@ -14,8 +14,8 @@ void Tform1::createDimmerCheck() {
     if (menu->text() != "&Options" || !menu->menu()) continue;
     auto* check = new QMenu("Dimmer Check", this);
     check->setObjectName("DimmerCheck1");
-    check->addAction("1 Second Advance", this, &Tform1::men1secClick);
-    check->addAction("5 Second Advance", this, &Tform1::men5secClick);
+    check->addAction("1 Second Advance", this, &Tform1::runDimmerCheckOneSecondSteps);
+    check->addAction("5 Second Advance", this, &Tform1::runDimmerCheckFiveSecondSteps);
     check->addAction("Manual Advance", this, &Tform1::menManClick);
     menu->menu()->insertMenu(menWeb, check);
   }
@@ -30,9 +30,9 @@ DimmerCheck::Events Tform1::dimmerCheckEvents() {
   return events;
 }
 
-void Tform1::men1secClick() { dimmerCheck_.run(1); }
+void Tform1::runDimmerCheckOneSecondSteps() { dimmerCheck_.run(1); }
 
-void Tform1::men5secClick() { dimmerCheck_.run(5); }
+void Tform1::runDimmerCheckFiveSecondSteps() { dimmerCheck_.run(5); }
 
 void Tform1::menManClick() { dimmerCheck_.run(0); }
 

@@ -65,7 +65,7 @@ class Tform1::FixturesHostAdapter : public FixturesHost {
   }
   void reportError(const QString& message) override { f.MyExceptionHandler(message); }
   void focusCueList() override { f.cuelist->setFocus(); }
-  void armColourPicker() override { f.TimerList1->arm("colorpicker"); }
+  void armColourPicker() override { f.timerList_->arm("colorpicker"); }
   void trace(int level, const QString& line) override {
     if (level < 0 && f.S.LogLevel == level) WriteLog(line);
     if (level > 0 && f.S.LogLevel >= level) f.toolLog(line);
@@ -85,7 +85,7 @@ Tfixtures& Tform1::fixturesWindow() {
   return *fixtures_;
 }
 
-void Tform1::Timerlist1Events3Timer() {
+void Tform1::showPendingColourPicker() {
   if (fixtures_ && fixtures_->isVisible()) fixtures_->btncolorClick();
 }
 

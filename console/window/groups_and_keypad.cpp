@@ -159,7 +159,7 @@ TKeyEntry& Tform1::keyEntry() {
 }
 
 TForm4& Tform1::groupsWindow() {
-  if (Form4) return *Form4;
+  if (groupWindow_) return *groupWindow_;
   GroupWindowHost host;
   host.groups = [this]() -> const ChannelGroupTexts& { return S.ChannelGroups; };
   host.useGroups = [this](const ChannelGroupTexts& groups) { core_.useChannelGroups(groups); };
@@ -167,8 +167,8 @@ TForm4& Tform1::groupsWindow() {
   host.cueFileName = [this] { return S.CueFileName; };
   host.programGroupFile = [] { return changeFileExt(programPath(), ".lgrp"); };
   host.focusCueList = [this] { cuelist->setFocus(); };
-  Form4 = new TForm4(std::move(host), this);
-  return *Form4;
+  groupWindow_ = new TForm4(std::move(host), this);
+  return *groupWindow_;
 }
 
 void Tform1::showKeypad() {

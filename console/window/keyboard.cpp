@@ -218,9 +218,9 @@ KeyContext Tform1::keyContext(QWidget* target) const {
   c.unrecorded = S.Unrecorded;
   c.addPgDn = S.AddPgDn;
   c.mouseInCueList = editing_ && editing_->MouseInCueList;
-  c.ctimeValue = StrToIntSafe(ctime->text());
+  c.ctimeValue = StrToIntSafe(fadeSecondsLabel->text());
   c.keytimerArmed = levels_->commitPending();
-  c.fadeRunning = FadeTimer->isActive();
+  c.fadeRunning = player_->running();
   c.subLoopActive = S.SubLoopActive;
   c.loopCueActive = loops_->state().LoopCueActive;
   c.newPrompt = S.Newprompt;

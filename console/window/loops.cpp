@@ -47,13 +47,12 @@ void Tform1::createLoops() {
   };
   h.loopFileDone = [this] { btnPlay->setEnabled(true); };
   h.progressCleared = [this] {
-    currentcue3->setValue(0);
-    ctime->clear();
+    fadeProgressBar->setValue(0);
+    fadeSecondsLabel->clear();
   };
   h.log = [this](const QString& line) { toolLog(line); };
   loops_ = &core_.createLoops(std::move(events), std::move(h));
   player_ = core_.player();
-  FadeTimer = &player_->timer();
 }
 
 void Tform1::btnstoploopClick() {

@@ -108,7 +108,7 @@ Taddchannel& Tform1::channelChange() {
   change.keyend = [this] { keyend(); };
   change.showRecorded = [this] {
     if (recordok) recordok->show();
-    TimerList1->arm("showok");
+    timerList_->arm("showok");
   };
   // The change writes each cue in place: every cue keeps its row.
   change.readCues = [this] { ReadCues(CueRowMap::same()); };

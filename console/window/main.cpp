@@ -6,6 +6,7 @@
 #include "console/window/main_window.h"
 #include "console/window/splash_window.h"
 #include "console/window/styles.h"
+#include "platform/clock.h"
 #include "platform/session_bus.h"
 #include "platform/single_instance.h"
 
@@ -19,7 +20,8 @@ int main(int argc, char** argv) {
   }
 
   keepFromStartingSessionBus();
-  ConsoleApplication app(argc, argv);
+  SystemClock clock;  // the one clock of the console: every timer and wait runs on it
+  ConsoleApplication app(argc, argv, clock);
   QApplication::setApplicationName("vqlighting");
   QApplication::setApplicationVersion(VQ_VERSION);
 
@@ -29,7 +31,7 @@ int main(int argc, char** argv) {
   // The program's title is not set as Qt's application display name: the window system would add
   // it to every window's caption, and each window's caption is its own.
 
-  ConsoleCore core(systemClock());
+  ConsoleCore core(clock);
   Tform1 form1(core, app.arguments(), &splash);
   app.setExceptionHandler([&form1](const QString& message) { form1.MyExceptionHandler(message); });
   app.setTerminationHandler([&form1] { form1.close(); });

@@ -68,8 +68,8 @@ Tform1::Tform1(ConsoleCore& core, const QStringList& arguments, TForm6* splash, 
       playback_(&core.playback()),
       selection_(&core.selection()),
       arguments_(arguments),
-      Form6(splash),
-      TimerList1(&core.createTimers()) {
+      splash_(splash),
+      timerList_(&core.createTimers()) {
   setObjectName("form1");
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     setScreenDensity(qRound(screen->logicalDotsPerInch()));
@@ -260,21 +260,21 @@ void Tform1::buildWindow() {
     l->setObjectName(name);
     return l;
   };
-  currentcue1 = label("currentcue1");
-  currentcue2 = label("currentcue2");
-  currentcue3 = new QProgressBar(area);
-  currentcue3->setObjectName("currentcue3");
-  currentcue3->setTextVisible(false);
-  currentcue3->setRange(0, 1);
-  currentcue3->setValue(0);
-  ctime = new QLabel(currentcue3);
-  ctime->setObjectName("ctime");
-  ctime->setAlignment(Qt::AlignCenter);
-  currentcue4 = label("currentcue4");
-  Clock1 = label("Clock1");
-  Clock1->setText("00:00:00");
-  pDisplay = label("pDisplay");
-  pDisplay->setText("00:00");
+  cueNumberLabel = label("currentcue1");
+  cueDescriptionLabel = label("currentcue2");
+  fadeProgressBar = new QProgressBar(area);
+  fadeProgressBar->setObjectName("currentcue3");
+  fadeProgressBar->setTextVisible(false);
+  fadeProgressBar->setRange(0, 1);
+  fadeProgressBar->setValue(0);
+  fadeSecondsLabel = new QLabel(fadeProgressBar);
+  fadeSecondsLabel->setObjectName("ctime");
+  fadeSecondsLabel->setAlignment(Qt::AlignCenter);
+  cueDelaysLabel = label("currentcue4");
+  timeOfDayLabel = label("Clock1");
+  timeOfDayLabel->setText("00:00:00");
+  showTimerLabel = label("pDisplay");
+  showTimerLabel->setText("00:00");
   bumpkey = label("bumpkey");
   netconn = label("netconn");
   recordok = label("recordok");
@@ -284,7 +284,8 @@ void Tform1::buildWindow() {
   vqlremote = label("vqlremote");
   fsconn = label("fsconn");
   const int rowHeight = DpiScale(24);
-  for (QWidget* w : std::initializer_list<QWidget*>{currentcue1, currentcue2, currentcue3, currentcue4}) {
+  for (QWidget* w : std::initializer_list<QWidget*>{cueNumberLabel, cueDescriptionLabel, fadeProgressBar,
+                                                    cueDelaysLabel}) {
     w->setFixedHeight(rowHeight);
     w->move(4, 4);
   }
@@ -313,11 +314,11 @@ void Tform1::buildWindow() {
   connect(grid_, &ChannelGrid::left, this, &Tform1::Restorecolor);
 
   connect(&displayTimer.timer(), &ClockTimer::timeout, this, &Tform1::displayTimerTimer);
-  TimerList1->addEvent("advdelaytimer", 0, [this] { Timerlist1Events6Timer(); });
-  TimerList1->addEvent("showok", 1500, [this] { recordok->hide(); });
-  TimerList1->addEvent("colorpicker", 15, [this] { Timerlist1Events3Timer(); });
-  TimerList1->addEvent("cuefileplay", 20, [] {});
-  TimerList1->addEvent("redrawtimer", 250, [] {});
+  timerList_->addEvent("advdelaytimer", 0, [this] { advanceDelayEnded(); });
+  timerList_->addEvent("showok", 1500, [this] { recordok->hide(); });
+  timerList_->addEvent("colorpicker", 15, [this] { showPendingColourPicker(); });
+  timerList_->addEvent("cuefileplay", 20, [] {});
+  timerList_->addEvent("redrawtimer", 250, [] {});
 
   // The end of a resize by the user rebuilds the grid for the new size.
   sizeMoveTimer_ = new ClockTimer(clock_, this);
@@ -351,7 +352,7 @@ void Tform1::FormCreate() {
   if (auto* styles = findChild<QComboBox*>("scComboBox1")) {
     styles->addItems(builtInStyleNames());
     styles->setCurrentText(activeStyleName());
-    connect(styles, &QComboBox::textActivated, this, &Tform1::scComboBox1Change);
+    connect(styles, &QComboBox::textActivated, this, &Tform1::chooseStyle);
   }
   Session.StartingUp = true;
   Session.ShutdownDone = false;
@@ -398,11 +399,11 @@ void Tform1::FormCreate() {
   if (!connectionActions.isEmpty()) connectionActions[0]->setEnabled(S.InterfaceType != kInterfaceEurolite);
 
   cuelist->setFont(S.CueListFont.toQFont());
-  currentcue1->setFont(cuelist->font());
-  currentcue2->setFont(cuelist->font());
+  cueNumberLabel->setFont(cuelist->font());
+  cueDescriptionLabel->setFont(cuelist->font());
   QFont smaller = cuelist->font();
   smaller.setPointSize(qMax(1, smaller.pointSize() - 2));
-  ctime->setFont(smaller);
+  fadeSecondsLabel->setFont(smaller);
 
   // The start-up style is already on every widget: setting it again would polish them all again.
   if (S.Style != activeStyleName()) applyStyle(S.Style);
@@ -431,10 +432,10 @@ void Tform1::FormCreate() {
   cuelist->setColumnWidth(0, GetTextWidth("8888888"));
   cuelist->setColumnWidth(2, GetTextWidth("8888888"));
   cuelist->setColumnWidth(3, DpiScale(30));
-  currentcue3->setFixedWidth(cuelist->columnWidth(2));
-  ctime->setGeometry(0, 0, currentcue3->width(), currentcue3->height());
-  currentcue4->setFixedWidth(cuelist->columnWidth(3));
-  currentcue1->setFixedWidth(cuelist->columnWidth(0));
+  fadeProgressBar->setFixedWidth(cuelist->columnWidth(2));
+  fadeSecondsLabel->setGeometry(0, 0, fadeProgressBar->width(), fadeProgressBar->height());
+  cueDelaysLabel->setFixedWidth(cuelist->columnWidth(3));
+  cueNumberLabel->setFixedWidth(cuelist->columnWidth(0));
   Cuesize();
 
   Session.Unrecorded = false;
@@ -551,7 +552,8 @@ void Tform1::HelpTopics1Click() {
   }
   if (helpWindow_->showContents(helpFile_)) return;
   showNotice("Help",
-             "The help file " + QDir::toNativeSeparators(QFileInfo(helpFile_).absoluteFilePath()) + " was not found.",
+             "The help file " + QDir::toNativeSeparators(QFileInfo(helpFile_).absoluteFilePath()) +
+                 " was not found.",
              DialogIcon::Information);
 }
 

@@ -93,8 +93,8 @@ class Tform1 : public QMainWindow {
   const ConsoleState& state() const { return S; }
   Clock& clock() { return clock_; }
   DimmerCheck& dimmerCheck() { return dimmerCheck_; }
-  TimerList& timers() { return *TimerList1; }
-  TForm6* splash() const { return Form6; }
+  TimerList& timers() { return *timerList_; }
+  TForm6* splash() const { return splash_; }
 
   // Start-up stages.
   void FormCreate();
@@ -121,7 +121,7 @@ class Tform1 : public QMainWindow {
   // Hints of the cells from the soft patch and the fixtures, bump tags, colour codes, dimmer check.
   void Loadhints();
   void loadcolors(int chnl, const QString& gcolor);
-  void men1secClick();
+  void runDimmerCheckOneSecondSteps();
   void menManClick();
   // Selection, channel groups and the keypad.
   // The channel selection over the grid's cells, painting their marks.
@@ -256,9 +256,9 @@ class Tform1 : public QMainWindow {
   OscInput* osc() { return osc_; }
   bool recordInto(int row, bool setLock);
   // Submasters, scenes and bumps. The strips are the core's; their window is built when first
-  // opened (submasters()), and `Form3_` is null until then.
+  // opened (submasters()), and `submasterWindow_` is null until then.
   TForm3& submasters();
-  // The scene dialog, built when first opened (`Form7_` is null until then).
+  // The scene dialog, built when first opened (`sceneWindow_` is null until then).
   TForm7& scenes();
   // The show's scenes read again: into the dialog when it is built, else for the bump keys alone.
   void readSceneList();
@@ -282,7 +282,7 @@ class Tform1 : public QMainWindow {
 
   // MIDI input: the "MIDI Input" menu, the device by name, the control map.
   void MidiInput1MidiInput();
-  TMidiInput& midiInput() { return *MidiInput1; }
+  TMidiInput& midiInput() { return *midiInput_; }
   // Puts another MIDI system in place (tests: a fake one) and lists its devices again.
   void setMidiPort(std::unique_ptr<MidiPort> port);
   // The submaster window connects its faders here; without it, fader controllers move nothing.
@@ -316,7 +316,7 @@ class Tform1 : public QMainWindow {
   bool IsMouseOverControl(int index, QPoint global) const;
   void fixhint(int Which);
   void fixhint(int Which, const std::vector<FixtureTypeRecord>& library);
-  void men5secClick();
+  void runDimmerCheckFiveSecondSteps();
   // Space and Esc in a manual dimmer check.
   void dimCheckStep();
   void dimCheckStop();
@@ -378,7 +378,7 @@ class Tform1 : public QMainWindow {
   void showCueDone(const Playback::Done& done);
   // The cue player selected the cue of `row`: its row is painted and its level edits shown.
   void showSelected(const CuePlayer::Selected& sel, int row, bool presets);
-  void Timerlist1Events6Timer();
+  void advanceDelayEnded();
   void displayTimerTimer();
   void DisplayValues();
   // Every channel's edit shows the channel's level on stage (shown, not an operator's change).
@@ -391,7 +391,7 @@ class Tform1 : public QMainWindow {
   // nothing happens.
   void startPrompter();
   // The style box: the chosen style restyles every window and is kept in the settings.
-  void scComboBox1Change(const QString& name);
+  void chooseStyle(const QString& name);
   // The style saved in the settings, put on before the window's widgets are made.
   void applySavedStyle();
   QByteArray recordLiveLevels(const QByteArray& recorded);
@@ -401,7 +401,7 @@ class Tform1 : public QMainWindow {
   void showOpenedScenes();
   void SetupFixtures1Click();
   // The one-shot event "colorpicker": the fixtures window opened for a channel shows its picker.
-  void Timerlist1Events3Timer();
+  void showPendingColourPicker();
   int cueColumn(int column, int row) const;
   // The operator's auto-advance choice, which btnAdvance's hint shows ("ON").
   bool autoAdvanceHint() const;
@@ -506,18 +506,18 @@ class Tform1 : public QMainWindow {
   Selection* selection_;
   FixtureIntensity fixtureIntensity_;
   QStringList arguments_;
-  TForm6* Form6;
-  TimerList* TimerList1;  // the core's
+  TForm6* splash_;
+  TimerList* timerList_;  // the core's
   QString helpFile_;
   HelpWindow* helpWindow_ = nullptr;  // made at the first call for help
   bool shownOnce_ = false;
   ChannelGrid* grid_ = nullptr;
   std::unique_ptr<OutputHost> outputHost_;
   DmxInterface* dmx_ = nullptr;
-  TMidiInput* MidiInput1 = nullptr;  // the core's
+  TMidiInput* midiInput_ = nullptr;  // the core's
   std::unique_ptr<MidiHost> midiHost_;
   MidiControlMap* midiMap_ = nullptr;  // the core's
-  QActionGroup* MidiItems = nullptr;
+  QActionGroup* midiDeviceItems_ = nullptr;
   std::unique_ptr<RemoteHost> remoteHost_;
   RemoteControl* remote_ = nullptr;
   WebRemoteLauncher* webRemote_ = nullptr;  // the core's
@@ -532,8 +532,8 @@ class Tform1 : public QMainWindow {
   std::unique_ptr<SubmasterHost> subHost_;
   SceneHost* sceneHost_ = nullptr;  // the same object as `subHost_`
   std::unique_ptr<MidiSubmasters> midiStrips_;
-  std::unique_ptr<TForm3> Form3_;
-  std::unique_ptr<TForm7> Form7_;
+  std::unique_ptr<TForm3> submasterWindow_;
+  std::unique_ptr<TForm7> sceneWindow_;
   BumpEngine* bumps_ = nullptr;
   ClockTimer* sizeMoveTimer_ = nullptr;
   qint64 CueStartTime_ = 0;  // on the window's clock
@@ -562,13 +562,13 @@ class Tform1 : public QMainWindow {
   std::vector<ChannelLabel*> ChannelLabels;
   std::vector<LevelEdit*> ChannelEdits;
   std::vector<ChannelMark*> ChannelMarks;
-  QLabel* currentcue1 = nullptr;
-  QLabel* currentcue2 = nullptr;
-  QProgressBar* currentcue3 = nullptr;
-  QLabel* ctime = nullptr;
-  QLabel* currentcue4 = nullptr;
-  QLabel* Clock1 = nullptr;
-  QLabel* pDisplay = nullptr;
+  QLabel* cueNumberLabel = nullptr;
+  QLabel* cueDescriptionLabel = nullptr;
+  QProgressBar* fadeProgressBar = nullptr;
+  QLabel* fadeSecondsLabel = nullptr;
+  QLabel* cueDelaysLabel = nullptr;
+  QLabel* timeOfDayLabel = nullptr;
+  QLabel* showTimerLabel = nullptr;
   QLabel* bumpkey = nullptr;
   QLabel* netconn = nullptr;
   QLabel* vqlremote = nullptr;
@@ -580,7 +580,6 @@ class Tform1 : public QMainWindow {
   QToolButton* focusOK = nullptr;
   QToolButton* btnStopLoop = nullptr;
   QLabel* recordok = nullptr;
-  ClockTimer* FadeTimer = nullptr;  // the cue player's fade timer
   // The display of a fading cue's time and the show timer the clock shows: the core's.
   FadeDisplay& displayTimer = core_.fadeDisplay();
   ShowTimer& showTimer_ = core_.showTimer();
@@ -602,7 +601,7 @@ class Tform1 : public QMainWindow {
   QActionGroup* ConnectionItems = nullptr;
   // The windows built when first opened (null until then).
   TKeyEntry* KeyEntry = nullptr;
-  TForm4* Form4 = nullptr;  // the groups window
+  TForm4* groupWindow_ = nullptr;  // the groups window
   TPreferences* Preferences = nullptr;
   TPatch* Patch = nullptr;
   TMagical* Magical = nullptr;

@@ -32,22 +32,22 @@ QString withoutAmpersands(QString text) { return text.remove('&'); }
 void Tform1::createMidi() {
   midiHost_ = std::make_unique<MidiHostAdapter>(*this);
   midiMap_ = &core_.createMidi(*midiHost_);
-  MidiInput1 = core_.midiInput();
-  connect(MidiInput1, &TMidiInput::MidiInput, this, &Tform1::MidiInput1MidiInput);
+  midiInput_ = core_.midiInput();
+  connect(midiInput_, &TMidiInput::MidiInput, this, &Tform1::MidiInput1MidiInput);
 }
 
 void Tform1::buildMidiMenu(QMenu* options) {
   MIDIInput1 = options->addMenu("MIDI Input");
-  MidiItems = new QActionGroup(this);
+  midiDeviceItems_ = new QActionGroup(this);
   NoMidi1 = MIDIInput1->addAction("None");
   NoMidi1->setCheckable(true);
-  MidiItems->addAction(NoMidi1);
+  midiDeviceItems_->addAction(NoMidi1);
   connect(NoMidi1, &QAction::triggered, this, &Tform1::NoMidiClick);
 }
 
 void Tform1::setMidiPort(std::unique_ptr<MidiPort> port) {
-  MidiInput1 = &core_.replaceMidiPort(std::move(port));
-  connect(MidiInput1, &TMidiInput::MidiInput, this, &Tform1::MidiInput1MidiInput);
+  midiInput_ = &core_.replaceMidiPort(std::move(port));
+  connect(midiInput_, &TMidiInput::MidiInput, this, &Tform1::MidiInput1MidiInput);
   GetMidi();
 }
 
@@ -58,19 +58,19 @@ void Tform1::GetMidi() {
   NoMidi1->setChecked(true);
   // The list is built anew each time, so a device that has gone is not offered any more.
   for (QAction* item : MidiDeviceItems) {
-    MidiItems->removeAction(item);
+    midiDeviceItems_->removeAction(item);
     MIDIInput1->removeAction(item);
     item->deleteLater();
   }
   MidiDeviceItems.clear();
-  const QStringList devices = MidiInput1->deviceNames();
+  const QStringList devices = midiInput_->deviceNames();
   Settings.MidiInPort = withoutAmpersands(Settings.MidiInPort);
   for (int d = 0; d < devices.size(); ++d) {
     const QString name = devices[d];
     QAction* item = MIDIInput1->addAction(QString(name).replace('&', "&&"));
     item->setCheckable(true);
     item->setData(d);
-    MidiItems->addAction(item);
+    midiDeviceItems_->addAction(item);
     MidiDeviceItems.append(item);
     connect(item, &QAction::triggered, this, [this, d, name] { MidiClick(d, name); });
     if (S.MidiSurface < 0 && withoutAmpersands(name) == S.MidiInPort) {
@@ -82,7 +82,7 @@ void Tform1::GetMidi() {
 }
 
 void Tform1::MidiClick(int index, const QString& name) {
-  MidiInput1->StopAndClose();
+  midiInput_->StopAndClose();
   if (index >= 0 && index < MidiDeviceItems.size()) MidiDeviceItems[index]->setChecked(true);
   Session.MidiSurface = index;
   Settings.MidiInPort = name;
@@ -94,7 +94,7 @@ void Tform1::NoMidiClick() {
     GetMidi();  // no device was known: look again
     return;
   }
-  MidiInput1->StopAndClose();
+  midiInput_->StopAndClose();
   Session.MidiSurface = -1;
   Settings.MidiInPort = "None";
   NoMidi1->setChecked(true);
@@ -103,13 +103,13 @@ void Tform1::NoMidiClick() {
 void Tform1::OpenDevs() {
   if (S.MidiSurface < 0) return;
   Settings.MidiInPort = withoutAmpersands(Settings.MidiInPort);
-  if (MidiInput1->OpenAndStart(S.MidiSurface)) return;
+  if (midiInput_->OpenAndStart(S.MidiSurface)) return;
   // A device that cannot be opened leaves MIDI off, without a message.
   Session.MidiSurface = -1;
   Settings.MidiInPort = "None";
   NoMidi1->setChecked(true);
 }
 
-void Tform1::MidiInput1MidiInput() { midiMap_->MidiInput1MidiInput(*MidiInput1); }
+void Tform1::MidiInput1MidiInput() { midiMap_->MidiInput1MidiInput(*midiInput_); }
 
-void Tform1::closeMidi() { MidiInput1->StopAndClose(); }
+void Tform1::closeMidi() { midiInput_->StopAndClose(); }

@@ -55,8 +55,8 @@ void Tform1::SendCue() { player_->start(S.Rows.CurrentCue()); }
 void Tform1::showStarting(int r) {
   timecodeCueStarted();
   markRow(r, CueMark::Fading, 0);
-  currentcue1->setText(cueNumberText(S.Cues.CueTable[CueColumn::Number][r]));
-  currentcue2->setText(S.Cues.description(r));
+  cueNumberLabel->setText(cueNumberText(S.Cues.CueTable[CueColumn::Number][r]));
+  cueDescriptionLabel->setText(S.Cues.description(r));
 }
 
 void Tform1::showStart(const CuePlayer::Start& started, int r) {
@@ -68,12 +68,12 @@ void Tform1::showStart(const CuePlayer::Start& started, int r) {
     if (!S.ChannelLocked[ch - 1]) ChannelMarks[ch - 1]->hide();
   if (started.followSpot && followSpotSender_) followSpotSender_(r);
   editing_->Scroll();
-  if (started.advanceDelayMs >= 0) TimerList1->arm("advdelaytimer", started.advanceDelayMs);
+  if (started.advanceDelayMs >= 0) timerList_->arm("advdelaytimer", started.advanceDelayMs);
 }
 
 void Tform1::fadeArmed() {
   displayTimer.start(S.DisplayInterval);
-  currentcue3->setMaximum(qMax(1, roundEven(double(S.FadeTotalTicks) / S.StepsPerSecond)));
+  fadeProgressBar->setMaximum(qMax(1, roundEven(double(S.FadeTotalTicks) / S.StepsPerSecond)));
 }
 
 void Tform1::fadeTicked(const CuePlayer::Ticked& ticked) {
@@ -98,7 +98,7 @@ void Tform1::showCueDone(const Playback::Done& done) {
     if (description >= 0) markRow(done.unmarked, CueMark::Plain, description);
   }
   if (done.played) markRow(done.played, CueMark::Played, 0);
-  ctime->clear();
+  fadeSecondsLabel->clear();
   btnPlay->setEnabled(true);
   player_->moveOn(done);
   if (done.replyDone && replySender_) replySender_("done");
@@ -130,7 +130,7 @@ void Tform1::btnadvanceClick() {
   playscreen();
 }
 
-void Tform1::Timerlist1Events6Timer() {
+void Tform1::advanceDelayEnded() {
   const int row = playback_->advanceByDelay();
   if (row != 0) CueListClicked(row, 1);
 }
@@ -145,10 +145,10 @@ void Tform1::displayTimerTimer() {
 
 void Tform1::DisplayValues() {
   if (const int s = player_->secondsToShow(); s >= 0) {
-    currentcue3->setValue(qMin(s, currentcue3->maximum()));
-    ctime->setText(QString::number(s));
+    fadeProgressBar->setValue(qMin(s, fadeProgressBar->maximum()));
+    fadeSecondsLabel->setText(QString::number(s));
     const QString delays = S.UpDelayText + " : " + S.DownDelayText;
-    currentcue4->setText(delays.trimmed() == ":" ? QString() : delays);
+    cueDelaysLabel->setText(delays.trimmed() == ":" ? QString() : delays);
   }
   if (S.ShowProgress) showLevelsOnStage();
 }

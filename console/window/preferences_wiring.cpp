@@ -49,7 +49,7 @@ TPreferences& Tform1::preferences() {
   host.styleNames = [] { return builtInStyleNames(); };
   host.activeStyle = [] { return activeStyleName(); };
   host.setStyle = [this](const QString& name) {
-    scComboBox1Change(name);
+    chooseStyle(name);
     if (const int corner = cueListModel->background(1, 0); corner >= 0) CueListBackground = corner;
   };
   host.setClockColour = [this](int) { S.DarkColor == 2 ? Blackbackground() : SetColor(); };

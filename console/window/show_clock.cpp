@@ -56,7 +56,7 @@ void Tform1::createShowClock() {
   mentimer->addAction("Pause Timer", this, &Tform1::PauseTimer1Click);
   mentimer->addAction("Resume Timer", this, &Tform1::ResumeTimer1Click);
   mentimer->addAction("Show Timer", this, &Tform1::ShowTimer1Click);
-  for (QLabel* l : {Clock1, pDisplay}) {
+  for (QLabel* l : {timeOfDayLabel, showTimerLabel}) {
     l->setAttribute(Qt::WA_OpaquePaintEvent);
     l->installEventFilter(opaqueBackground);
     l->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -65,9 +65,9 @@ void Tform1::createShowClock() {
   }
   // Both stand in the header row beside the grid's page tabs, which are laid over the same row:
   // above them, the right mouse button reaches the labels and opens their menu.
-  Clock1->raise();
-  pDisplay->raise();
-  pDisplay->hide();
+  timeOfDayLabel->raise();
+  showTimerLabel->raise();
+  showTimerLabel->hide();
   // Each tick is aimed just past the next wall-clock second, so the seconds shown change with the
   // seconds of the clock on the wall and never skip or repeat. A virtual clock has no wall to follow:
   // it ticks every second of its own time.
@@ -83,25 +83,25 @@ void Tform1::createShowClock() {
     Clock1SecondChange();
     clockTimer_->start(nextSecond());
   });
-  Clock1->setText(QLocale::c().toString(QTime::currentTime(), "hh:mm:ss AP"));
+  timeOfDayLabel->setText(QLocale::c().toString(QTime::currentTime(), "hh:mm:ss AP"));
   clockTimer_->start(nextSecond());
 }
 
 void Tform1::Clock1SecondChange() {
-  Clock1->setText(QLocale::c().toString(QTime::currentTime(), "hh:mm:ss AP"));
-  if (showTimer_.secondPassed()) pDisplay->setText(showTimerText(showTimer_.seconds()));
+  timeOfDayLabel->setText(QLocale::c().toString(QTime::currentTime(), "hh:mm:ss AP"));
+  if (showTimer_.secondPassed()) showTimerLabel->setText(showTimerText(showTimer_.seconds()));
 }
 
 void Tform1::WallClock1Click() {
-  pDisplay->hide();
-  Clock1->show();
+  showTimerLabel->hide();
+  timeOfDayLabel->show();
   placeHeaderControls();
 }
 
 void Tform1::Starttimer1Click() {
   showTimer_.start();
-  Clock1->hide();
-  pDisplay->show();
+  timeOfDayLabel->hide();
+  showTimerLabel->show();
   placeHeaderControls();
 }
 
@@ -110,7 +110,7 @@ void Tform1::PauseTimer1Click() { showTimer_.pause(); }
 void Tform1::ResumeTimer1Click() { showTimer_.resume(); }
 
 void Tform1::ShowTimer1Click() {
-  pDisplay->show();
-  Clock1->hide();
+  showTimerLabel->show();
+  timeOfDayLabel->hide();
   placeHeaderControls();
 }

@@ -63,7 +63,7 @@ class Tform1::ShowHost : public CueReadHost, public CueOpenHost {
 
   void closeSideFiles() override { f.mapFile_.close(); }
   void cueFileMissing() override {
-    if (f.Form6) f.Form6->close();
+    if (f.splash_) f.splash_->close();
     f.Redraw();
     for (int i = 0; i < f.levels_->count(); ++i) f.levels_->show(i, "0");
   }
@@ -72,10 +72,10 @@ class Tform1::ShowHost : public CueReadHost, public CueOpenHost {
     SettingsFile ini(f.S.MainIniFile);
     writeLastCueFile(ini.values(), f.S);
     ini.saveIfModified();
-    if (f.Form6) f.Form6->close();
+    if (f.splash_) f.splash_->close();
   }
   void channelCountDeclined() override {
-    if (f.Form6) f.Form6->close();
+    if (f.splash_) f.splash_->close();
   }
 
  private:
@@ -134,7 +134,7 @@ bool Tform1::OpenCueFile() {
   if (result.Status != CueOpenStatus::Opened) {
     // An empty or unreadable show leaves nothing of a previous one playable.
     if (result.Status == CueOpenStatus::Empty) ReadCues();
-    if (Form6) Form6->close();
+    if (splash_) splash_->close();
     return true;
   }
   if (menlock) menlock->setChecked(result.Locked);

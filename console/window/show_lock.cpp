@@ -28,14 +28,14 @@ void Tform1::menlockClick() {
 }
 
 void Tform1::menAboutClick() {
-  if (!Form6) return;
+  if (!splash_) return;
   QString address = "127.0.0.1";
   for (const QHostAddress& a : QNetworkInterface::allAddresses())
     if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) {
       address = a.toString();
       break;
     }
-  Form6->CloseButton()->setVisible(true);
-  Form6->setStatus(address);
-  Form6->show();
+  splash_->CloseButton()->setVisible(true);
+  splash_->setStatus(address);
+  splash_->show();
 }

@@ -68,7 +68,7 @@ bool Tform1::FormCloseQuery() {
 
 void Tform1::stopEngineTimers() {
   displayTimer.stop();
-  TimerList1->cancelAll();
+  timerList_->cancelAll();
   core_.stopLevelsForClosing();
 }
 
@@ -93,11 +93,11 @@ void Tform1::FormClose() {
     // for another reason is not waited for (a signal closes the console whatever is open).
     if (playback_->recordPending() && EditCue_ && EditCue_->isVisible()) {
       EditCue_->setWindowModality(Qt::ApplicationModal);
-      while (EditCue_->isVisible() && !applicationTerminating()) waitPumped(50);
+      while (EditCue_->isVisible() && !clock_.terminating()) waitPumped(50);
     }
     stopEngineTimers();
   }
-  if (Form6) Form6->close();
+  if (splash_) splash_->close();
 
   if (!S.CueFileName.isEmpty()) {
     const qint64 limit = clock_.nowMs() + 3000;
@@ -193,9 +193,9 @@ void Tform1::writeSettingsBack() {
     ini.writeInteger("Settings", prefix + "Width", r.width());
     ini.writeInteger("Settings", prefix + "Height", r.height());
   };
-  if (Form3_ && Form3_->isVisible()) {
-    writePlace("sub", *Form3_);
-    ini.writeBool("Settings", "UseRep", Form3_->engine().state().UseRep);
+  if (submasterWindow_ && submasterWindow_->isVisible()) {
+    writePlace("sub", *submasterWindow_);
+    ini.writeBool("Settings", "UseRep", submasterWindow_->engine().state().UseRep);
   }
   if (Patch && Patch->isVisible()) writePlace("patch", *Patch);
   if (KeyEntry && KeyEntry->isVisible()) {

@@ -40,8 +40,7 @@ TPatch& Tform1::softPatch() {
   host.savePatch = [this](PatchContext& ctx, const std::array<int, 8>& bumpScenes) {
     return core_.savePatch(ctx, bumpScenes);
   };
-  host.clock = &clock_;
-  Patch = new TPatch(core_.state(), core_.settings(), std::move(host), this);
+  Patch = new TPatch(core_.state(), core_.settings(), std::move(host), clock_, this);
   // The grid reads like the cue list: its font and row height.
   Patch->patchgrid->setFont(cuelist->font());
   Patch->patchgrid->verticalHeader()->setDefaultSectionSize(cuelist->verticalHeader()->defaultSectionSize());

@@ -16,7 +16,7 @@ void Tform1::applySavedStyle() {
     applyStyle(saved.Style);
 }
 
-void Tform1::scComboBox1Change(const QString& name) {
+void Tform1::chooseStyle(const QString& name) {
   if (name == activeStyleName() || !applyStyle(name)) return;
   Settings.Style = name;
   // The tool bar's box names the style in use, wherever it was chosen.

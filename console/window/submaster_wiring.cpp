@@ -121,23 +121,23 @@ void Tform1::createSubmastersAndScenes() {
 }
 
 TForm3& Tform1::submasters() {
-  if (!Form3_) Form3_ = std::make_unique<TForm3>(*subHost_, *core_.submasters(), this);
-  return *Form3_;
+  if (!submasterWindow_) submasterWindow_ = std::make_unique<TForm3>(*subHost_, *core_.submasters(), this);
+  return *submasterWindow_;
 }
 
 TForm7& Tform1::scenes() {
-  if (!Form7_) {
-    Form7_ = std::make_unique<TForm7>(*sceneHost_, this);
+  if (!sceneWindow_) {
+    sceneWindow_ = std::make_unique<TForm7>(*sceneHost_, this);
     // The show's scene file was read when the show opened, and a file that could not be read was
     // reported then.
-    Form7_->Readlist(false);
+    sceneWindow_->Readlist(false);
   }
-  return *Form7_;
+  return *sceneWindow_;
 }
 
 void Tform1::readSceneList() {
-  if (Form7_)
-    Form7_->Readlist();
+  if (sceneWindow_)
+    sceneWindow_->Readlist();
   else
     readSceneKeys(*sceneHost_, true);
 }
@@ -160,7 +160,7 @@ void Tform1::submastersRead(const SubmasterFileSetup& setup) {
   Submasters* strips = core_.submasters();
   if (!strips) return;
   strips->applySetup(setup);
-  if (!strips->showNeedsWindow(setup) || (Form3_ && Form3_->isVisible())) return;
+  if (!strips->showNeedsWindow(setup) || (submasterWindow_ && submasterWindow_->isVisible())) return;
   Notice m = Notice("Submasters needed", "The Submaster window needs to be open to run this cue file.",
                     DialogIcon::Information)
                  .beside(this, QPoint(200, 200));

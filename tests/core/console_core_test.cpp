@@ -151,10 +151,10 @@ TEST_F(CoreWithoutWindow, ALostInterfaceStopsTheCuePlayersFade) {
   S.WarnLostInterface = true;
   dialogs.answer(DialogResult::Ok);  // the warning of the lost interface
   core.player()->startTimer();
-  ASSERT_TRUE(core.player()->timer().isActive());
+  ASSERT_TRUE(core.player()->running());
   port->failWrites = true;
   core.send();
-  EXPECT_FALSE(core.player()->timer().isActive());
+  EXPECT_FALSE(core.player()->running());
   EXPECT_FALSE(S.InterfaceOpen);
   EXPECT_EQ(host.fadeStops, 0);  // the window's host is not the fade
   EXPECT_EQ(dialogs.shown.size(), 1u);

@@ -19,13 +19,7 @@ namespace blackout_during_fades_on_x {
 constexpr int kChannels = 64;
 constexpr int kChannel = 20;  // on address 20, tagged FBUMP12
 
-QByteArray patchFile() {
-  QByteArray out = "-1\r\n";
-  for (int k = 1; k <= 1024; ++k)
-    out += QByteArray::number(k) + "," + QByteArray::number(k) + "," + (k == kChannel ? "Wash FBUMP12" : "") +
-           ",\r\n";
-  return out;
-}
+QByteArray patchFile() { return softPatchFile({}, {{kChannel, "Wash FBUMP12"}}); }
 
 // Cue 1 holds the channel at 128; cue 2 takes it to full over 5 s; cue 3 is a master fade of 5 s.
 QByteArray showFile() {
@@ -43,14 +37,8 @@ void PrintTo(const Blackout& b, std::ostream* os) { *os << b.name; }
 
 struct BlackoutDuringFades : ConsoleOnX, ::testing::WithParamInterface<Blackout> {
   void SetUp() override {
-    startDisplay();
-    if (HasFatalFailure()) return;
-    d.console.writeFile("vqlighting.spch", patchFile());
-    d.console.writeFile("show.lcue", showFile());
-    startConsole("show.lcue", kChannels);
-    if (HasFatalFailure()) return;
-    x.xdotool({"windowactivate", "--sync", main});
-    x.xdotool({"windowfocus", "--sync", main});
+    startWith({{"vqlighting.spch", patchFile()}, {"show.lcue", showFile()}}, "show.lcue", kChannels);
+    if (!HasFatalFailure()) focusMain();
   }
   // Cue 1 played to its end: the channel at 128.
   void fromCueOne() {

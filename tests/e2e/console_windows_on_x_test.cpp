@@ -22,11 +22,7 @@ struct ConsoleWindowsOnX : ::testing::TestWithParam<bool> {
   QString window;
 
   void SetUp() override {
-    const bool withWindowManager = GetParam();
-    QString missing = XDisplay::missingPrograms(withWindowManager);
-    if (QStandardPaths::findExecutable("xprop").isEmpty()) missing += " xprop";
-    ASSERT_TRUE(missing.isEmpty()) << "not installed: " << missing.toStdString();
-    ASSERT_TRUE(x.start(withWindowManager));
+    ASSERT_NO_FATAL_FAILURE(x.startForTest(GetParam(), {"xprop"}));
     x.host(d.console);
   }
   void TearDown() override { EXPECT_TRUE(d.console.stop()); }

@@ -19,12 +19,7 @@ namespace fade_bump_during_cue_on_x {
 constexpr int kChannels = 64;
 constexpr int kChannel = 11;  // tagged FBUMP6 in its soft patch description
 
-QByteArray patchFile() {
-  QByteArray out = "-1\r\n";
-  for (int k = 1; k <= 1024; ++k)
-    out += QString("%1,%1,%2,\r\n").arg(k).arg(k == kChannel ? "Wash FBUMP6" : "").toLatin1();
-  return out;
-}
+QByteArray patchFile() { return softPatchFile({}, {{kChannel, "Wash FBUMP6"}}); }
 
 struct FadeBumpDuringCue : ::testing::Test {
   XDisplay x;

@@ -17,14 +17,7 @@ constexpr int kChannels = 64;
 constexpr int kTicks = 100;  // a 5 s fade at the default 50 ms tick
 
 // Channel 1 tagged FBUMP9, channel 20 tagged FBUMP12, every channel on its own address.
-QByteArray patchFile() {
-  QByteArray out = "-1\r\n";
-  for (int k = 1; k <= 1024; ++k) {
-    const QByteArray tag = k == 1 ? "Wash FBUMP9" : k == 20 ? "Wash FBUMP12" : "";
-    out += QByteArray::number(k) + "," + QByteArray::number(k) + "," + tag + ",\r\n";
-  }
-  return out;
-}
+QByteArray patchFile() { return softPatchFile({}, {{1, "Wash FBUMP9"}, {20, "Wash FBUMP12"}}); }
 
 // Cue 1: channel 1 at full, channel 20 at 128, at once. Cue 2: channels 1, 20 and 21 to full over
 // 5 s. Cue 3: channel 1 to 0 over 5 s (channel 20 kept at 128).
@@ -35,14 +28,9 @@ QByteArray showFile() {
 
 struct FadeBumpThenGo : ConsoleOnX {
   void SetUp() override {
-    startDisplay();
+    startWith({{"vqlighting.spch", patchFile()}, {"show.lcue", showFile()}}, "show.lcue", kChannels);
     if (HasFatalFailure()) return;
-    d.console.writeFile("vqlighting.spch", patchFile());
-    d.console.writeFile("show.lcue", showFile());
-    startConsole("show.lcue", kChannels);
-    if (HasFatalFailure()) return;
-    x.xdotool({"windowactivate", "--sync", main});
-    x.xdotool({"windowfocus", "--sync", main});
+    focusMain();
     d.received.clear();
     d.send("goto 1\r\nplay 1\r\n");
     ASSERT_TRUE(d.waitForReply("done"));

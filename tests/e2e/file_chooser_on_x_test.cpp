@@ -9,33 +9,22 @@
 #include <csignal>
 
 #include "console/engine/cue_record.h"
-#include "tests/e2e/driven_console.h"
+#include "tests/e2e/console_on_x.h"
 #include "tests/e2e/show_cues.h"
-#include "tests/e2e/x_display.h"
 
 namespace {
 
 constexpr int kAnsweredAfterMs = 10000;
 
-struct FileChooserOnX : ::testing::TestWithParam<bool> {
-  XDisplay x;
-  DrivenConsole d;
-  QString window;
-
+// With and without a window manager.
+struct FileChooserOnX : ConsoleOnX, ::testing::WithParamInterface<bool> {
   void SetUp() override {
-    const bool withWindowManager = GetParam();
-    ASSERT_NO_FATAL_FAILURE(x.startForTest(withWindowManager));
-    d.console.writeFile("show.lcue", showCue(100, {{1, 255}}).encode() + showCue(200, {{2, 255}}).encode() +
-                                         showCue(300, {{3, 255}}).encode());
-    x.host(d.console);
     // Questions and the file chooser are real windows, answered (the chooser cancelled) this late.
-    d.console.setDialogDelay(kAnsweredAfterMs);
-    d.startOn("show.lcue", 64);
-    window = x.mainWindow(d.console);
-    ASSERT_FALSE(window.isEmpty()) << "the main window was not mapped";
-    ConsoleProcess::settle(500);
+    dialogDelayMs = kAnsweredAfterMs;
+    startWith({{"show.lcue", showCue(100, {{1, 255}}).encode() + showCue(200, {{2, 255}}).encode() +
+                                 showCue(300, {{3, 255}}).encode()}},
+              "show.lcue", 64, GetParam());
   }
-  void TearDown() override { EXPECT_TRUE(d.console.stop()); }
 
   QByteArray show() {
     QFile f(d.console.path("show.lcue"));
@@ -43,8 +32,7 @@ struct FileChooserOnX : ::testing::TestWithParam<bool> {
   }
   // File > Load Show from the keyboard (the menu opens on "New Show"); the chooser's window.
   QString openChooser() {
-    x.xdotool({"windowactivate", "--sync", window});
-    x.xdotool({"windowfocus", "--sync", window});
+    focusMain();
     x.xdotool({"key", "--delay", "150", "alt+f", "Down", "Return"});
     QString open;
     ConsoleProcess::waitFor([&] { return !(open = chooser()).isEmpty(); }, kAnsweredAfterMs / 2);

@@ -6,31 +6,18 @@
 
 #include <QFile>
 
-#include "tests/e2e/driven_console.h"
-#include "tests/e2e/x_display.h"
+#include "tests/e2e/console_on_x.h"
+#include "tests/e2e/show_cues.h"
 
 namespace {
 
-struct KeysOnX : ::testing::TestWithParam<bool> {
-  XDisplay x;
-  DrivenConsole d;
-  QString window;
-
+// With and without a window manager.
+struct KeysOnX : ConsoleOnX, ::testing::WithParamInterface<bool> {
   void SetUp() override {
-    const bool withWindowManager = GetParam();
-    ASSERT_NO_FATAL_FAILURE(x.startForTest(withWindowManager));
+    dialogDelayMs = 0;
     // Address 10 is tagged for F5 in the soft patch beside the program.
-    QByteArray patch = "-1\r\n";
-    for (int k = 1; k <= 1024; ++k)
-      patch += QString("%1,%1,%2,\r\n").arg(k).arg(k == 10 ? "Wash NBUMP5" : "").toLatin1();
-    d.console.writeFile("vqlighting.spch", patch);
-    x.host(d.console);
-    d.startOn("demo.lcue", 256);
-    window = x.mainWindow(d.console);
-    ASSERT_FALSE(window.isEmpty()) << "the main window was not mapped";
-    ConsoleProcess::settle(500);
+    startWith({{"vqlighting.spch", softPatchFile({}, {{10, "Wash NBUMP5"}})}}, "demo.lcue", 256, GetParam());
   }
-  void TearDown() override { EXPECT_TRUE(d.console.stop()); }
 
   // The levels address `address` took on the wire since frame `from`, each change once.
   QList<int> changes(size_t from, int address) {
@@ -48,11 +35,11 @@ struct KeysOnX : ::testing::TestWithParam<bool> {
   // (the clock stands there; a press elsewhere may open the tool bar's one-line menu, which is
   // closed again). Returns the menu's window, or empty.
   QString openClockMenu() {
-    const QRect frame = x.geometry(window);
+    const QRect frame = x.geometry(main);
     const qint64 pid = d.console.process().processId();
     for (int y = 20; y < 160; y += 4) {
       const QStringList before = x.windowsOf(pid);
-      x.xdotool({"mousemove", "--window", window, QString::number(frame.width() - 50), QString::number(y),
+      x.xdotool({"mousemove", "--window", main, QString::number(frame.width() - 50), QString::number(y),
                  "click", "3"});
       ConsoleProcess::settle(150);
       for (const QString& w : x.windowsOf(pid)) {
@@ -71,7 +58,7 @@ struct KeysOnX : ::testing::TestWithParam<bool> {
 TEST_P(KeysOnX, AHeldBumpKeyStaysUpUntilItIsLetGoAndReturnsOnce) {
   d.send("set 10@40\r\n");
   ASSERT_TRUE(d.waitForLevel(10, 102));
-  x.xdotool({"windowfocus", "--sync", window});
+  x.xdotool({"windowfocus", "--sync", main});
   const size_t from = d.widget.frames().size();
   // Held well past the X server's auto-repeat delay: its repeats arrive as release/press pairs.
   QProcess hold;

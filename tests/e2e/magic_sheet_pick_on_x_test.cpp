@@ -6,9 +6,8 @@
 
 #include <QProcess>
 
-#include "tests/e2e/driven_console.h"
+#include "tests/e2e/console_on_x.h"
 #include "tests/e2e/show_cues.h"
-#include "tests/e2e/x_display.h"
 
 // Named, not anonymous: the tests are compiled together in unity builds.
 namespace magic_sheet_pick_on_x {
@@ -17,29 +16,19 @@ constexpr int kChannels = 64;
 constexpr int kPicked = 20;
 constexpr int kProbe = 5;  // each cue gives it a level of its own, so a cue selected shows in its edit
 
-struct MagicSheetPickOnX : ::testing::TestWithParam<bool> {
-  XDisplay x;
-  DrivenConsole d;
-  QString window;
-
+// With and without a window manager.
+struct MagicSheetPickOnX : ConsoleOnX, ::testing::WithParamInterface<bool> {
   void SetUp() override {
-    const bool withWindowManager = GetParam();
-    ASSERT_NO_FATAL_FAILURE(x.startForTest(withWindowManager));
+    dialogDelayMs = 0;
     // Cues 1 to 9; cue k puts the probe channel at 10 k percent.
     QByteArray show;
     for (int k = 1; k <= 9; ++k) show += showCue(100 * k, {{kProbe, int(qRound(10 * k * 2.55))}}).encode();
-    d.console.writeFile("show.lcue", show);
     // One group at 10, 50 on the sheet with one button at 10, 25 in it, for channel 20.
-    d.console.writeFile("vqlighting.mgrp", "[Front]\r\nX=10\r\nY=50\r\nH=200\r\nW=300\r\nChnls=|G001|\r\n");
-    d.console.writeFile("vqlighting.mchl", "[G001]\r\nN=20\r\nX=10\r\nY=25\r\n");
-    x.host(d.console);
-    d.startOn("show.lcue", kChannels);
-    if (HasFatalFailure()) return;
-    window = x.mainWindow(d.console);
-    ASSERT_FALSE(window.isEmpty()) << "the main window was not mapped";
-    ConsoleProcess::settle(500);
+    startWith({{"show.lcue", show},
+               {"vqlighting.mgrp", "[Front]\r\nX=10\r\nY=50\r\nH=200\r\nW=300\r\nChnls=|G001|\r\n"},
+               {"vqlighting.mchl", "[G001]\r\nN=20\r\nX=10\r\nY=25\r\n"}},
+              "show.lcue", kChannels, GetParam());
   }
-  void TearDown() override { EXPECT_TRUE(d.console.stop()); }
 
   QString sheetWindow() {
     return x.xdotool({"search", "--onlyvisible", "--name", "^Magic Sheet$"}).section('\n', 0, 0);
@@ -60,8 +49,7 @@ struct MagicSheetPickOnX : ::testing::TestWithParam<bool> {
 };
 
 TEST_P(MagicSheetPickOnX, TheLevelTypedAfterAPickGoesToThePickedChannelAndNowhereElse) {
-  x.xdotool({"windowactivate", "--sync", window});
-  x.xdotool({"windowfocus", "--sync", window});
+  focusMain();
   ConsoleProcess::settle(200);
   x.xdotool({"key", "m"});
   QString sheet;

@@ -101,9 +101,7 @@ TEST_P(StartUpNoticeHoldsNoDoor, TheRemoteClientIsAnsweredWhileItStands) {
   if (title == "Submasters needed") {
     settings += "ComPort=" + widget.devicePath() + "\n";
     console.writeFile("loop.lcue", showCue(100, {{5, 255}}).encode());
-    console.writeFile(
-        "show.subs",
-        ("[Submasters]\r\nsubtitle1=Loop\r\nSubfile1=" + console.path("loop.lcue") + "\r\n").toUtf8());
+    console.writeFile("show.subs", loopSubmasterFile(1, "Loop", console.path("loop.lcue")));
   }
   console.writeFile("show.lcue", showCue(100, {{1, 255}}).encode() + showCue(200, {{2, 255}}).encode());
   console.writeSettings(settings);

@@ -11,9 +11,8 @@
 
 #include "console/engine/cue_record.h"
 #include "console/engine/scene_file.h"
-#include "tests/e2e/driven_console.h"
+#include "tests/e2e/console_on_x.h"
 #include "tests/e2e/show_cues.h"
-#include "tests/e2e/x_display.h"
 
 // Named, not anonymous: the tests are compiled together in unity builds.
 namespace proportional_patch_on_x {
@@ -24,28 +23,13 @@ constexpr int kFaderChannel = 60;  // patched to the first submaster's address: 
 // Channel 5 on 10, 11/50 and 12, tagged for F5; 10 to 12 drive nothing themselves (an address in a
 // later channel's field would take that channel's percentage); channel 60 moves submaster 1.
 QByteArray patchFile() {
-  QByteArray out = "-1\r\n";
-  for (int k = 1; k <= 1024; ++k) {
-    QByteArray dimmer = QByteArray::number(k), description;
-    if (k == 5) {
-      dimmer = "10 11/50 12";
-      description = "Wash NBUMP5";
-    } else if (k >= 10 && k <= 12) {
-      dimmer.clear();
-    } else if (k == kFaderChannel) {
-      dimmer = QByteArray::number(kChannels + 1);
-    }
-    out += QByteArray::number(k) + "," + dimmer + "," + description + ",\r\n";
-  }
-  return out;
+  return softPatchFile(
+      {{5, "10 11/50 12"}, {10, ""}, {11, ""}, {12, ""}, {kFaderChannel, QByteArray::number(kChannels + 1)}},
+      {{5, "Wash NBUMP5"}});
 }
 
 // Submaster 1 holds channel 5 at full.
-QByteArray submasterFile() {
-  QByteArray levels;
-  for (int ch = 1; ch <= kChannels; ++ch) levels += (ch == 5 ? "255" : "0") + QByteArray(",");
-  return "[Submasters]\r\nsubtitle0=Wash\r\n[SubmasterLevels]\r\nSublevels0=" + levels + "\r\n";
-}
+QByteArray submasterFile() { return ::submasterFile(kChannels, {{5, 255}}); }
 
 // Record 1 is the scene of F9 (key 4): channel 5 at 100 percent. Record 0 never plays from a key.
 QByteArray sceneFile() {
@@ -60,30 +44,23 @@ struct Path {
 
 void PrintTo(const Path& path, std::ostream* os) { *os << path.name; }
 
-struct ProportionalPatch : ::testing::TestWithParam<Path> {
-  XDisplay x;
-  DrivenConsole d;
-  QString window;
+// Without a window manager.
+struct ProportionalPatch : ConsoleOnX, ::testing::WithParamInterface<Path> {
   QProcess key;  // a key held while the wire is read
 
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(x.startForTest(false));
-    d.console.writeFile("show.lcue",
-                        showCue(100, {}).encode() + showCue(200, {{kFaderChannel, 255}}).encode());
-    d.console.writeFile("show.subs", submasterFile());
-    d.console.writeFile("vqlighting.spch", patchFile());
-    d.console.writeFile("vqlighting.scne", sceneFile());
-    x.host(d.console);
-    d.startOn("show.lcue", kChannels);
+    dialogDelayMs = 0;
+    startWith({{"show.lcue", showCue(100, {}).encode() + showCue(200, {{kFaderChannel, 255}}).encode()},
+               {"show.subs", submasterFile()},
+               {"vqlighting.spch", patchFile()},
+               {"vqlighting.scne", sceneFile()}},
+              "show.lcue", kChannels, false);
     if (HasFatalFailure()) return;
-    window = x.mainWindow(d.console);
-    ASSERT_FALSE(window.isEmpty()) << "the main window was not mapped";
-    ConsoleProcess::settle(500);
-    x.xdotool({"windowfocus", "--sync", window});
+    x.xdotool({"windowfocus", "--sync", main});
   }
   void TearDown() override {
     if (key.state() != QProcess::NotRunning) key.waitForFinished(10000);
-    EXPECT_TRUE(d.console.stop());
+    ConsoleOnX::TearDown();
   }
 };
 

@@ -18,16 +18,8 @@ namespace stopped_fade_levels {
 
 constexpr int kChannels = 64;
 
-QByteArray patchFile() {
-  QByteArray out = "-1\r\n";
-  for (int k = 1; k <= 1024; ++k) {
-    QByteArray dimmer = QByteArray::number(k);
-    if (k == 1 || k == 2) dimmer = QByteArray::number(k + 10);
-    if (k == 11 || k == 12) dimmer.clear();
-    out += QByteArray::number(k) + "," + dimmer + ",,\r\n";
-  }
-  return out;
-}
+// Channels 1 and 2 on addresses 11 and 12, which drive nothing themselves.
+QByteArray patchFile() { return softPatchFile({{1, "11"}, {2, "12"}, {11, ""}, {12, ""}}); }
 
 // The levels of cue record `index` of the show file on disk.
 QByteArray recordedLevels(const QString& path, int index) {

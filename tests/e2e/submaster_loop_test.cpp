@@ -46,9 +46,7 @@ struct LoopStrip : ::testing::Test, DrivenConsole {
   // dark, cue 2 raises the strip's fader to 100 at once.
   void startWithLoopStrip(const QString& loopFile) {
     console.writeFile("show.lcue", showCue(100, {}).encode() + showCue(200, {{kFaderChannel, 255}}).encode());
-    console.writeFile(
-        "show.subs",
-        ("[Submasters]\r\nsubtitle1=Loop\r\nSubfile1=" + console.path(loopFile) + "\r\n").toUtf8());
+    console.writeFile("show.subs", loopSubmasterFile(1, "Loop", console.path(loopFile)));
     console.writeFile("vqlighting.spch", patchFile());
     startOn("show.lcue", kChannels);
   }

@@ -19,13 +19,6 @@ constexpr int kChannels = 64;
 constexpr int kChannel = 20;
 constexpr int kStored = 200;  // submaster 1's level for the channel
 
-// Submaster 1 holds channel 20 at 200.
-QByteArray submasterFile() {
-  QByteArray levels;
-  for (int ch = 1; ch <= kChannels; ++ch) levels += QByteArray::number(ch == kChannel ? kStored : 0) + ",";
-  return "[Submasters]\r\nsubtitle0=Wash\r\n[SubmasterLevels]\r\nSublevels0=" + levels + "\r\n";
-}
-
 struct Pull {
   const char* name;
   QStringList keys;  // given to the value box holding 100
@@ -36,12 +29,10 @@ struct SubmasterPulledDown : ConsoleOnX, ::testing::WithParamInterface<Pull> {
   QString subs;
 
   void SetUp() override {
-    startDisplay();
-    if (HasFatalFailure()) return;
-    // Cue 1 dark, cue 2 the channel at full; both at once.
-    d.console.writeFile("show.lcue", showCue(100, {}).encode() + showCue(200, {{kChannel, 255}}).encode());
-    d.console.writeFile("show.subs", submasterFile());
-    startConsole("show.lcue", kChannels);
+    // Cue 1 dark, cue 2 the channel at full; both at once. Submaster 1 holds the channel.
+    startWith({{"show.lcue", showCue(100, {}).encode() + showCue(200, {{kChannel, 255}}).encode()},
+               {"show.subs", submasterFile(kChannels, {{kChannel, kStored}})}},
+              "show.lcue", kChannels);
     if (HasFatalFailure()) return;
     // The show opens with its submaster window; the Subs button shows it otherwise.
     if (!ConsoleProcess::waitFor([&] { return !(subs = windowTitled("Subs")).isEmpty(); }, 3000)) {

@@ -21,23 +21,11 @@ constexpr int kFaderChannel = 60;  // patched to the first submaster's address: 
 
 // Channel 2 on 2/40 and 50/50; channel 50 drives nothing itself; channel 60 moves submaster 1.
 QByteArray patchFile() {
-  QByteArray out = "-1\r\n";
-  for (int k = 1; k <= 1024; ++k) {
-    QByteArray dimmer = QByteArray::number(k);
-    if (k == 2) dimmer = "2/40 50/50";
-    if (k == 50) dimmer.clear();
-    if (k == kFaderChannel) dimmer = QByteArray::number(kChannels + 1);
-    out += QByteArray::number(k) + "," + dimmer + ",,\r\n";
-  }
-  return out;
+  return softPatchFile({{2, "2/40 50/50"}, {50, ""}, {kFaderChannel, QByteArray::number(kChannels + 1)}});
 }
 
 // Submaster 1 holds channel 2 at full.
-QByteArray submasterFile() {
-  QByteArray levels;
-  for (int ch = 1; ch <= kChannels; ++ch) levels += (ch == 2 ? "255" : "0") + QByteArray(",");
-  return "[Submasters]\r\nsubtitle0=Wash\r\n[SubmasterLevels]\r\nSublevels0=" + levels + "\r\n";
-}
+QByteArray submasterFile() { return ::submasterFile(kChannels, {{2, 255}}); }
 
 // Cue 1 is dark; cue 2 raises submaster 1 to 100 at once; cue 3 keeps it there and fades channel 5
 // to full over 1 s (channel 2 stays dark in every cue).

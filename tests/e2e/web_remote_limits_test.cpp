@@ -181,11 +181,11 @@ TEST_F(RemoteProgram, AFloodOfNewSessionsLeavesTheOperatorsSession) {
 TEST_F(RemoteProgram, ANewcomerGetsInWhenStrangersHoldEveryPlace) {
   ConsolePipe console(sockets.path() + "/vqlighting");
   ASSERT_TRUE(console.start());
-  const int kPlaces = RemoteSessionSettings().maxSessions;
-  const int kPerAddress = RemoteSessionSettings().maxSessionsPerAddress;
+  const int kPlaces = webremote::RemoteSessionSettings().maxSessions;
+  const int kPerAddress = webremote::RemoteSessionSettings().maxSessionsPerAddress;
   const int kAddresses = kPlaces / kPerAddress;
   ASSERT_EQ(kAddresses * kPerAddress, kPlaces);
-  const QString longest = "set 1@" + QString(RemotePage::kCommandLineMax - 6, '5');
+  const QString longest = "set 1@" + QString(webremote::RemotePage::kCommandLineMax - 6, '5');
   struct Stranger {
     QString address;
     QByteArray cookie;

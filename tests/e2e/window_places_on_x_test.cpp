@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include "tests/e2e/driven_console.h"
+#include "tests/e2e/show_cues.h"
 #include "tests/e2e/x_display.h"
 #include "tests/engine/cue_test_util.h"
 
@@ -20,18 +21,12 @@ struct WindowPlacesOnX : ::testing::TestWithParam<bool> {
   ConsoleProcess console;
 
   void SetUp() override {
-    const bool withWindowManager = GetParam();
-    QString missing = XDisplay::missingPrograms(withWindowManager);
-    if (QStandardPaths::findExecutable("xprop").isEmpty()) missing += " xprop";
-    ASSERT_TRUE(missing.isEmpty()) << "not installed: " << missing.toStdString();
-    ASSERT_TRUE(x.start(withWindowManager));
+    ASSERT_NO_FATAL_FAILURE(x.startForTest(GetParam(), {"xprop"}));
     x.host(console);
     cue_test::writeCueFile(console.path("show.lcue"), {cue_test::cue(100, "one")});
     cue_test::writeCueFile(console.path("chase.lcue"), {cue_test::cue(100, "step")});
     // A loop-file strip: the show needs the submaster window, which opens with it.
-    console.writeFile(
-        "show.subs",
-        ("[Submasters]\r\nsubtitle0=Chase\r\nSubfile0=" + console.path("chase.lcue") + "\r\n").toUtf8());
+    console.writeFile("show.subs", loopSubmasterFile(0, "Chase", console.path("chase.lcue")));
   }
 
   // The visible window of the console titled `title` (empty when there is none yet).

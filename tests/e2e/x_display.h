@@ -42,8 +42,11 @@ class XDisplay {
 
   // Starts the display for a test (with openbox or not), failing the test when a program it needs
   // is missing or the server does not come up. Call as ASSERT_NO_FATAL_FAILURE(x.startForTest(…)).
-  void startForTest(bool withWindowManager) {
-    const QString missing = missingPrograms(withWindowManager);
+  // `alsoNeeded`: programs the test itself runs.
+  void startForTest(bool withWindowManager, const QStringList& alsoNeeded = {}) {
+    QString missing = missingPrograms(withWindowManager);
+    for (const QString& program : alsoNeeded)
+      if (QStandardPaths::findExecutable(program).isEmpty()) missing += " " + program;
     ASSERT_TRUE(missing.isEmpty()) << "not installed: " << missing.toStdString();
     ASSERT_TRUE(start(withWindowManager));
   }

@@ -121,7 +121,7 @@ TEST(CueFileRestructure, RefusesAFileOpenedReadOnly) {
   QFile::setPermissions(show.path, QFileDevice::ReadOwner);
   CueFile readOnly;
   ASSERT_TRUE(readOnly.open(show.path));
-  if (readOnly.records().isWritable()) GTEST_SKIP() << "permissions do not apply to this user";
+  if (readOnly.isWritable()) GTEST_SKIP() << "permissions do not apply to this user";
   const QByteArray before = readBytes(show.path);
   EXPECT_THROW(deleteCueRecords(readOnly, 0, 1), CueFileError);
   EXPECT_EQ(readBytes(show.path), before);

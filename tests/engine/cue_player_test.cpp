@@ -416,22 +416,38 @@ TEST_F(CuePlayerTest, TheEndKeyLandsTheRunningFadeOnTheNextTick) {
 }
 
 TEST_F(CuePlayerTest, ACuePickedForEditingDropsItsFadeWhereItStands) {
+  S.Cues.CueTable[CueColumn::FadeUpTicks][1] = 100;
+  S.Cues.CueTable[CueColumn::FadeDownTicks][1] = 100;
   select(1, 255);
   player->start(1);
   ticks(3);
-  const uint8_t standing = S.DmxOutBuffer[0];
-  ASSERT_GT(standing, 0);
-  ASSERT_LT(standing, 255);
+  const float standing = S.CurrentLevels[1];
+  ASSERT_GT(standing, 0.0f);
+  ASSERT_LT(standing, 255.0f);
   player->stopFade();
   EXPECT_FALSE(player->running());
-  EXPECT_TRUE(S.FadeIdle);
-  EXPECT_EQ(S.FadeTick, 0);
-  EXPECT_EQ(S.FadeTotalTicks, 0);
-  EXPECT_EQ(S.ShownSeconds, 0);
-  for (int ch = 1; ch <= S.MaxChannels; ++ch) EXPECT_EQ(S.LevelSteps[ch], 0.0f) << ch;
   ticks(20);
-  EXPECT_EQ(S.DmxOutBuffer[0], standing);
+  EXPECT_EQ(S.CurrentLevels[1], standing);
   EXPECT_TRUE(ends.empty()) << "a dropped fade does not end the cue";
+
+  // The timer running again for a loop's step moves no channel: no step of the dropped fade is left.
+  player->startTimer();
+  ticks(1);
+  player->stopTimer();
+  EXPECT_EQ(S.CurrentLevels[1], standing);
+
+  // The next cue is a fade of its own length: none of the dropped fade's time is left to finish.
+  S.Cues.CueTable[CueColumn::FadeUpTicks][2] = 4;
+  S.Cues.CueTable[CueColumn::FadeDownTicks][2] = 4;
+  select(2, 0);
+  player->start(2);
+  int ticked = 0;
+  while (ends.empty() && ticked < 200) {
+    ticks(1);
+    ++ticked;
+  }
+  EXPECT_EQ(ticked, 6) << "four ticks of fade, the tick past its end and the closing step";
+  EXPECT_EQ(S.CurrentLevels[1], 0.0f);
 }
 
 TEST_F(CuePlayerTest, StoppingAFadeToEditEndsTheCueOnTheNextTicks) {

@@ -95,8 +95,11 @@ TEST(SceneFile, AppendDeleteAndTrailingPartialRecord) {
   EXPECT_EQ((*scenes)[0].name(), "one");
   EXPECT_EQ((*scenes)[1].name(), "three");
   EXPECT_EQ((*scenes)[1].level(1), 30);
-  EXPECT_FALSE(deleteScene(path, 5));
-  EXPECT_FALSE(readScene(path, 2));
+  QString error;
+  EXPECT_FALSE(deleteScene(path, 5, &error));
+  EXPECT_EQ(error, path + ": there is no scene 5.");
+  EXPECT_FALSE(readScene(path, 2, &error));
+  EXPECT_EQ(error, path + ": there is no scene 2.");
 
   // A damaged tail is not a record.
   QFile f(path);
@@ -104,9 +107,9 @@ TEST(SceneFile, AppendDeleteAndTrailingPartialRecord) {
   f.write("junk");
   f.close();
   EXPECT_EQ(readSceneFile(path)->size(), 2u);
-  QString error;
-  EXPECT_FALSE(readSceneFile(dir.filePath("missing.scne"), &error));
-  EXPECT_FALSE(error.isEmpty());
+  const QString missing = dir.filePath("missing.scne");
+  EXPECT_FALSE(readSceneFile(missing, &error));
+  EXPECT_EQ(error, "The scene file \"" + missing + "\" could not be read: No such file or directory.");
 }
 
 TEST(SceneFile, AFullFileTakesNoMoreScenesAndStaysReadable) {

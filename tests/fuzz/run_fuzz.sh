@@ -7,12 +7,15 @@
 # Each target gets the words and markers of its format (dict/<target>.dict), and the fuzzer follows
 # the values compared (-use_cmp) and the distance of each comparison from its other side
 # (-use_value_profile): a check of two bytes at once is then reached a step at a time instead of
-# by chance. The summary gives, per target, the runs made and the coverage found beyond the seeds.
+# by chance. That table of distances has room for 512 places in the code, shared by every
+# comparison the program makes, so in the larger targets a step is often lost among the others: more
+# runs help there, and fewer comparisons outside the reader. The summary gives, per target, the runs
+# made, runs per second and the coverage found beyond the seeds, and for a crash when it was found.
 #
 #   tests/fuzz/run_fuzz.sh [seconds per target] [target ...]
 #
-# FUZZ_JOBS=n runs n fuzzing processes per target at once, sharing what they find (default: half the
-# processors, at least 1, at most 4): a comparison reached a step at a time is passed sooner with
+# FUZZ_JOBS=n runs n fuzzing processes per target at once, each searching on its own (default: half
+# the processors, at least 1, at most 4): a comparison reached a step at a time is passed sooner with
 # more runs. FUZZ_MIN_RUNS is the number of runs a target must reach (default 10000). Work files (the
 # build, the grown corpora, crash inputs, logs) go to build-fuzz/ at the top of the repository.
 # Exits non-zero when a target fails to build, finds a crash, stays below FUZZ_MIN_RUNS or finds no
@@ -59,7 +62,13 @@ cmake --build "${work}/build" --target "${targets[@]}" -j "${FUZZ_BUILD_JOBS:-4}
 status=0
 summary=()
 export QT_QPA_PLATFORM=offscreen
-# The file targets write and sync their files on every run: in memory that costs little.
+# The readers make many small strings and tables: filling each new block with a pattern, and keeping
+# 256 MB of freed blocks aside (so that fresh memory is faulted in all the time), cost them most of
+# each run. Freed blocks stay aside for 16 MB of later allocations, far more than one run makes, so
+# a use after free within a run is still caught; a fuzzer finds more with two or three times the runs.
+export ASAN_OPTIONS="max_malloc_fill_size=0:quarantine_size_mb=16${ASAN_OPTIONS:+:${ASAN_OPTIONS}}"
+# The targets that still read through files (cue, scene, fixture map) write them on every run: in
+# memory that costs little.
 if [[ -d /dev/shm && -w /dev/shm ]]; then
   TMPDIR="$(mktemp -d /dev/shm/vq-fuzz.XXXXXX)"
   export TMPDIR
@@ -70,7 +79,7 @@ for name in "${targets[@]}"; do
   seeds="${root}/tests/fuzz/corpus/${name}"
   # Each run grows a corpus of its own from the committed seeds, which stay as they are.
   corpus="${work}/corpus/${name}"
-  rm -rf "${corpus}" "${work}/logs/${name}" "${work}/artifacts/${name}-"*
+  rm -rf "${corpus}" "${corpus}".* "${work}/logs/${name}" "${work}/artifacts/${name}-"*
   mkdir -p "${corpus}" "${work}/artifacts" "${work}/logs/${name}"
   cp "${seeds}"/* "${corpus}/"
   seeded="$(find "${corpus}" -type f | wc -l)"
@@ -84,22 +93,30 @@ for name in "${targets[@]}"; do
   dict="${root}/tests/fuzz/dict/${name}.dict"
   [[ -f ${dict} ]] && options+=(-dict="${dict}")
   echo "== running ${name} for ${seconds} s with ${jobs} job(s)"
-  set +e
-  if [[ ${jobs} -gt 1 ]]; then
-    (cd "${work}/logs/${name}" && "${binary}" "${corpus}" "${options[@]}" -jobs="${jobs}" -workers="${jobs}") >"${log}" 2>&1
-  else
-    "${binary}" "${corpus}" "${options[@]}" >"${log}" 2>&1
-  fi
-  rc=$?
-  set -e
-  # With several jobs each writes a log of its own (which the main log repeats as each ends).
-  all_logs=()
-  for l in "${work}/logs/${name}"/fuzz-*.log; do [[ -f ${l} ]] && all_logs+=("${l}"); done
-  [[ ${#all_logs[@]} -eq 0 ]] && all_logs=("${log}")
-  # One "Done N runs" line per job: their sum is the total. Coverage (edges) and features (edges,
-  # their counts and the compared values' distances) are the largest seen; what the seeds alone
-  # reached is the "INITED" line.
-  runs="$(cat "${all_logs[@]}" | grep -Eo 'Done [0-9]+ runs' | grep -Eo '[0-9]+' | awk '{s+=$1} END {print s+0}')"
+  started="$(date +%s)"
+  # Each job searches on its own, from the seeds, in a corpus of its own: jobs that take in each
+  # other's finds spread every search over a corpus several times larger, and a check of two bytes
+  # at once is then passed later, not sooner. What they found is gathered afterwards.
+  pids=()
+  for ((k = 0; k < jobs; ++k)); do
+    mkdir -p "${corpus}.${k}"
+    cp "${seeds}"/* "${corpus}.${k}/"
+    "${binary}" "${corpus}.${k}" "${options[@]}" >"${work}/logs/${name}/fuzz-${k}.log" 2>&1 &
+    pids+=("$!")
+  done
+  rc=0
+  for pid in "${pids[@]}"; do wait "${pid}" || rc=$?; done
+  for ((k = 0; k < jobs; ++k)); do
+    cp -n "${corpus}.${k}"/* "${corpus}/"
+    rm -rf "${corpus}.${k}"
+  done
+  all_logs=("${work}/logs/${name}"/fuzz-*.log)
+  cat "${all_logs[@]}" >"${log}"
+  # One count of runs per job, whether it ran its time or stopped at a crash: their sum is the total.
+  # Coverage (edges) and features (edges, their counts and the compared values' distances) are the
+  # largest seen; what the seeds alone reached is the "INITED" line.
+  runs="$(cat "${all_logs[@]}" | grep -Eo 'stat::number_of_executed_units: [0-9]+' | grep -Eo '[0-9]+' |
+    awk '{s+=$1} END {print s+0}')"
   largest() { cat "${all_logs[@]}" | grep -Eo "$1 [0-9]+" | grep -Eo '[0-9]+' | sort -n | tail -1; }
   seeded_of() { cat "${all_logs[@]}" | grep -E 'INITED' | grep -Eo "$1 [0-9]+" | grep -Eo '[0-9]+' | sort -n | head -1; }
   cov="$(largest 'cov:')" ft="$(largest 'ft:')"
@@ -112,7 +129,16 @@ for name in "${targets[@]}"; do
   line="${name}: ${runs} runs ($((runs / (seconds > 0 ? seconds : 1)))/s), coverage ${cov} edges (+$((cov - cov0)) over the seeds' ${cov0}), features ${ft} (+$((ft - ft0))), corpus ${seeded} seeds + ${grown} found, ${dictionary}"
   if [[ ${rc} -ne 0 ]] || ls "${work}/artifacts/${name}-"* >/dev/null 2>&1; then
     status=1
-    summary+=("${line}: FAILED (exit ${rc}), see ${log} and ${work}/artifacts/")
+    # When the first input that failed was written, and how many runs its job had made by then.
+    found=""
+    first="$(ls -tr "${work}/artifacts/${name}-"* 2>/dev/null | head -1)"
+    if [[ -n ${first} ]]; then
+      crashed="$(grep -l -E 'ERROR: (libFuzzer|AddressSanitizer|UndefinedBehaviorSanitizer)|runtime error' \
+        "${all_logs[@]}" | head -1)"
+      job_runs="$(grep -Eo 'stat::number_of_executed_units: [0-9]+' "${crashed:-/dev/null}" | grep -Eo '[0-9]+' | tail -1)"
+      found=", found after $(($(stat -c %Y "${first}") - started)) s (its job's run ${job_runs:-?})"
+    fi
+    summary+=("${line}: FAILED (exit ${rc})${found}, see ${log} and ${work}/artifacts/")
     tail -40 "${log}" >&2
   elif [[ ${dictionary} == "DICTIONARY NOT READ" ]]; then
     status=1

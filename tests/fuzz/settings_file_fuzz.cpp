@@ -6,7 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   IniFile ini;
-  ini.setBytes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+  ini.loadBytes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
   for (const QString& section : ini.sections()) {
     for (const QString& key : ini.keys(section)) {
       ini.readInteger(section, key, 0);

@@ -42,17 +42,36 @@ TEST(TimerList, NamedEventsFireOnceAndCanBeRearmedOrCancelled) {
   EXPECT_EQ(keyed, 1);
 }
 
-TEST(PumpedWait, RunsEventsWhileWaitingAndReturnsAtOnceWhenTerminating) {
+TEST(PumpedWait, RunsEventsWhileWaitingAndReturnsAtOnceWhenItsClockIsTerminating) {
+  SystemClock ending;
+  SystemClock other;
   int ran = 0;
   QTimer::singleShot(5, [&] { ++ran; });
-  systemClock().waitPumped(100);
+  ending.waitPumped(100);
   EXPECT_EQ(ran, 1);
-  setApplicationTerminating(true);
+  ending.setTerminating(true);
   QElapsedTimer t;
   t.start();
-  systemClock().waitPumped(5000);
-  setApplicationTerminating(false);
+  ending.waitPumped(5000);
+  EXPECT_FALSE(ending.waitPumpedUntil([] { return false; }, 5000));
   EXPECT_LT(t.elapsed(), 1000);
+  // The end of one program's clock is not another clock's: its waits still run their events.
+  EXPECT_FALSE(other.terminating());
+  QTimer::singleShot(20, [&] { ++ran; });
+  other.waitPumped(300);
+  EXPECT_EQ(ran, 2);
+}
+
+TEST(PumpedWait, AVirtualClockMarkedTerminatingWaitsNoMore) {
+  TestClock clock;
+  int fired = 0;
+  ClockTimer timer(clock);
+  QObject::connect(&timer, &ClockTimer::timeout, [&] { ++fired; });
+  timer.start(50);
+  clock.setTerminating(true);
+  clock.waitPumped(100);
+  EXPECT_EQ(clock.now, 0);
+  EXPECT_EQ(fired, 0);
 }
 
 TEST(ProgramFolder, FindsFilesWithoutRegardToCase) {

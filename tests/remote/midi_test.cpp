@@ -334,17 +334,6 @@ TEST(MidiInputQueue, TheQueueIsBounded) {
   EXPECT_FALSE(input.isOpen());
 }
 
-TEST(MidiSystem, WithoutAnAlsaSequencerThereAreNoDevicesAndNothingFails) {
-  std::unique_ptr<MidiPort> system = makeSystemMidiPort();
-  QStringList names;
-  EXPECT_NO_THROW(names = system->deviceNames());
-  if (!QFileInfo::exists("/dev/snd/seq")) {
-    EXPECT_TRUE(names.isEmpty());
-    EXPECT_FALSE(system->open(0, [](std::span<const uint8_t>) {}));
-  }
-  EXPECT_NO_THROW(system->close());
-}
-
 namespace {
 // What is written to the process's stderr (descriptor 2) while `run` runs.
 QByteArray stderrOf(const std::function<void()>& run) {
@@ -361,6 +350,24 @@ QByteArray stderrOf(const std::function<void()>& run) {
   return file.readAll();
 }
 }  // namespace
+
+// The program's own MIDI system looks for the machine's sequencer: without one there are no devices,
+// nothing opens, the module is not loaded and the reason is said once.
+TEST(MidiSystem, WithoutAnAlsaSequencerThereAreNoDevicesAndTheReasonIsSaidOnce) {
+  if (QFileInfo::exists("/dev/snd/seq")) GTEST_SKIP() << "this machine has an ALSA sequencer";
+  QStringList names{"unset"};
+  bool opened = true;
+  const QByteArray written = stderrOf([&] {
+    std::unique_ptr<MidiPort> system = makeSystemMidiPort();
+    names = system->deviceNames();
+    opened = system->open(0, [](std::span<const uint8_t>) {});
+    system->close();
+  });
+  EXPECT_EQ(names, QStringList());
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(written, "MIDI input is off: no ALSA sequencer on this machine\n");
+  EXPECT_EQ(dlopen("librtmidi.so.6", RTLD_NOW | RTLD_NOLOAD), nullptr);
+}
 
 // The MIDI system's module is loaded only where a sequencer is found, and everything that keeps
 // MIDI off is said in one line, however often the devices are listed.

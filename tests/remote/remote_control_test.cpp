@@ -144,9 +144,12 @@ TEST_F(RemoteControlTest, CommandsAreFramedAtLineEnds) {
   EXPECT_EQ(host.calls.join("; "), "btnstoploopClick; keyend; GoBack");
 
   host.calls.clear();
-  client->write("\ngoto");  // the LF completes the CR LF above; the command comes in two writes
-  client->flush();
-  EXPECT_TRUE(drain(*client).isEmpty());
+  // The LF completes the CR LF above; the command comes in two writes. The first also holds a
+  // whole unknown line: its answer comes back only once the console has read that write, so by
+  // then the unended "goto" has been taken in and must still be waiting for its end.
+  client->write("\nhello\r\ngoto");
+  const QByteArray unknown = "errorUnknown Lighting command: hello\r\n";
+  EXPECT_EQ(readAtLeast(*client, unknown.size()), unknown);
   EXPECT_TRUE(host.calls.isEmpty());
   client->write(" 3\r\n");
   ASSERT_TRUE(pumpUntil([&] { return host.calls.size() == 1; }));

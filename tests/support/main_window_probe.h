@@ -20,14 +20,15 @@ class MainWindowProbe {
   auto& ChannelLabels() const { return f_.ChannelLabels; }
   auto& ChannelEdits() const { return f_.ChannelEdits; }
   auto& ChannelMarks() const { return f_.ChannelMarks; }
-  auto& currentcue1() const { return f_.currentcue1; }
-  auto& ctime() const { return f_.ctime; }
-  auto& Clock1() const { return f_.Clock1; }
-  auto& pDisplay() const { return f_.pDisplay; }
+  auto& cueNumberLabel() const { return f_.cueNumberLabel; }
+  auto& fadeSecondsLabel() const { return f_.fadeSecondsLabel; }
+  auto& timeOfDayLabel() const { return f_.timeOfDayLabel; }
+  auto& showTimerLabel() const { return f_.showTimerLabel; }
   auto& bumpkey() const { return f_.bumpkey; }
   auto& btnAdvance() const { return f_.btnAdvance; }
   auto& recordok() const { return f_.recordok; }
-  auto& FadeTimer() const { return f_.FadeTimer; }
+  bool fadeRunning() const { return f_.player_->running(); }
+  ClockTimer* FadeTimer() const { return f_.player_->timer_.get(); }
   auto& Mpatch() const { return f_.Mpatch; }
   auto& RecentMenu() const { return f_.RecentMenu; }
   auto& menlock() const { return f_.menlock; }

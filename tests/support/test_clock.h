@@ -18,7 +18,7 @@ class TestClock : public Clock {
   bool isVirtual() const override { return true; }
   void waitPumped(int ms) override {
     waits.push_back(ms);
-    if (ms <= 0) return;
+    if (ms <= 0 || terminating()) return;
     advance(ms);
     systemClock().waitPumped(1);
   }

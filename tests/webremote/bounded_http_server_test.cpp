@@ -51,18 +51,19 @@ void settle() {
 
 struct Server {
   TestClock clock;
-  std::vector<HttpRequest> requests;  // every request the handler saw
-  std::unique_ptr<BoundedHttpServer> server;
+  std::vector<webremote::HttpRequest> requests;  // every request the handler saw
+  std::unique_ptr<webremote::BoundedHttpServer> server;
   quint16 port = 0;
 
-  explicit Server(HttpLimits limits = {}) {
-    server = std::make_unique<BoundedHttpServer>(limits, clock, [this](const HttpRequest& r) {
-      requests.push_back(r);
-      HttpResponse response;
-      response.contentType = "text/plain";
-      response.body = r.method + ' ' + r.path + ' ' + QByteArray::number(r.body.size());
-      return response;
-    });
+  explicit Server(webremote::HttpLimits limits = {}) {
+    server = std::make_unique<webremote::BoundedHttpServer>(
+        limits, clock, [this](const webremote::HttpRequest& r) {
+          requests.push_back(r);
+          webremote::HttpResponse response;
+          response.contentType = "text/plain";
+          response.body = r.method + ' ' + r.path + ' ' + QByteArray::number(r.body.size());
+          return response;
+        });
     port = server->listen(QHostAddress::LocalHost, 0);
     EXPECT_NE(port, 0);
   }
@@ -116,7 +117,7 @@ TEST(BoundedHttpServer, ARequestSplitAtEveryOffsetIsTheSameRequest) {
     ASSERT_TRUE(waitUntil([&] { return client.answers() == 1; })) << "cut at " << cut;
   }
   ASSERT_FALSE(s.requests.empty());
-  for (const HttpRequest& r : s.requests) {
+  for (const webremote::HttpRequest& r : s.requests) {
     EXPECT_EQ(r.body, "{\"control\":\"btn1\"}");
     EXPECT_EQ(r.cookie("vqlsession"), "abc");
     EXPECT_EQ(r.cookie("vql"), "");
@@ -213,7 +214,7 @@ TEST(BoundedHttpServer, TheHeadLimitCountsTheRequestLine) {
 }
 
 TEST(BoundedHttpServer, StalledConnectionsDoNotKeepAClientOut) {
-  HttpLimits limits;
+  webremote::HttpLimits limits;
   limits.maxConnections = 8;
   Server s(limits);
   std::vector<std::unique_ptr<RawClient>> stalled;
@@ -237,7 +238,7 @@ TEST(BoundedHttpServer, StalledConnectionsDoNotKeepAClientOut) {
 }
 
 TEST(BoundedHttpServer, SlowAndIdleConnectionsAreTimedOut) {
-  HttpLimits limits;
+  webremote::HttpLimits limits;
   limits.requestTimeoutMs = 10000;
   limits.idleTimeoutMs = 30000;
   Server s(limits);

@@ -24,19 +24,19 @@ struct BrowserPage : ::testing::Test {
   ConsolePipe console;
   QTemporaryDir replies;
   TestClock clock;
-  std::unique_ptr<RemoteHttpServer> server;
+  std::unique_ptr<webremote::RemoteHttpServer> server;
   quint16 port = 0;
 
   void SetUp() override {
     if (!chromiumInstalled()) GTEST_SKIP() << "chromium is not installed";
     ASSERT_EQ(browserDriverProblem(), "");
     ASSERT_TRUE(console.start());
-    RemoteServerSettings s;
+    webremote::RemoteServerSettings s;
     s.address = QHostAddress::LocalHost;
     s.port = 0;
     s.sessions.pipeName = console.name();
     s.sessions.replyFolder = replies.path();
-    server = std::make_unique<RemoteHttpServer>(s, clock);
+    server = std::make_unique<webremote::RemoteHttpServer>(s, clock);
     port = server->listen();
     ASSERT_NE(port, 0);
   }

@@ -20,19 +20,19 @@ struct Server {
   ConsolePipe console;
   QTemporaryDir replies;
   TestClock clock;
-  std::unique_ptr<RemoteHttpServer> server;
+  std::unique_ptr<webremote::RemoteHttpServer> server;
   quint16 port = 0;
 
   explicit Server(int maxSessions = 32, int maxSessionsPerAddress = 4) {
     EXPECT_TRUE(console.start());
-    RemoteServerSettings s;
+    webremote::RemoteServerSettings s;
     s.address = QHostAddress::LocalHost;
     s.port = 0;
     s.sessions.pipeName = console.name();
     s.sessions.replyFolder = replies.path();
     s.sessions.maxSessions = maxSessions;
     s.sessions.maxSessionsPerAddress = maxSessionsPerAddress;
-    server = std::make_unique<RemoteHttpServer>(s, clock);
+    server = std::make_unique<webremote::RemoteHttpServer>(s, clock);
     port = server->listen();
     EXPECT_NE(port, 0);
   }

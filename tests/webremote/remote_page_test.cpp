@@ -21,23 +21,23 @@ namespace {
 struct Page {
   ConsolePipe console;
   QTemporaryDir replies;
-  RemoteShared ownShared;
-  RemoteShared& shared;
-  std::unique_ptr<RemotePipeClient> pipe;
-  std::unique_ptr<RemotePage> page;
+  webremote::RemoteShared ownShared;
+  webremote::RemoteShared& shared;
+  std::unique_ptr<webremote::RemotePipeClient> pipe;
+  std::unique_ptr<webremote::RemotePage> page;
 
-  explicit Page(RemoteShared* sharedWith = nullptr, bool consoleListening = true)
+  explicit Page(webremote::RemoteShared* sharedWith = nullptr, bool consoleListening = true)
       : shared(sharedWith ? *sharedWith : ownShared) {
     if (consoleListening) {
       EXPECT_TRUE(console.start());
     }
-    pipe = std::make_unique<RemotePipeClient>(console.name(), 500);
-    page = std::make_unique<RemotePage>(shared, *pipe, replies.path());
-    QObject::connect(pipe.get(), &RemotePipeClient::disconnected,
+    pipe = std::make_unique<webremote::RemotePipeClient>(console.name(), 500);
+    page = std::make_unique<webremote::RemotePage>(shared, *pipe, replies.path());
+    QObject::connect(pipe.get(), &webremote::RemotePipeClient::disconnected,
                      [this] { page->PipeClient1PipeDisconnect(); });
     page->IWAppFormCreate();
   }
-  RemotePageState& st() { return page->state(); }
+  webremote::RemotePageState& st() { return page->state(); }
   void click(const QString& control, const QString& retValue = {}) {
     ASSERT_TRUE(page->dispatch(control, retValue)) << control.toStdString();
   }
@@ -56,12 +56,12 @@ struct Page {
 // from the page's state, and when the interval has passed it sends the page the timer's event,
 // as the browser does.
 struct BrowserTimer {
-  RemotePage& page;
+  webremote::RemotePage& page;
   TestClock clock;
   ClockTimer timer{clock};
   int ticks = 0;
 
-  explicit BrowserTimer(RemotePage& p) : page(p) {
+  explicit BrowserTimer(webremote::RemotePage& p) : page(p) {
     timer.setSingleShot(true);
     QObject::connect(&timer, &ClockTimer::timeout, [this] {
       page.dispatch("IWTimer1");
@@ -171,19 +171,19 @@ TEST(RemotePage, MemoHasTheNewestLineOnTopAndIsBounded) {
   p.click("btnFull");
   p.click("btnOut");
   EXPECT_EQ(p.st().Memo1, (QStringList{"Sent set 1@0", "Sent set 1@100", "Connected"}));
-  for (int i = 0; i < RemotePage::kMemoLines + 20; ++i) p.page->insertMemo(QString::number(i));
-  EXPECT_EQ(p.st().Memo1.size(), RemotePage::kMemoLines);
-  EXPECT_EQ(p.memoTop(), QString::number(RemotePage::kMemoLines + 19));
+  for (int i = 0; i < webremote::RemotePage::kMemoLines + 20; ++i) p.page->insertMemo(QString::number(i));
+  EXPECT_EQ(p.st().Memo1.size(), webremote::RemotePage::kMemoLines);
+  EXPECT_EQ(p.memoTop(), QString::number(webremote::RemotePage::kMemoLines + 19));
   // Long lines: the memo keeps as many of the newest as fit its characters.
   const QString wide(250, 'x');
   for (int i = 0; i < 40; ++i) p.page->insertMemo(QString::number(i % 10) + wide);
   qsizetype chars = 0;
   for (const QString& line : p.st().Memo1) chars += line.size();
-  EXPECT_LE(chars, RemotePage::kMemoChars);
-  EXPECT_EQ(p.st().Memo1.size(), RemotePage::kMemoChars / 251);
+  EXPECT_LE(chars, webremote::RemotePage::kMemoChars);
+  EXPECT_EQ(p.st().Memo1.size(), webremote::RemotePage::kMemoChars / 251);
   EXPECT_EQ(p.memoTop(), "9" + wide);
   // A line longer than the whole bound stays, alone.
-  p.page->insertMemo(QString(RemotePage::kMemoChars + 1, 'y'));
+  p.page->insertMemo(QString(webremote::RemotePage::kMemoChars + 1, 'y'));
   EXPECT_EQ(p.st().Memo1.size(), 1);
 }
 
@@ -231,7 +231,7 @@ TEST(RemotePage, AnAnswerWithoutAQuestionIsIgnored) {
 }
 
 TEST(RemotePage, UnsavedIsSharedByEverySession) {
-  RemoteShared shared;
+  webremote::RemoteShared shared;
   Page a(&shared), b(&shared);
   a.st().chnl = "3";
   a.click("btnFull");
@@ -415,7 +415,7 @@ TEST(RemotePage, PostedTextsCarryNoLineBreakAndAreBounded) {
   EXPECT_EQ(p.console.bytes().count(QByteArray("\r\0\n\0", 4)), 1) << "one event, one command";
   const QString longLine(5000, 'x');
   p.page->setPostedTexts(&longLine, nullptr, nullptr);
-  EXPECT_EQ(p.st().IWEdit1.size(), RemotePage::kCommandLineMax);
+  EXPECT_EQ(p.st().IWEdit1.size(), webremote::RemotePage::kCommandLineMax);
   EXPECT_EQ(p.st().chnl, "12") << "texts not posted stay";
 }
 

@@ -21,13 +21,14 @@ TEST(RemotePipeClient, EncodesUtf16LittleEndianWithoutMark) {
       {"é€", QByteArray("\xE9\x00\xAC\x20", 4)},
       {"set 1@2", utf16le("set 1@2")},
   };
-  for (const Case& c : cases) EXPECT_EQ(RemotePipeClient::encode(c.text), c.bytes) << c.text.toStdString();
+  for (const Case& c : cases)
+    EXPECT_EQ(webremote::RemotePipeClient::encode(c.text), c.bytes) << c.text.toStdString();
 }
 
 TEST(RemotePipeClient, OneCommandArrivesAsItsExactBytes) {
   ConsolePipe console;
   ASSERT_TRUE(console.start());
-  RemotePipeClient client(console.name());
+  webremote::RemotePipeClient client(console.name());
   ASSERT_TRUE(client.connectPipe());
   ASSERT_TRUE(client.send("set 12@100\r\n"));
   // s e t ' ' 1 2 @ 1 0 0 CR LF, each character as its low byte then 0x00.
@@ -54,7 +55,7 @@ TEST(RemotePipeClient, OneCommandArrivesAsItsExactBytes) {
 
 TEST(RemotePipeClient, NothingToConnectTo) {
   ConsolePipe console;  // never listens
-  RemotePipeClient client(console.name(), 200);
+  webremote::RemotePipeClient client(console.name(), 200);
   EXPECT_FALSE(client.connectPipe());
   EXPECT_FALSE(client.isConnected());
   EXPECT_FALSE(client.send("record\r\n"));
@@ -63,9 +64,9 @@ TEST(RemotePipeClient, NothingToConnectTo) {
 TEST(RemotePipeClient, TheConsoleGoingAwayIsReportedAndSendsFail) {
   ConsolePipe console;
   ASSERT_TRUE(console.start());
-  RemotePipeClient client(console.name());
+  webremote::RemotePipeClient client(console.name());
   int disconnects = 0;
-  QObject::connect(&client, &RemotePipeClient::disconnected, [&] { ++disconnects; });
+  QObject::connect(&client, &webremote::RemotePipeClient::disconnected, [&] { ++disconnects; });
   ASSERT_TRUE(client.connectPipe());
   ASSERT_TRUE(waitUntil([&] { return console.connections() == 1; }));
   console.stop();

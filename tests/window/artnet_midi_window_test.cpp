@@ -233,17 +233,17 @@ TEST(MidiWindow, NotesAndProgramsDriveTheShowOnceItIsRead) {
   const int rowBefore = c.S.Rows.CurrentCue();
   QCoreApplication::processEvents();
   EXPECT_EQ(c.S.Rows.CurrentCue(), rowBefore);
-  EXPECT_TRUE(probe(c.form).currentcue1()->text().isEmpty());
+  EXPECT_TRUE(probe(c.form).cueNumberLabel()->text().isEmpty());
 
   // Note 3 is cue 2: selected and played.
   midi->send({0x91, 3, 0});
-  waitForEvents([&] { return probe(c.form).currentcue1()->text() == "2"; });
+  waitForEvents([&] { return probe(c.form).cueNumberLabel()->text() == "2"; });
   EXPECT_EQ(c.form->currentRow(), 2);
   // Program change 2 selects cue 1 without playing it.
   midi->send({0xC0, 2, 0});
   waitForEvents([&] { return c.form->currentRow() == 1; });
   EXPECT_EQ(c.S.Rows.CurrentCue(), 1);
-  EXPECT_EQ(probe(c.form).currentcue1()->text(), "2");
+  EXPECT_EQ(probe(c.form).cueNumberLabel()->text(), "2");
   EXPECT_TRUE(c.dialogs.shown.empty());
 
   // Shut-down closes the input and keeps the device's name.

@@ -246,7 +246,7 @@ TEST(WindowLook, ThePageTabsStayClearOfTheClockInASmallWindow) {
     if (showTimer) w.form->Starttimer1Click();
     QApplication::processEvents();
     QWidget* area = w.form->centralWidget();
-    QLabel* clock = showTimer ? probe(w.form).pDisplay() : probe(w.form).Clock1();
+    QLabel* clock = showTimer ? probe(w.form).showTimerLabel() : probe(w.form).timeOfDayLabel();
     ASSERT_TRUE(clock->isVisible());
     QTabBar* tabs = probe(w.form).dimpages()->tabBar();
     const QRect bar(tabs->mapTo(area, QPoint(0, 0)), tabs->size());
@@ -600,7 +600,7 @@ TEST(Playback, SendCueArmsTheFadeAndEachTickPutsOneStepOnTheWire) {
   EXPECT_EQ(w.S.FadeTotalTicks, 60);
   EXPECT_EQ(w.S.FadeTick, 0);
   EXPECT_FALSE(w.S.FadeIdle);
-  EXPECT_TRUE(probe(w.form).FadeTimer()->isActive());
+  EXPECT_TRUE(probe(w.form).fadeRunning());
   EXPECT_EQ(w.S.DmxOutBuffer[0], 0);
   EXPECT_FLOAT_EQ(w.S.LevelSteps[1], 6.375f);
   for (int t = 1; t <= 20; ++t) {
@@ -623,7 +623,7 @@ TEST(Playback, SendCueArmsTheFadeAndEachTickPutsOneStepOnTheWire) {
   tick();
   EXPECT_EQ(w.S.Rows.RunningCue(), 1) << "the fade ends on tick 62 and the cue is done";
   EXPECT_TRUE(w.S.FadeIdle);
-  EXPECT_FALSE(probe(w.form).FadeTimer()->isActive());
+  EXPECT_FALSE(probe(w.form).fadeRunning());
   EXPECT_EQ(uint8_t(w.lastLevels().at(0)), 255);
 }
 

@@ -62,7 +62,7 @@ TEST(CueChoice, RemotePlayPlaysTheCueItNamesWhileTheCursorIsPulledAway) {
   CursorPulledAway away(probe(w.form).cuelist(), 2, 3);
   w.form->remote()->ParseMsg("play 2");
   expectChosenWithTheCursorAway(w, 2, 20);
-  EXPECT_EQ(probe(w.form).currentcue1()->text(), "2") << "cue 2 is the one started";
+  EXPECT_EQ(probe(w.form).cueNumberLabel()->text(), "2") << "cue 2 is the one started";
 }
 
 TEST(CueChoice, GoThatSelectsFirstStartsTheCurrentCueWhileTheCursorIsPulledAway) {
@@ -77,7 +77,7 @@ TEST(CueChoice, GoThatSelectsFirstStartsTheCurrentCueWhileTheCursorIsPulledAway)
   CursorPulledAway away(probe(w.form).cuelist(), 1, 3);
   w.form->btnPlayClick();
   expectChosenWithTheCursorAway(w, 1, 10);
-  EXPECT_EQ(probe(w.form).currentcue1()->text(), "1") << "cue 1 is the one started";
+  EXPECT_EQ(probe(w.form).cueNumberLabel()->text(), "1") << "cue 1 is the one started";
 }
 
 TEST(CueChoice, GoingBackPlaysThePreviousCueWhileTheCursorIsPulledAway) {
@@ -86,11 +86,11 @@ TEST(CueChoice, GoingBackPlaysThePreviousCueWhileTheCursorIsPulledAway) {
   w.start();
   w.form->LoadCue(2);
   w.form->btnPlayClick();
-  ASSERT_EQ(probe(w.form).currentcue1()->text(), "2");
+  ASSERT_EQ(probe(w.form).cueNumberLabel()->text(), "2");
   CursorPulledAway away(probe(w.form).cuelist(), 1, 3);
   w.form->GoBack();
   expectChosenWithTheCursorAway(w, 1, 10);
-  EXPECT_EQ(probe(w.form).currentcue1()->text(), "1") << "cue 1 is the one started";
+  EXPECT_EQ(probe(w.form).cueNumberLabel()->text(), "1") << "cue 1 is the one started";
 }
 
 TEST(CueChoice, TheAdvanceDelaySelectsTheNextCueWhileTheCursorIsPulledAway) {
@@ -103,7 +103,7 @@ TEST(CueChoice, TheAdvanceDelaySelectsTheNextCueWhileTheCursorIsPulledAway) {
   autoAdvanceOn(w);
   w.form->LoadCue(1);
   w.form->btnPlayClick();
-  ASSERT_EQ(probe(w.form).currentcue1()->text(), "1");
+  ASSERT_EQ(probe(w.form).cueNumberLabel()->text(), "1");
   ASSERT_EQ(w.S.Rows.CurrentCue(), 1);
   CursorPulledAway away(probe(w.form).cuelist(), 2, 3);
   w.clock.advance(500);
@@ -152,6 +152,6 @@ TEST(CueChoice, ADoubleClickPlaysTheClickedCueWhenACueEndedBetweenItsClicks) {
   ASSERT_EQ(w.S.Rows.CurrentCue(), 3);
   w.form->cueListEditing().cuelistDblClickCell(2);
   EXPECT_EQ(w.S.Rows.CurrentCue(), 2);
-  EXPECT_EQ(probe(w.form).currentcue1()->text(), "2") << "cue 2 is the one started";
+  EXPECT_EQ(probe(w.form).cueNumberLabel()->text(), "2") << "cue 2 is the one started";
   EXPECT_EQ(cueLevel1(w), 20);
 }

@@ -138,9 +138,9 @@ TEST(Keyboard, ShowTimerCountsPausesAndResumes) {
   w.writeShow({ConsoleWindow::cue(100, {})});
   w.start();
   w.form->Starttimer1Click();
-  EXPECT_TRUE(probe(w.form).Clock1()->isHidden());
+  EXPECT_TRUE(probe(w.form).timeOfDayLabel()->isHidden());
   w.clock.advance(3725 * 1000);  // the clock ticks once a second
-  EXPECT_EQ(probe(w.form).pDisplay()->text(), "01:02:05");
+  EXPECT_EQ(probe(w.form).showTimerLabel()->text(), "01:02:05");
   w.form->PauseTimer1Click();
   w.clock.advance(1000);
   EXPECT_EQ(w.core->showTimer().seconds(), 3725);
@@ -148,9 +148,9 @@ TEST(Keyboard, ShowTimerCountsPausesAndResumes) {
   w.form->WallClock1Click();
   w.clock.advance(1000);
   EXPECT_EQ(w.core->showTimer().seconds(), 3726) << "the timer counts while the clock shows";
-  EXPECT_TRUE(probe(w.form).pDisplay()->isHidden());
+  EXPECT_TRUE(probe(w.form).showTimerLabel()->isHidden());
   w.form->ShowTimer1Click();
-  EXPECT_EQ(probe(w.form).pDisplay()->text(), "01:02:06");
+  EXPECT_EQ(probe(w.form).showTimerLabel()->text(), "01:02:06");
 }
 
 TEST(MenusAndToolBar, EveryBuiltItemInItsPlaceWithItsHint) {
@@ -357,7 +357,7 @@ TEST(Keyboard, TheClockIsTheControlUnderThePointerAtItsOwnPlace) {
   w.writeShow({ConsoleWindow::cue(100, {})});
   w.startWithNewSideFiles();
   w.form->show();
-  for (QLabel* label : {probe(w.form).Clock1(), probe(w.form).pDisplay()}) {
+  for (QLabel* label : {probe(w.form).timeOfDayLabel(), probe(w.form).showTimerLabel()}) {
     label->show();
     QWidget* area = label->parentWidget();
     EXPECT_EQ(area->childAt(label->geometry().center()), label) << label->objectName().toStdString();

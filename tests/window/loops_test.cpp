@@ -25,11 +25,11 @@ CueRecord loopCue(int number, int target, int count) {
 // started is traced by the number it shows.
 void go(ConsoleWindow& w, QStringList& trace) {
   w.form->btnPlayClick();
-  trace << probe(w.form).currentcue1()->text();
+  trace << probe(w.form).cueNumberLabel()->text();
   if (w.form->loops().timer().isActive()) {
     const bool wasIdle = w.S.FadeIdle;
     w.clock.advance(w.form->loops().timer().interval());  // the loop cue's jump
-    if (wasIdle && !w.S.FadeIdle) trace << probe(w.form).currentcue1()->text();
+    if (wasIdle && !w.S.FadeIdle) trace << probe(w.form).cueNumberLabel()->text();
   }
   for (int i = 0; i < 20 && !w.S.FadeIdle; ++i) w.tick();
 }
@@ -70,7 +70,7 @@ QStringList stepLines(const ConsoleWindow& w) {
 // Ticks of the fade timer while it runs; the levels of `channel` on the wire as they change.
 QList<int> runOnWire(ConsoleWindow& w, int ticks, int channel) {
   QList<int> levels;
-  for (int i = 0; i < ticks && probe(w.form).FadeTimer()->isActive(); ++i) {
+  for (int i = 0; i < ticks && probe(w.form).fadeRunning(); ++i) {
     w.tick();
     const int level = uint8_t(w.lastLevels().at(channel));
     if (levels.isEmpty() || levels.back() != level) levels << level;
@@ -120,9 +120,9 @@ TEST(Loops, AFollowLoopCueCountsOnePassPerArrival) {
     go(w, trace);
     // The end of cue 2 starts the follow loop cue; its jump replays cue 1.
     if (w.form->loops().timer().isActive()) {
-      trace << probe(w.form).currentcue1()->text();
+      trace << probe(w.form).cueNumberLabel()->text();
       w.clock.advance(w.form->loops().timer().interval());  // the loop cue's jump
-      if (!w.S.FadeIdle) trace << probe(w.form).currentcue1()->text();
+      if (!w.S.FadeIdle) trace << probe(w.form).cueNumberLabel()->text();
       for (int t = 0; t < 20 && !w.S.FadeIdle; ++t) w.tick();
     }
   }
@@ -279,16 +279,16 @@ TEST(Loops, StopHoldsACueFadeWithoutALoop) {
     const int stopped = uint8_t(w.lastLevels().at(0));
     EXPECT_GT(stopped, 0);
     EXPECT_LT(stopped, 255);
-    EXPECT_FALSE(probe(w.form).FadeTimer()->isActive());
+    EXPECT_FALSE(probe(w.form).fadeRunning());
     EXPECT_TRUE(w.S.FadeIdle);
-    EXPECT_TRUE(probe(w.form).ctime()->text().isEmpty());
+    EXPECT_TRUE(probe(w.form).fadeSecondsLabel()->text().isEmpty());
     for (int i = 0; i < 40; ++i) w.tick();
     EXPECT_EQ(uint8_t(w.lastLevels().at(0)), stopped) << "the fade went on";
     EXPECT_EQ(w.S.Rows.CurrentCue(), 2) << "stopping a fade selects nothing";
     // Cue 3 takes channel 1 down from where the stopped fade left it, in its own time.
     w.form->LoadCue(3);
     w.form->btnPlayClick();
-    for (int i = 0; i < 5 && probe(w.form).FadeTimer()->isActive(); ++i) w.tick();
+    for (int i = 0; i < 5 && probe(w.form).fadeRunning(); ++i) w.tick();
     EXPECT_EQ(uint8_t(w.lastLevels().at(0)), 0);
   }
 }
@@ -351,7 +351,7 @@ TEST(SubmasterLoops, LoopFileScaledByItsFaderWhileTheCueListPlaysOn) {
     EXPECT_EQ(w.S.Rows.RunningCue(), 2);
     if (c.loopsBack) {
       // The cue's fade has ended; the loop keeps the fade timer and steps on.
-      EXPECT_TRUE(probe(w.form).FadeTimer()->isActive());
+      EXPECT_TRUE(probe(w.form).fadeRunning());
       EXPECT_GE(runOnWire(w, 9, 0).size(), 2) << "the loop stopped with the cue's fade";
     }
 
@@ -366,7 +366,7 @@ TEST(SubmasterLoops, LoopFileScaledByItsFaderWhileTheCueListPlaysOn) {
     subs.setFader(0, 0);
     EXPECT_FALSE(w.S.SubLoopActive);
     EXPECT_EQ(uint8_t(w.lastLevels().at(0)), 0) << "back to its warm-up level";
-    EXPECT_FALSE(probe(w.form).FadeTimer()->isActive());
+    EXPECT_FALSE(probe(w.form).fadeRunning());
   }
 }
 
@@ -381,7 +381,7 @@ TEST(SubmasterLoops, AnUnreadableFileLoadsNothingAndTheOtherStripsWork) {
   subs.setFader(0, 100);
   EXPECT_EQ(w.dialogs.count("Cue File problem"), 1);
   EXPECT_FALSE(w.form->loops().state().SubLoopLoaded);
-  EXPECT_FALSE(probe(w.form).FadeTimer()->isActive()) << "nothing plays";
+  EXPECT_FALSE(probe(w.form).fadeRunning()) << "nothing plays";
   subs.setFader(1, 100);
   EXPECT_EQ(uint8_t(w.lastLevels().at(3)), 180);
   subs.setFader(0, 0);

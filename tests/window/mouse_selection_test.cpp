@@ -263,7 +263,7 @@ TEST(DimmerCheck, EachAddressRampsUpAndDownInTurnAndTheCheckCompletes) {
   w.dialogs.shown.clear();
   for (int k = 0; k < 2; ++k) w.dialogs.answer(DialogResult::Ok);
   const size_t from = w.widget.frames().size();
-  w.form->men1secClick();
+  w.form->runDimmerCheckOneSecondSteps();
   w.settle();
   for (int n = 1; n <= 3; ++n) EXPECT_EQ(levelsOf(w, from, n), rampUpAndDown()) << n;
   ASSERT_EQ(w.dialogs.shown.size(), 2u);
@@ -291,10 +291,10 @@ TEST(DimmerCheck, EscEndsTheCheckAfterTheAddressUnderTestComesDown) {
     QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     w.form->FormKeyDown(key);
     // A second start while the first still runs is refused.
-    w.form->men1secClick();
+    w.form->runDimmerCheckOneSecondSteps();
   });
   esc.start(5);
-  w.form->men1secClick();
+  w.form->runDimmerCheckOneSecondSteps();
   esc.stop();
   w.settle();
   ASSERT_TRUE(sent);

@@ -81,7 +81,7 @@ TEST(PreferencesWiring, ClockColourPaintsTheClockAndTheShowTimer) {
       label->ensurePolished();
       return label->palette().color(label->foregroundRole());
     };
-    for (QLabel* label : {probe(w.form).Clock1(), probe(w.form).pDisplay()})
+    for (QLabel* label : {probe(w.form).timeOfDayLabel(), probe(w.form).showTimerLabel()})
       EXPECT_EQ(fontColour(label), QColor(255, 0, 0))
           << label->objectName().toStdString() << " from the file";
 
@@ -93,7 +93,7 @@ TEST(PreferencesWiring, ClockColourPaintsTheClockAndTheShowTimer) {
     colours->setCurrentIndex(lime);
     emit colours->activated(lime);
     EXPECT_EQ(w.S.ClkColor, 0x00FF00);
-    for (QLabel* label : {probe(w.form).Clock1(), probe(w.form).pDisplay()})
+    for (QLabel* label : {probe(w.form).timeOfDayLabel(), probe(w.form).showTimerLabel()})
       EXPECT_EQ(fontColour(label), QColor(0, 255, 0)) << label->objectName().toStdString() << " picked";
   }
 }

@@ -202,6 +202,6 @@ TEST(LostInterface, UnpluggedWidgetIsReportedOnceAndTheFadeStops) {
   int warnings = 0;
   for (const MessageSpec& m : w.dialogs.shown) warnings += m.text.startsWith("What happened?");
   EXPECT_EQ(warnings, 1);
-  EXPECT_FALSE(probe(w.form).FadeTimer()->isActive());
+  EXPECT_FALSE(probe(w.form).fadeRunning());
   EXPECT_FALSE(w.S.InterfaceOpen);
 }
