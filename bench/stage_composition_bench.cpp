@@ -3,11 +3,14 @@
 // tick with a quarter of the addresses held by bump keys and a quarter falling back, and a whole
 // frame composed from the contributions.
 //
-// Measured on the 8-core build machine under load (CPU time per tick, median of 5): a fade tick of
-// 1024 channels wrote the frame directly in 13.8 us (BM_setValues of vq_bench_fade_tick before the
-// stage was composed); through the composition it takes 18.1 us (BM_fadeTick), 20.1 us with a
-// quarter of the addresses held and a quarter falling back (BM_fadeTickWithBumps); a whole frame
-// composed from its contributions takes 2.2 us (BM_composeFrame).
+// Measured on the 8-core build machine under load (CPU time per tick, median of 9, pinned to one
+// core, runs of the two builds interleaved three times, the lowest two of three given): a fade tick
+// of 1024 channels wrote the frame directly in 13.8 us (BM_setValues of vq_bench_fade_tick before
+// the stage was composed). With the channel path holding bytes it took 17.0-17.4 us (BM_fadeTick),
+// 19.2-19.8 us with a quarter of the addresses held and a quarter falling back
+// (BM_fadeTickWithBumps), and a whole frame 2.2 us (BM_composeFrame). With the channel path holding
+// each channel's level and rules, and the submasters and the inhibit applied as an address is
+// composed: 17.7-18.2 us, 21.0-22.4 us and 3.6-3.8 us.
 
 #include <benchmark/benchmark.h>
 

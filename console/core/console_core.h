@@ -137,6 +137,11 @@ class ConsoleCore {
   // A level step or a wheel notch on every selected channel.
   void stepSelectedLevels(int delta);
   void wheelSelectedLevels(bool up);
+  // Black-out: with an interface open, the fade, the bump fade-backs and the dimmer check end, every
+  // channel goes to its warm-up level (shown in its cell) and that is what the cue levels hold; in
+  // any case every submaster fader returns to rest. True when the stage was blacked out (the
+  // console is then live).
+  bool blackOut();
   // The submaster faders at rest, and no bump key plays a scene of the previous show.
   void restSubmasterFaders();
   void clearBumpScenes();

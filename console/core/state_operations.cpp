@@ -2,6 +2,7 @@
 // engine function that holds the rule, so that only the core and the engine write it.
 
 #include <QCoreApplication>
+#include <optional>
 
 #include "console/core/console_core.h"
 #include "console/core/start_up.h"
@@ -133,6 +134,22 @@ void ConsoleCore::useChannelGroups(const ChannelGroupTexts& groups) { ::useChann
 
 void ConsoleCore::stepSelectedLevels(int delta) { ::stepSelectedLevels(S, *levels_, delta); }
 void ConsoleCore::wheelSelectedLevels(bool up) { ::wheelSelectedLevels(S, *levels_, up); }
+
+bool ConsoleCore::blackOut() {
+  // The level edits and the faders' return to rest show the program's own writes, never an
+  // operator's change, until the black-out is done.
+  std::optional<ChannelLevels::EditsUpdate> updating;
+  const bool black = player_ && player_->blackOut();
+  if (black && levels_) {
+    updating.emplace(*levels_);
+    levels_->blackOut();
+    levels_->sendAsCueLevels();
+  }
+  restSubmasterFaders();
+  if (submasters_) submasters_->syncFaders();
+  S.Unrecorded.dropped();
+  return black;
+}
 
 void ConsoleCore::restSubmasterFaders() { ::restSubmasterFaders(S); }
 void ConsoleCore::clearBumpScenes() { S.Bumps.clearScenes(); }

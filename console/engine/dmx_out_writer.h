@@ -33,7 +33,6 @@ enum class Writer : uint8_t {
   Network,       // OSC and sound-to-light levels (already patched by the sender)
   Clear,         // a new channel grid starts dark
   LampHunt,      // the magic sheet lights a channel's lamp while its button is held
-  Bump,          // not a channel-path operation: the bump keys contribute on their own layer
   Submaster,     // a submaster's level on a channel's addresses (the submasters apply their own rules)
   DimmerCheck,   // the dimmer check's test ramp, straight onto each address
 };
@@ -131,8 +130,6 @@ constexpr Rules rulesOf(Writer w) {
       return {.keepsCurrentLevel = true};
     case Writer::Clear:
       return {.withinChannelCount = true, .keepsCurrentLevel = true};
-    case Writer::Bump:
-      return {.withinChannelCount = true};
     case Writer::Submaster:  // the submasters apply their own rules and keep their own levels
       return {.withinChannelCount = true};
     case Writer::DimmerCheck:
@@ -140,6 +137,14 @@ constexpr Rules rulesOf(Writer w) {
   }
   return {};
 }
+
+// The writer rows keep what the stage's table declares of their sources.
+static_assert(rulesOf(Writer::LampHunt).submasterFloor == stage::ruleOf(stage::Source::LampHunt).submasters &&
+              rulesOf(Writer::LampHunt).submasterInhibit ==
+                  stage::ruleOf(stage::Source::LampHunt).submasters);
+static_assert(rulesOf(Writer::FadeStep).submasterFloor && rulesOf(Writer::FadeStep).submasterInhibit &&
+              stage::ruleOf(stage::Source::CueFade).submasters &&
+              stage::ruleOf(stage::Source::LoopStep).submasters);
 
 // The addresses channel ch drives under rules r (empty for Raw).
 inline const AddressList& channelAddresses(const EngineState& S, const Rules& r, int ch) {
@@ -168,17 +173,19 @@ inline int flooredLevel(const EngineState& S, const Rules& r, int ch, int d, int
   return clampDmx(level);
 }
 
+// The rules of r the composition applies to a channel's floored level on each address.
+constexpr uint8_t pathRules(const Rules& r) {
+  using E = ChannelPathEntry;
+  return uint8_t((r.submasterFloor ? E::SubmasterFloor : 0) | (r.proportional ? E::Share : 0) |
+                 (r.warmUp == WarmUpFloor::ChannelAfterShare ? E::WarmUpAfterShare : 0) |
+                 (r.submasterInhibit ? E::Inhibit : 0) | (r.ledCurve ? E::LedCurve : 0));
+}
+
 // The byte address d of channel ch receives for a floored level under rules r: the submaster floor
 // first (the highest of the channel's level and its submaster level is the channel's level), then
 // the address's share of it, then the inhibitive submasters, then the LED curve.
 inline uint8_t wireByte(const EngineState& S, const Rules& r, int ch, int d, int level) {
-  if (r.submasterFloor) level = std::max(S.SubChannelLevels[size_t(ch)], level);
-  if (r.proportional) level = addressShare(S, d, level);
-  if (r.warmUp == WarmUpFloor::ChannelAfterShare)
-    level = std::max<int>(level, S.Fixtures.WarmUpLevels[size_t(ch)]);
-  if (r.submasterInhibit && S.SubInhibit[size_t(ch)] > 0)
-    level = roundEven(level * ((100 - S.SubInhibit[size_t(ch)]) / 100.0));
-  return r.ledCurve ? outputByte(S, ch, level) : uint8_t(clampDmx(level));
+  return stage::renderLevel(S, pathRules(r), ch, d, level);
 }
 
 // What writeChannel did at one address: `byte` is what was written, or -1 when the address is a
@@ -233,9 +240,7 @@ void writeChannel(EngineState& S, Writer w, int ch, int level, Done&& done) {
     }
     if (r.skipScrollers && S.Fixtures.FixtureStart[d] == kMoverScrollerChannel) continue;
     const int v = flooredLevel(S, r, ch, d, level);
-    const uint8_t byte = wireByte(S, r, ch, d, v);
-    writeAddress(S, w, d, byte);
-    done(Written{d, v, byte});
+    done(Written{d, v, stage::putChannelLevel(S, d, ch, v, pathRules(r))});
   }
 }
 

@@ -66,6 +66,9 @@ struct SourceRule {
   bool ledCurve;        // LED channels go through the curve, never below their warm-up level
   bool warmUpFloor;     // never below the warm-up level
   bool endsAtBlackOut;  // black-out ends it
+  // A submaster still up lifts it and an inhibitive one holds it down (a level the operator sets
+  // on the channel); the lamp hunt shows the lamp at the level asked for, whatever the submasters.
+  bool submasters = true;
 };
 
 // The rule table: one row per source, in `Source` order.
@@ -84,7 +87,7 @@ inline constexpr std::array<SourceRule, kSourceCount> kStageRules{{
     {Source::BlackOut, "black-out", Combine::Ends, false, false, true, false},
     {Source::LoopStep, "loop step", Combine::ChannelLevel, true, true, false, true},
     {Source::DimmerCheck, "dimmer check", Combine::AddressByte, false, false, false, true},
-    {Source::LampHunt, "lamp hunt", Combine::ChannelLevel, true, false, true, false},
+    {Source::LampHunt, "lamp hunt", Combine::ChannelLevel, true, false, true, false, false},
     {Source::NetworkLevels, "network levels", Combine::AddressByte, false, false, false, false},
     {Source::FixturePreview, "fixture preview", Combine::AddressByte, false, false, false, false},
 }};
@@ -100,9 +103,16 @@ void recompose(EngineState& S, int d);
 void composeFrame(EngineState& S);
 
 // ---- The channel path ----
-// The byte the channel path puts on address d (ignored outside 1 .. kChannelSlots - 1).
+// The byte channel ch at `level` gives address d under the channel path's `rules`
+// (ChannelPathEntry::Rule), with what the submasters hold on the channel now.
+uint8_t renderLevel(const EngineState& S, uint8_t rules, int ch, int d, int level);
+// The byte the channel path gives address d.
+uint8_t channelPath(const EngineState& S, int d);
+// Address d carries channel ch at `level` under `rules` (ignored outside 1 .. kChannelSlots - 1);
+// returns the byte the channel path gives the address.
+uint8_t putChannelLevel(EngineState& S, int d, int ch, int level, uint8_t rules);
+// Address d carries `byte` as it is (ignored outside 1 .. kChannelSlots - 1).
 void putChannelPath(EngineState& S, int d, uint8_t byte);
-inline uint8_t channelPath(const EngineState& S, int d) { return S.Stage.channelPath[size_t(d)]; }
 
 // ---- The bump keys ----
 // A key holds address d at `level` (onlyRaises: never below the channel path). The first

@@ -4,6 +4,7 @@
 
 #include "console/engine/dmx_out_writer.h"
 #include "console/engine/level_math.h"
+#include "console/engine/stage_composition.h"
 #include "console/engine/tavro_utils.h"
 
 SubmasterMixer::SubmasterMixer(EngineState& state, SessionState& session, Hooks hooks)
@@ -128,15 +129,11 @@ void SubmasterMixer::SlideSet(int v, int j) {
     }
     if (others > mine) continue;
     const int reference = uint8_t(ReferenceLevels[ch - 1]);
-    if (mine >= reference) {
+    // Below the running cue's level the cue's level stands: the strip that lifted the channel
+    // above it lets it back down.
+    if (mine >= reference || S.SubChannelLevels[size_t(ch)] > reference) {
       S.SubChannelLevels[size_t(ch)] = clampDmx(mine);
-      ChangeValue(clampDmx(mine), ch, false);
-      wrote = true;
-    } else if (S.SubChannelLevels[size_t(ch)] > reference) {
-      // Below the running cue's level the cue's level stands: the strip that lifted the channel
-      // above it lets it back down.
-      S.SubChannelLevels[size_t(ch)] = clampDmx(mine);
-      ChangeValue(clampDmx(mine), ch, false);
+      ChangeValue(ch);
       wrote = true;
     }
     if (h_.showMark) h_.showMark(ch, v > 0);
@@ -160,42 +157,35 @@ void SubmasterMixer::applyInhibit(int j, int v) {
       reduction = std::max(reduction, 100 - clampPercent(S.SubFaders.level(k)));
     }
     S.SubInhibit[size_t(ch)] = std::clamp(reduction, 0, 100);
-    // The channel's level stays what it is; only what reaches its addresses is held down.
-    const int level = clampDmx(roundEven(S.CurrentLevels[size_t(ch)]));
-    // What the fade would put there: the channel's level through its share, the submaster floor and
-    // the inhibitive submasters.
-    auto ownByte = [&](int d, int lvl) {
-      return dmxout::wireByte(S, dmxout::rulesOf(dmxout::Writer::FadeStep), ch, d, lvl);
-    };
-    auto write = [&](int d) {
-      if (d < 1 || d > S.MaxChannels) return;
-      dmxout::writeAddress(S, dmxout::Writer::Submaster, d, ownByte(d, level));
-      wrote = true;
-    };
+    // The channel's level stays what it is; only what reaches its addresses is held down, when
+    // the composition applies the inhibit.
+    auto put = [&](int d) { wrote = restate(ch, d) || wrote; };
     if (S.OneToOnePatch) {
-      write(ch);
+      put(ch);
     } else {
-      for (int16_t d : S.Patch.table(S.UseRepPlot).addresses(ch)) write(d);
+      for (int16_t d : S.Patch.table(S.UseRepPlot).addresses(ch)) put(d);
     }
     if (h_.showMark) h_.showMark(ch, v < 100);
   }
   if (wrote && h_.send) h_.send();
 }
 
-void SubmasterMixer::ChangeValue(int k, int ch, bool send) {
-  // The channel keeps its own level (a cue's, a typed one, a fade moving it); the submaster lifts
-  // what reaches its addresses to the highest of the two, each address taking its share of that
-  // once, then the inhibitive submasters and the LED curve, as the fade tick does.
-  const int own = clampDmx(roundEven(S.CurrentLevels[size_t(ch)]));
-  const int level = std::max(own, clampDmx(k));
-  for (int16_t d : S.Patch.table(S.UseRepPlot).addresses(ch)) {
-    if (d < 1 || d > S.MaxChannels) continue;  // submaster pseudo-addresses are not written
-    dmxout::writeAddress(S, dmxout::Writer::Submaster, d,
-                         dmxout::wireByte(S, dmxout::rulesOf(dmxout::Writer::FadeStep), ch, d, level));
-  }
-  if (send && h_.send) h_.send();
+bool SubmasterMixer::restate(int ch, int d) {
+  if (d < 1 || d > S.MaxChannels) return false;  // submaster pseudo-addresses are not written
+  constexpr uint8_t rules = dmxout::pathRules(dmxout::rulesOf(dmxout::Writer::FadeStep));
+  stage::putChannelLevel(S, d, ch, clampDmx(roundEven(S.CurrentLevels[size_t(ch)])), rules);
+  return true;
+}
+
+void SubmasterMixer::ChangeValue(int ch) {
+  // The channel keeps its own level (a cue's, a typed one, a fade moving it); the composition
+  // lifts what reaches its addresses to the highest of that and what the submasters hold, each
+  // address taking its share of it once, then the inhibitive submasters and the LED curve, as the
+  // fade tick does.
+  for (int16_t d : S.Patch.table(S.UseRepPlot).addresses(ch)) restate(ch, d);
   // The edit shows the channel's level, not one address's share of it.
-  if (h_.showLevel) h_.showLevel(ch, std::max(level, S.SubChannelLevels[size_t(ch)]));
+  const int own = clampDmx(roundEven(S.CurrentLevels[size_t(ch)]));
+  if (h_.showLevel) h_.showLevel(ch, std::max(own, S.SubChannelLevels[size_t(ch)]));
 }
 
 void SubmasterMixer::released(int j) {

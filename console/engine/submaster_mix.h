@@ -69,9 +69,6 @@ class SubmasterMixer {
 
   // Applies strip j at fader value v (0..100) (`SlideSet` without the window's flags).
   void SlideSet(int v, int j);
-  // Lifts channel ch's addresses to the highest of its own level, k and its submaster level, each
-  // address taking its share (the channel's own level stays what it is).
-  void ChangeValue(int k, int ch, bool send = true);
   // The fader was let go (`SubDone`'s reset): an additive strip at 0 returns every channel's
   // submaster level to its warm-up level.
   void released(int j);
@@ -83,6 +80,12 @@ class SubmasterMixer {
   void setupsub(int j, const std::function<void(int ch, bool shown)>& mark);
 
  private:
+  // What the submasters hold on channel ch changed: its own level goes on its addresses again (as
+  // the fade puts it), and the composition lifts it to what they hold, each address taking its
+  // share once (the channel's own level stays what it is).
+  void ChangeValue(int ch);
+  // Channel ch's own level on address d, as the fade puts it; false outside the channel count.
+  bool restate(int ch, int d);
   void takeReference();
   // No additive strip lifts any channel any more: the marks go, the channels' submaster levels
   // return to their warm-up levels.

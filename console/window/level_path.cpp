@@ -104,23 +104,14 @@ void Tform1::playscreen() {
 void Tform1::applyWarmUpLevels(bool showInEdits) { levels_->applyWarmUp(showInEdits); }
 
 void Tform1::btnBlackClick() {
-  // With the interface open the black-out writes every edit, and the faders' return to rest shows
-  // theirs: the program's own writes until the black-out is done.
-  std::optional<ChannelLevels::EditsUpdate> updating;
-  if (player_->blackOut()) {
+  if (core_.blackOut()) {
     showLiveMode();
     displayTimer.stop();
-    updating.emplace(*levels_);
     for (int ch = 1; ch <= S.MaxChannels; ++ch) ChannelMarks[ch - 1]->hide();
-    levels_->blackOut();
     if (S.LogLevel > 0)
       toolLog("Black= " + QString::fromLatin1(HexDump(QByteArray(
                               reinterpret_cast<const char*>(S.DmxOutBuffer.data()), S.MaxChannels))));
-    levels_->sendAsCueLevels();
   }
-  core_.restSubmasterFaders();
-  syncSubmasterFaders();
-  Session.Unrecorded.dropped();
   // The black-out is on its way: the window may paint now.
   if (paintHold_) paintHold_->release();
 }

@@ -5,12 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QUdpSocket>
 #include <functional>
 #include <ostream>
 
 #include "console/engine/cue_record.h"
-#include "console/remote/osc_codec.h"
 #include "tests/e2e/console_on_x.h"
 #include "tests/e2e/show_cues.h"
 #include "tests/e2e/wire_frames.h"
@@ -104,17 +102,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, BlackoutDuringFades,
                                                     [](XDisplay& x, DrivenConsole&, const QString& main) {
                                                       x.click(main, {283, 68});
                                                     }},
-                                           Blackout{"Osc",
-                                                    [](XDisplay&, DrivenConsole& d, const QString&) {
-                                                      TOSCMessage message("/vqlight");
-                                                      message.AddString("black");
-                                                      const OscBytes bytes = message.ToOSCBytes();
-                                                      QUdpSocket udp;
-                                                      udp.writeDatagram(
-                                                          reinterpret_cast<const char*>(bytes.data()),
-                                                          qint64(bytes.size()), QHostAddress::LocalHost,
-                                                          d.oscPort);
-                                                    }}),
+                                           Blackout{"Osc", [](XDisplay&, DrivenConsole& d,
+                                                              const QString&) { d.sendOsc("black"); }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace blackout_during_fades_on_x

@@ -7,7 +7,9 @@
 
 #include <QTcpSocket>
 #include <QUdpSocket>
+#include <string>
 
+#include "console/remote/osc_codec.h"
 #include "tests/e2e/console_process.h"
 #include "tools/usbpro_sim/widget_simulator.h"
 
@@ -41,6 +43,15 @@ struct DrivenConsole {
     }));
   }
 
+  // An OSC message /vqlight with one string to the console's OSC port.
+  void sendOsc(const std::string& word) {
+    TOSCMessage message("/vqlight");
+    message.AddString(word);
+    const OscBytes bytes = message.ToOSCBytes();
+    QUdpSocket udp;
+    udp.writeDatagram(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()),
+                      QHostAddress::LocalHost, oscPort);
+  }
   void send(const QByteArray& command) {
     client.write(command);
     client.flush();

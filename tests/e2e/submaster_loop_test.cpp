@@ -10,6 +10,7 @@
 #include "console/engine/cue_record.h"
 #include "tests/e2e/driven_console.h"
 #include "tests/e2e/show_cues.h"
+#include "tests/e2e/wire_frames.h"
 
 namespace {
 
@@ -41,6 +42,14 @@ std::vector<std::vector<int>> loopStepLevels(const QByteArray& file) {
 }
 
 struct LoopStrip : ::testing::Test, DrivenConsole {
+  // The console started on a show whose second strip plays `loopFile` (of its program folder): cue 1
+  // dark, cue 2 raises the strip's fader to 100 at once.
+  void startWithLoopStrip(const QString& loopFile) {
+    console.writeFile("show.lcue", showCue(100, {}).encode() + showCue(200, {{kFaderChannel, 255}}).encode());
+    console.writeFile("show.subs", loopSubmasterFile(1, "Loop", console.path(loopFile)));
+    console.writeFile("vqlighting.spch", patchFile());
+    startOn("show.lcue", kChannels);
+  }
   // The levels of channels 1-24 in every frame sent once the loop started.
   std::vector<std::vector<int>> framesFrom(std::size_t first) {
     std::vector<std::vector<int>> out;
@@ -62,11 +71,7 @@ TEST_F(LoopStrip, TheDemoShowAsLoopFilePlaysEveryStepSmoothlyOnceAndHoldsItsLast
   ASSERT_TRUE(demo.open(QIODevice::ReadOnly)) << "the demo show is built into the program folder";
   const std::vector<std::vector<int>> steps = loopStepLevels(demo.readAll());
   ASSERT_GE(steps.size(), 2u);
-  console.writeFile("show.lcue", showCue(100, {}).encode() + showCue(200, {{kFaderChannel, 255}}).encode());
-  console.writeFile("show.subs", loopSubmasterFile(1, "Loop", console.path("demo.lcue")));
-  console.writeFile("vqlighting.spch", patchFile());
-  startOn("show.lcue", kChannels);
-  if (HasFatalFailure()) return;
+  ASSERT_NO_FATAL_FAILURE(startWithLoopStrip("demo.lcue"));
 
   const std::size_t first = widget.frames().size();
   // Cue 2 raises the fader to 100 at once: the loop starts.
@@ -116,5 +121,65 @@ TEST_F(LoopStrip, TheDemoShowAsLoopFilePlaysEveryStepSmoothlyOnceAndHoldsItsLast
   // The file has no loop-back step: it plays once and the last step's levels stay.
   for (int ch = 1; ch <= 24; ++ch) EXPECT_EQ(wireLevel(ch), steps.back()[size_t(ch)]) << ch;
   EXPECT_TRUE(console.dialogs().filter("Cue File").isEmpty()) << console.dialogs().join('\n').toStdString();
+  EXPECT_TRUE(console.stop());
+}
+
+namespace {
+
+// A loop file that never ends: channel 1 up to full in 1 s, down to 0 in 1 s, then back to the
+// first step.
+QByteArray endlessLoopFile() {
+  CueRecord back = showCue(300);
+  back.loopTarget = 100;
+  return showCue(100, {{1, 255}}, 10).encode() + showCue(200, {}, 10).encode() + back.encode();
+}
+
+struct EndlessLoopStrip : LoopStrip {
+  // Cue 2 raises the loop strip's fader: the loop plays until channel 1 is half way up a step.
+  void playLoop() {
+    console.writeFile("loop.lcue", endlessLoopFile());
+    ASSERT_NO_FATAL_FAILURE(startWithLoopStrip("loop.lcue"));
+    send("goto 2\r\n");
+    send("play 2\r\n");
+    ASSERT_TRUE(ConsoleProcess::waitFor([&] { return wireLevel(1) > 100 && wireLevel(1) < 200; }, 10000))
+        << "the loop does not play";
+  }
+  // The levels of address 1 in every frame from `from` on, once the next three seconds have passed.
+  std::vector<int> address1After(std::size_t from) {
+    ConsoleProcess::settle(3000);
+    std::vector<int> out;
+    for (const std::vector<int>& f : framesFrom(from)) out.push_back(f[1]);
+    return out;
+  }
+};
+
+}  // namespace
+
+// Black-out while a submaster's loop plays: from the first dark frame on the loop's channel stays
+// dark, and no step of the loop lights it again.
+TEST_F(EndlessLoopStrip, BlackOutEndsTheLoopAndItsChannelStaysDark) {
+  ASSERT_NO_FATAL_FAILURE(playLoop());
+  const std::size_t from = widget.frames().size();
+  sendOsc("black");
+  const std::vector<int> levels = address1After(from);
+  const auto dark = std::find(levels.begin(), levels.end(), 0);
+  ASSERT_NE(dark, levels.end()) << "no black-out on the wire: " << wire_frames::text(levels);
+  for (auto it = dark; it != levels.end(); ++it)
+    ASSERT_EQ(*it, 0) << "lit again: " << wire_frames::text(levels);
+  EXPECT_TRUE(console.stop());
+}
+
+// Stop while a submaster's loop plays: the fade stops where it stands and the loop plays no further
+// step: the channel holds the level it had at the stop.
+TEST_F(EndlessLoopStrip, StopHoldsTheLoopWhereItStands) {
+  ASSERT_NO_FATAL_FAILURE(playLoop());
+  send("stop\r\n");
+  ConsoleProcess::settle(300);
+  const int held = wireLevel(1);
+  const std::size_t from = widget.frames().size();
+  const std::vector<int> levels = address1After(from);
+  for (int v : levels) ASSERT_EQ(v, held) << "moved after the stop: " << wire_frames::text(levels);
+  EXPECT_GT(held, 0);
+  EXPECT_LT(held, 255);
   EXPECT_TRUE(console.stop());
 }

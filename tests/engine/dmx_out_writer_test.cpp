@@ -101,7 +101,7 @@ const std::vector<Row> kRows = {
 }  // namespace
 
 TEST(DmxOutWriter, EachWriterAppliesItsRulesAndNoOthers) {
-  ASSERT_EQ(kRows.size() + 7, size_t(dmxout::kWriterCount));
+  ASSERT_EQ(kRows.size() + 6, size_t(dmxout::kWriterCount));
   for (const Row& row : kRows) {
     ASSERT_EQ(row.expected.size(), situations().size()) << row.name;
     for (size_t i = 0; i < situations().size(); ++i) {
@@ -115,7 +115,7 @@ TEST(DmxOutWriter, EachWriterAppliesItsRulesAndNoOthers) {
 }
 
 TEST(DmxOutWriter, RawWritersNeverPatchAChannel) {
-  for (Writer w : {Writer::ColourPreset, Writer::FixtureMix, Writer::Network, Writer::Clear, Writer::Bump,
+  for (Writer w : {Writer::ColourPreset, Writer::FixtureMix, Writer::Network, Writer::Clear,
                    Writer::Submaster, Writer::DimmerCheck}) {
     const dmxout::Rules r = dmxout::rulesOf(w);
     EXPECT_EQ(r.patch, dmxout::AddressSource::Raw);
@@ -142,8 +142,8 @@ TEST(DmxOutWriter, EachWriterPutsOneByteByItsRules) {
       {Writer::MasterFade, "MasterFade", 200, 0, 200},   {Writer::WarmUp, "WarmUp", 200, 0, 200},
       {Writer::ColourPreset, "ColourPreset", 200, 0, 0}, {Writer::FixtureMix, "FixtureMix", 200, 0, 0},
       {Writer::Network, "Network", 200, 200, 200},       {Writer::Clear, "Clear", 200, 200, 0},
-      {Writer::LampHunt, "LampHunt", 200, 0, 0},         {Writer::Bump, "Bump", 200, 0, 0},
-      {Writer::Submaster, "Submaster", 200, 0, 0},       {Writer::DimmerCheck, "DimmerCheck", 200, 0, 0},
+      {Writer::LampHunt, "LampHunt", 200, 0, 0},         {Writer::Submaster, "Submaster", 200, 0, 0},
+      {Writer::DimmerCheck, "DimmerCheck", 200, 0, 0},
   };
   ASSERT_EQ(rows.size(), size_t(dmxout::kWriterCount));
   for (const ByteRow& row : rows) {

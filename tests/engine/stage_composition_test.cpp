@@ -9,6 +9,8 @@
 #include "console/engine/bump_engine.h"
 #include "console/engine/dmx_out_writer.h"
 #include "console/engine/fade_engine.h"
+#include "console/engine/lamp_hunt.h"
+#include "console/engine/loop_steps.h"
 #include "console/engine/submaster_mix.h"
 #include "tests/support/bump_tables_setup.h"
 #include "tests/support/test_clock.h"
@@ -183,6 +185,22 @@ const std::vector<Contribution>& contributions() {
        [](StageFixture& f) { dmxout::writeAddress(f.S, dmxout::Writer::DimmerCheck, 2, 90); }},
       {"network level 70", Source::NetworkLevels, Combine::AddressByte,
        [](StageFixture& f) { dmxout::writeAddress(f.S, dmxout::Writer::Network, 2, 70); }, 70},
+      {"loop step to 150", Source::LoopStep, Combine::ChannelLevel,
+       [](StageFixture& f) {
+         LoopTables loops;
+         loops.LoopLevels.assign(2, QByteArray(kMaxChannelLimit, '\0'));
+         loops.LoopLevels[1][1] = char(150);
+         for (auto& column : loops.LoopTable) column.assign(2, 0);
+         loops.LoopTable[LoopColumn::FadeUpTicks][1] = loops.LoopTable[LoopColumn::FadeDownTicks][1] = 4;
+         f.S.SubFlags[2] = true;
+         loops::computeStepTargets(f.S, loops, 1, false, true, 1.0);
+         fade::armFade(f.S, 4, 4);
+         f.runCue();
+       }},
+      {"lamp hunt at 120", Source::LampHunt, Combine::ChannelLevel,
+       [](StageFixture& f) { SetLevel(f.S, 2, 120); }},
+      {"fixture preview 80", Source::FixturePreview, Combine::AddressByte,
+       [](StageFixture& f) { dmxout::writeAddress(f.S, dmxout::Writer::FixtureMix, 2, 80); }},
   };
   return all;
 }
@@ -209,7 +227,8 @@ int declared(const Contribution& first, int a, const Contribution& second, int b
   switch (second.combine) {
     case Combine::ChannelLevel:
       // The newest level of the channel stands, lifted by a submaster and held down by an
-      // inhibitive one.
+      // inhibitive one where the table says the submasters reach it.
+      if (!stage::ruleOf(second.source).submasters) return b;
       if (first.combine == Combine::Highest) return std::max(a, b);
       if (first.combine == Combine::Inhibits) return half(b);
       return b;
